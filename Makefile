@@ -1,0 +1,39 @@
+# Thin front over the CMake presets; see README.md.
+.PHONY: all run test bench fuzz package deps clean
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+all: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+deps:
+	@bash scripts/ensure-deps.sh
+
+# Start the program in demo/ with the demo login stated in README.md.
+run: all
+	@mkdir -p demo
+	@test -f demo/tessarin.conf || printf 'demo\n' | build/release/tessarin-passwd demo > demo/tessarin.conf
+	@cd demo && ../build/release/tessarin
+
+test: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+bench:
+	@bash scripts/ensure-deps.sh bench
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	cmake --build --preset bench --target run-bench
+
+fuzz:
+	@bash scripts/ensure-deps.sh fuzz
+	bash tests/fuzz/run.sh long
+
+package: all
+	@bash scripts/ensure-deps.sh package
+	cd build/release && cpack -G DEB
+
+clean:
+	rm -rf build

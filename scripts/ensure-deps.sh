@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes sure the build prerequisites are present: installs them with apt-get
+# when running as root, or prints the exact command to run.
+# Usage: ensure-deps.sh [bench|fuzz|package]
+set -euo pipefail
+
+need=(cmake g++ libgtest-dev libcrypt-dev)
+case "${1:-}" in
+  bench) need+=(libbenchmark-dev valgrind gnuplot-nox) ;;
+  fuzz) need+=(clang libclang-rt-dev) ;;
+  package) need+=(dpkg-dev file) ;;
+esac
+
+missing=()
+for pkg in "${need[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+  echo "Installing missing packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+else
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi

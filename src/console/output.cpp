@@ -1,0 +1,55 @@
+#include "console/output.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace console {
+
+void output::write(std::string_view text) {
+    while (!text.empty()) {
+        if (used_ == sizeof buf_) flush();
+        if (broken_) return;
+        std::size_t n = std::min(text.size(), sizeof buf_ - used_);
+        std::memcpy(buf_ + used_, text.data(), n);
+        used_ += n;
+        text.remove_prefix(n);
+    }
+}
+
+void output::print(const char* format, ...) {
+    // Long enough for any %d, %f of a float's range, or a 20-byte name.
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n > 0) write({text, std::min(static_cast<std::size_t>(n), sizeof text - 1)});
+}
+
+void output::flush() {
+    const char* p = buf_;
+    std::size_t left = used_;
+    used_ = 0;
+    while (left > 0 && !broken_) {
+        ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        // Nobody reads the screen any more; the work goes on without it.
+        if (n <= 0) {
+            broken_ = true;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+output& out() {
+    static output standard_output(STDOUT_FILENO);
+    return standard_output;
+}
+
+}  // namespace console

@@ -1,0 +1,127 @@
+#include "login/settings.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "login/password.hpp"
+#include "storage/file.hpp"
+
+namespace login {
+namespace {
+
+constexpr std::size_t max_settings_bytes = 64 * 1024;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string how_to_make(const std::string& path) {
+    return "\n Make a new one with:  tessarin-passwd USER > " + path + "\n";
+}
+
+settings_result failure(const std::string& path, const std::string& problem, bool on_a_line) {
+    settings_result r;
+    r.error = "\n Tessarin cannot start: " + path + (on_a_line ? ", " : ": ") + problem + "." +
+              (on_a_line ? "\n Mend that line, or make a new file with:  tessarin-passwd USER > " +
+                               path + "\n"
+                         : how_to_make(path));
+    return r;
+}
+
+settings_result line_failure(const std::string& path, int line, const std::string& problem) {
+    return failure(path, "line " + std::to_string(line) + ": " + problem, true);
+}
+
+}  // namespace
+
+bool valid_login_word(std::string_view word) {
+    if (word.empty() || word.size() > max_word_length) return false;
+    for (char c : word) {
+        if (c == ' ' || (c >= '\t' && c <= '\r') || c == '\0') return false;
+    }
+    return true;
+}
+
+std::string settings_path() {
+    const char* named = std::getenv("TESSARIN_CONFIG");
+    return named != nullptr && named[0] != '\0' ? named : "tessarin.conf";
+}
+
+settings_result parse_settings(const std::string& path, std::string_view text) {
+    settings value;
+    value.path = path;
+    int user_line = 0;
+    int hash_line = 0;
+    int number = 0;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        if (line.empty() || line.front() == '#') continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            return line_failure(path, number, "\"" + std::string(line) + "\" is not of the form key = value");
+        }
+        std::string_view key = trim(line.substr(0, eq));
+        std::string_view val = trim(line.substr(eq + 1));
+        int* seen = key == "user" ? &user_line : key == "password_hash" ? &hash_line : nullptr;
+        if (seen == nullptr) {
+            return line_failure(path, number, "unknown key \"" + std::string(key) +
+                                                  "\" (the keys are user and password_hash)");
+        }
+        if (*seen != 0) {
+            return line_failure(path, number, std::string(key) + " is set again (first on line " +
+                                                  std::to_string(*seen) + ")");
+        }
+        *seen = number;
+        if (seen == &user_line) {
+            if (!valid_login_word(val)) {
+                return line_failure(path, number, "the user must be one word of 1 to 19 characters");
+            }
+            value.user = val;
+        } else {
+            value.password_hash = val;
+            if (!hash_method_acceptable(value.password_hash)) {
+                return line_failure(path, number,
+                                    "password_hash is not a crypt hash of a current method "
+                                    "(such as yescrypt, sha512crypt or bcrypt)");
+            }
+        }
+    }
+    if (user_line == 0) return failure(path, "there is no user line", false);
+    if (hash_line == 0) return failure(path, "there is no password_hash line", false);
+    settings_result r;
+    r.ok = true;
+    r.value = std::move(value);
+    return r;
+}
+
+settings_result load_settings(const std::string& path) {
+    storage::file f;
+    if (storage::status s = storage::file::open(path.c_str(), O_RDONLY, 0, f); !s.ok()) {
+        if (s.err == ENOENT) return failure(path, "the login settings file does not exist", false);
+        return failure(path, std::string("the login settings file cannot be opened (") +
+                                 std::strerror(s.err) + ")", false);
+    }
+    std::string text(max_settings_bytes + 1, '\0');
+    std::size_t got = 0;
+    if (storage::status s = f.read_full(text.data(), text.size(), got); !s.ok()) {
+        return failure(path, std::string("the login settings file cannot be read (") +
+                                 std::strerror(s.err) + ")", false);
+    }
+    if (got > max_settings_bytes) {
+        return failure(path, "the file is larger than 64 KiB, too large for login settings", false);
+    }
+    text.resize(got);
+    return parse_settings(path, text);
+}
+
+}  // namespace login

@@ -1,0 +1,125 @@
+// Tessarin: the login, then the main menu until the operator leaves. Every
+// way out ends with status 0.
+#include <signal.h>
+#include <string.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "console/input.hpp"
+#include "console/output.hpp"
+#include "console/terminal.hpp"
+#include "login/password.hpp"
+#include "login/settings.hpp"
+#include "operations/operations.hpp"
+
+namespace {
+
+struct menu_entry {
+    std::int32_t choice;
+    void (*run)();
+};
+
+constexpr menu_entry menu[] = {
+    {1, add_customer},
+    {2, generate_bill},
+    {3, display_bill},
+    {4, delete_bill},
+};
+constexpr std::int32_t exit_choice = 5;
+
+constexpr const char* menu_texts[] = {
+    "\n **************************************  ",
+    "\n      Tessarin",
+    "\n **************************************  ",
+    "\n  MAIN MENU  ",
+    "\n  1. Add new customer  ",
+    "\n  2. Bill Generation  ",
+    "\n  3. Display bill  ",
+    "\n  4. Delete bill  ",
+    "\n  5. EXIT ",
+    "\n Enter your choice    ",
+};
+
+// One word of at most 19 characters is all a login ever needs; a longer
+// one is read whole and then cannot match.
+struct login_word {
+    char text[login::max_word_length + 1] = {};
+    std::size_t length = 0;
+    ~login_word() { explicit_bzero(text, sizeof text); }
+    bool equals(const std::string& s) const {
+        return length == s.size() && std::memcmp(text, s.data(), length) == 0;
+    }
+};
+
+bool log_in(const login::settings& accepted) {
+    auto& in = console::in();
+    auto& out = console::out();
+    login_word username;
+    login_word password;
+    out.write("please enter the username:");
+    if (in.read_word(username.text, username.length) != console::read_result::ok) return false;
+    out.write("please enter the password: ");
+    console::read_result got;
+    {
+        console::echo_off hide_password;
+        got = in.read_word(password.text, password.length);
+    }
+    in.wipe_consumed();
+    if (got != console::read_result::ok) return false;
+    if (!username.equals(accepted.user)) {
+        out.write("\n username is invalid");
+        return false;
+    }
+    bool matches = password.length <= login::max_word_length &&
+                   login::password_matches(password.text, accepted.password_hash);
+    if (!matches) {
+        out.write("\n invalid password");
+        return false;
+    }
+    out.write("\nwelcome _____login successfull");
+    return true;
+}
+
+const menu_entry* find_entry(std::int32_t choice) {
+    for (const menu_entry& e : menu) {
+        if (e.choice == choice) return &e;
+    }
+    return nullptr;
+}
+
+void run_menu() {
+    auto& in = console::in();
+    auto& out = console::out();
+    std::int32_t choice = 1;
+    while (choice != exit_choice) {
+        for (const char* text : menu_texts) out.write(text);
+        console::read_result got = in.read_number(choice);
+        if (got == console::read_result::ended) return;
+        if (got == console::read_result::ok && choice == exit_choice) return;
+        const menu_entry* entry = got == console::read_result::ok ? find_entry(choice) : nullptr;
+        if (entry == nullptr) {
+            out.write("\n\n  Invalid Choice...!");
+            out.write("\n\n Press any key to continue..");
+            console::wait_for_key(in);
+            continue;
+        }
+        entry->run();
+        if (in.ended()) return;
+    }
+}
+
+}  // namespace
+
+int main() {
+    // A closed screen must not kill the program in the middle of a change.
+    signal(SIGPIPE, SIG_IGN);
+    login::settings_result settings = login::load_settings(login::settings_path());
+    if (!settings.ok) {
+        console::out().write(settings.error);
+    } else if (log_in(settings.value)) {
+        run_menu();
+    }
+    console::out().flush();
+    return 0;
+}

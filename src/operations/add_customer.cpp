@@ -1,0 +1,48 @@
+// Menu choice 1: register a customer under the next customer number.
+#include "console/ask.hpp"
+#include "console/input.hpp"
+#include "console/output.hpp"
+#include "operations/operations.hpp"
+#include "operations/store_error.hpp"
+#include "storage/coding.hpp"
+#include "storage/counters.hpp"
+#include "storage/record_append.hpp"
+#include "storage/records.hpp"
+#include "storage/signal_guard.hpp"
+
+using namespace storage;
+
+void add_customer() {
+    auto& in = console::in();
+    auto& out = console::out();
+    record_appender customers;
+    if (status s = customers.open(customer_file, customer_layout::size); !s.ok()) {
+        in.discard_pending();
+        report_not_done("Customer not added", s);
+        return;
+    }
+    in.discard_pending();  // the rest of the menu line is not the name
+    out.write("\n Enter customer details :- \n Name  -  ");
+    char name[name_field_size];
+    std::size_t length = 0;
+    if (in.read_line(name, length) != console::read_result::ok) return;
+    in.discard_pending();
+    customer c;
+    c.c_name = make_name({name, std::min(length, max_name_length)});
+    if (!console::ask_real("\n Price of each unit  -  ", c.price)) return;
+
+    signal_guard hold_signals;
+    issued_number id = customer_id();
+    if (!id.st.ok()) {
+        report_not_done("Customer not added: no customer id could be issued", id.st);
+        return;
+    }
+    c.c_id = id.number;
+    if (status s = customers.append(encode(c).data()); !s.ok()) {
+        out.print("\n Error! Customer not added; customer id %d stays unused (%s).", c.c_id,
+                  describe(s).c_str());
+        return;
+    }
+    out.write("\n Record added successfully.  ");
+    out.print("\n Your customer id is   %d", c.c_id);
+}

@@ -1,0 +1,30 @@
+// Menu choice 4: delete every bill that carries the typed number, by
+// replacing the bill file with a copy that leaves them out.
+#include "console/ask.hpp"
+#include "console/output.hpp"
+#include "operations/operations.hpp"
+#include "operations/store_error.hpp"
+#include "storage/bill_rewrite.hpp"
+#include "storage/signal_guard.hpp"
+
+using namespace storage;
+
+void delete_bill() {
+    auto& out = console::out();
+    std::int32_t billid = 0;
+    if (!console::ask_number("\n Enter bill id. whose bill you want to delete.  ", billid)) return;
+    signal_guard hold_signals;
+    rewrite_result r = drop_bills(billid);
+    if (!r.replaced) {
+        report_not_done("No bill deleted; bill1.txt is unchanged", r.st);
+        return;
+    }
+    for (int i = 0; i < r.dropped; ++i) {
+        out.print("\n Bill with id no.  %d DELETED successfully.", billid);
+    }
+    if (r.dropped == 0) out.print("\n Error! No such bill with id no.  %d  exist.", billid);
+    if (!r.st.ok()) {
+        report_not_done("The new bill1.txt may not survive a power failure: the folder was not flushed",
+                        r.st);
+    }
+}

@@ -1,0 +1,75 @@
+// Menu choice 2: bill the first customer carrying the typed number, under
+// the next bill number.
+#include "console/ask.hpp"
+#include "console/input.hpp"
+#include "console/output.hpp"
+#include "operations/operations.hpp"
+#include "operations/store_error.hpp"
+#include "storage/coding.hpp"
+#include "storage/counters.hpp"
+#include "storage/record_append.hpp"
+#include "storage/record_scan.hpp"
+#include "storage/records.hpp"
+#include "storage/signal_guard.hpp"
+
+using namespace storage;
+
+namespace {
+
+status find_customer(std::int32_t number, customer& found, bool& flag) {
+    flag = false;
+    return scan_records(customer_file, customer_layout::size, [&](const unsigned char* image) {
+        if (customer_id_of(image) != number) return false;
+        found = decode_customer(image);
+        flag = true;
+        return true;
+    });
+}
+
+}  // namespace
+
+void generate_bill() {
+    auto& in = console::in();
+    auto& out = console::out();
+    std::int32_t find = 0;
+    if (!console::ask_number("\n Enter your customer id.  ", find)) return;
+    customer c;
+    bool flag = false;
+    if (status s = find_customer(find, c, flag); !s.ok()) {
+        report_not_done("Bill not generated: the customers could not be read", s);
+        return;
+    }
+    if (!flag) {
+        out.print("\n Error! No such customer with id no.  %d exist.", find);
+        return;
+    }
+    record_appender bills;
+    if (status s = bills.open(bill_file, bill_layout::size); !s.ok()) {
+        report_not_done("Bill not generated", s);
+        return;
+    }
+    bill b;
+    {
+        signal_guard hold_signals;
+        issued_number id = bill_id();
+        if (!id.st.ok()) {
+            report_not_done("Bill not generated: no bill id could be issued", id.st);
+            return;
+        }
+        b.b_id = id.number;
+    }
+    b.name = c.c_name;
+    b.price = c.price;
+    b.cid = c.c_id;
+    if (!console::ask_number("\n Enter number of unit consumed in this month.  ", b.unit)) return;
+    in.discard_pending();
+
+    signal_guard hold_signals;
+    if (status s = bills.append(encode(b).data()); !s.ok()) {
+        out.print("\n Error! Bill not generated; bill id %d stays unused (%s).", b.b_id,
+                  describe(s).c_str());
+        return;
+    }
+    out.write("\n Bill has been generated successfully.   ");
+    out.print("\n Your bill id is   %d", b.b_id);
+}

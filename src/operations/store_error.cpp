@@ -1,0 +1,7 @@
+#include "operations/store_error.hpp"
+
+#include "console/output.hpp"
+
+void report_not_done(const char* not_done, const storage::status& cause) {
+    console::out().print("\n Error! %s (%s).", not_done, storage::describe(cause).c_str());
+}

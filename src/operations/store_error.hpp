@@ -1,0 +1,9 @@
+// The text an operation writes when a file operation fails: it says what
+// was not done and why, so that no failure passes for success.
+#pragma once
+
+#include "storage/status.hpp"
+
+// Writes "\n Error! <not_done> (<cause>)."
+void report_not_done(const char* not_done, const storage::status& cause);
+

@@ -1,0 +1,23 @@
+// Deletion of bills: the bill file is copied without the dropped records
+// into a new file that then replaces it in one rename, so there is never a
+// moment without a bill file and a failure leaves the old one untouched.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/status.hpp"
+
+namespace storage {
+
+struct [[nodiscard]] rewrite_result {
+    status st;
+    int dropped = 0;       // records that carried the number
+    bool replaced = false; // the new file took the old one's place
+};
+
+// Drops every bill numbered bill_number. When replaced is false the bill
+// file is exactly as it was. When replaced is true but st is not ok, the
+// change is made but the directory flush that makes it durable failed.
+rewrite_result drop_bills(std::int32_t bill_number);
+
+}  // namespace storage

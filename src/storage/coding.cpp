@@ -1,0 +1,80 @@
+#include "storage/coding.hpp"
+
+#include <algorithm>
+
+namespace storage {
+namespace {
+
+void encode_name(unsigned char* dst, const name_field& name) {
+    // Bytes after the terminator are written as zeros, whatever the field held.
+    std::string_view text = name_text(name);
+    std::size_t n = std::min(text.size(), max_name_length);
+    std::memset(dst, 0, name_field_size);
+    std::memcpy(dst, text.data(), n);
+}
+
+name_field decode_name(const unsigned char* src) {
+    name_field name{};
+    std::memcpy(name.data(), src, name_field_size);
+    return name;
+}
+
+void encode_float(unsigned char* dst, float v) {
+    encode_fixed32(dst, std::bit_cast<std::uint32_t>(v));
+}
+
+void encode_int32(unsigned char* dst, std::int32_t v) {
+    encode_fixed32(dst, static_cast<std::uint32_t>(v));
+}
+
+}  // namespace
+
+customer_image encode(const customer& c) {
+    customer_image image{};
+    encode_name(image.data() + customer_layout::name, c.c_name);
+    encode_int32(image.data() + customer_layout::id, c.c_id);
+    encode_float(image.data() + customer_layout::price, c.price);
+    return image;
+}
+
+bill_image encode(const bill& b) {
+    bill_image image{};
+    encode_int32(image.data() + bill_layout::id, b.b_id);
+    encode_int32(image.data() + bill_layout::cid, b.cid);
+    encode_name(image.data() + bill_layout::name, b.name);
+    encode_float(image.data() + bill_layout::price, b.price);
+    encode_int32(image.data() + bill_layout::unit, b.unit);
+    return image;
+}
+
+customer decode_customer(const unsigned char* image) {
+    customer c;
+    c.c_name = decode_name(image + customer_layout::name);
+    c.c_id = decode_int32(image + customer_layout::id);
+    c.price = decode_float(image + customer_layout::price);
+    return c;
+}
+
+bill decode_bill(const unsigned char* image) {
+    bill b;
+    b.b_id = decode_int32(image + bill_layout::id);
+    b.cid = decode_int32(image + bill_layout::cid);
+    b.name = decode_name(image + bill_layout::name);
+    b.price = decode_float(image + bill_layout::price);
+    b.unit = decode_int32(image + bill_layout::unit);
+    return b;
+}
+
+name_field make_name(std::string_view text) {
+    name_field name{};
+    std::size_t n = std::min(text.size(), max_name_length);
+    std::memcpy(name.data(), text.data(), n);
+    return name;
+}
+
+std::string_view name_text(const name_field& name) {
+    const char* end = static_cast<const char*>(std::memchr(name.data(), '\0', name.size()));
+    return {name.data(), end != nullptr ? static_cast<std::size_t>(end - name.data()) : name.size()};
+}
+
+}  // namespace storage

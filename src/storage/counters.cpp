@@ -1,0 +1,99 @@
+#include "storage/counters.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+
+#include "storage/atomic_replace.hpp"
+#include "storage/coding.hpp"
+#include "storage/file.hpp"
+#include "storage/record_scan.hpp"
+#include "storage/records.hpp"
+
+namespace storage {
+namespace {
+
+struct sequence {
+    const char* counter_path;
+    const char* temp_path;
+    const char* record_path;
+    std::size_t record_size;
+    std::int32_t (*id_of)(const unsigned char*);
+};
+
+constexpr sequence customers = {customer_counter_file, "cus.txt.new", customer_file,
+                                customer_layout::size, customer_id_of};
+constexpr sequence bills = {bill_counter_file, "bi.txt.new", bill_file, bill_layout::size,
+                            bill_id_of};
+
+// Enough for any valid counter; longer content cannot be one we wrote.
+constexpr std::size_t counter_read_limit = 64;
+
+// Reads the last number issued. A counter that is missing or damaged is
+// rebuilt from the highest number in the record file, so that a lost counter
+// never makes a number be issued again. Any other read failure is an error:
+// guessing then could reissue numbers.
+status read_last(const sequence& seq, std::int32_t& last) {
+    file f;
+    status s = file::open(seq.counter_path, O_RDONLY, 0, f);
+    std::optional<std::int32_t> value;
+    if (s.ok()) {
+        char text[counter_read_limit];
+        std::size_t got = 0;
+        if (s = f.read_full(text, sizeof text, got); !s.ok()) return s;
+        value = parse_counter({text, got});
+    } else if (s.err != ENOENT) {
+        return s;
+    }
+    if (value) {
+        last = *value;
+        return status::success();
+    }
+    last = 0;
+    return scan_records(seq.record_path, seq.record_size, [&](const unsigned char* image) {
+        last = std::max(last, seq.id_of(image));
+        return false;
+    });
+}
+
+status write_counter(const sequence& seq, std::int32_t value) {
+    char text[16];
+    int n = std::snprintf(text, sizeof text, "%d", value);
+    atomic_replacement replacement;
+    if (status s = replacement.begin(seq.counter_path, seq.temp_path); !s.ok()) return s;
+    if (status s = replacement.out().write_all(text, static_cast<std::size_t>(n)); !s.ok()) {
+        return s;
+    }
+    return replacement.commit(default_file_mode());
+}
+
+issued_number next_number(const sequence& seq) {
+    std::int32_t last = 0;
+    if (status s = read_last(seq, last); !s.ok()) return {0, s};
+    if (last == INT32_MAX) return {0, status::failure("no number left after", seq.counter_path, 0)};
+    std::int32_t next = last + 1;
+    if (status s = write_counter(seq, next); !s.ok()) return {0, s};
+    return {next, status::success()};
+}
+
+}  // namespace
+
+std::optional<std::int32_t> parse_counter(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    std::int32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (ec != std::errc() || value < 0) return std::nullopt;
+    // A number that runs to the end of what was read may go on beyond it.
+    if (end == text.data() + text.size() && text.size() >= counter_read_limit) return std::nullopt;
+    return value;
+}
+
+issued_number customer_id() { return next_number(customers); }
+issued_number bill_id() { return next_number(bills); }
+
+}  // namespace storage

@@ -1,0 +1,27 @@
+// The two number sequences. Each counter file holds the last number issued
+// as decimal text; issuing a number writes the next one back by atomic
+// replacement before the number is handed out, so no number is issued twice.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "storage/status.hpp"
+
+namespace storage {
+
+struct [[nodiscard]] issued_number {
+    std::int32_t number = 0;
+    status st;
+};
+
+issued_number customer_id();
+issued_number bill_id();
+
+// The value of a counter file's content: a decimal integer after optional
+// white space, as "%d" reads it. Empty when the content is damaged: no
+// integer, one outside the 32-bit range, or a negative one.
+std::optional<std::int32_t> parse_counter(std::string_view text);
+
+}  // namespace storage

@@ -1,0 +1,132 @@
+#include "storage/file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "storage/sys.hpp"
+
+namespace storage {
+
+file& file::operator=(file&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) (void)sys().close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = other.path_;
+    }
+    return *this;
+}
+
+file::~file() {
+    if (fd_ >= 0) (void)sys().close(fd_);
+}
+
+status file::open(const char* path, int flags, mode_t mode, file& out) {
+    int fd;
+    do {
+        fd = sys().open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return status::failure("open", path, errno);
+    out = file(fd, path);
+    return status::success();
+}
+
+status file::read_some(void* buf, std::size_t n, std::size_t& got) {
+    ssize_t r;
+    do {
+        r = sys().read(fd_, buf, n);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return status::failure("read", path_, errno);
+    got = static_cast<std::size_t>(r);
+    return status::success();
+}
+
+status file::read_full(void* buf, std::size_t n, std::size_t& got) {
+    got = 0;
+    auto* p = static_cast<unsigned char*>(buf);
+    while (got < n) {
+        std::size_t part = 0;
+        if (status s = read_some(p + got, n - got, part); !s.ok()) return s;
+        if (part == 0) break;
+        got += part;
+    }
+    return status::success();
+}
+
+status file::write_all(const void* buf, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(buf);
+    while (n > 0) {
+        ssize_t w = sys().write(fd_, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return status::failure("write", path_, errno);
+        // A write that makes no progress means the disk is full.
+        if (w == 0) return status::failure("write", path_, ENOSPC);
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return status::success();
+}
+
+status file::sync() {
+    int r;
+    do {
+        r = sys().fsync(fd_);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return status::failure("fsync", path_, errno);
+    return status::success();
+}
+
+status file::truncate(off_t length) {
+    int r;
+    do {
+        r = sys().ftruncate(fd_, length);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return status::failure("truncate", path_, errno);
+    return status::success();
+}
+
+status file::size(off_t& out) {
+    struct stat st {};
+    if (sys().fstat(fd_, &st) < 0) return status::failure("stat", path_, errno);
+    out = st.st_size;
+    return status::success();
+}
+
+status file::mode(mode_t& out) {
+    struct stat st {};
+    if (sys().fstat(fd_, &st) < 0) return status::failure("stat", path_, errno);
+    out = st.st_mode & 07777;
+    return status::success();
+}
+
+status file::set_mode(mode_t mode) {
+    int r;
+    do {
+        r = sys().fchmod(fd_, mode);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return status::failure("chmod", path_, errno);
+    return status::success();
+}
+
+status file::close() {
+    int fd = std::exchange(fd_, -1);
+    if (fd < 0) return status::success();
+    // EINTR from close still means the descriptor is released.
+    if (sys().close(fd) < 0 && errno != EINTR) return status::failure("close", path_, errno);
+    return status::success();
+}
+
+status sync_directory() {
+    file dir;
+    if (status s = file::open(".", O_RDONLY | O_DIRECTORY, 0, dir); !s.ok()) return s;
+    if (status s = dir.sync(); !s.ok()) return s;
+    return dir.close();
+}
+
+status remove_if_exists(const char* path) {
+    if (sys().unlink(path) < 0 && errno != ENOENT) return status::failure("remove", path, errno);
+    return status::success();
+}
+
+}  // namespace storage

@@ -1,0 +1,60 @@
+// A move-only owner of one file descriptor. Every operation that can fail
+// returns a status the caller must look at; the destructor closes only as a
+// backstop, for paths that already failed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <utility>
+
+#include "storage/status.hpp"
+
+namespace storage {
+
+class file {
+public:
+    file() = default;
+    file(int fd, const char* path) : fd_(fd), path_(path) {}
+    file(file&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), path_(other.path_) {}
+    file& operator=(file&& other) noexcept;
+    file(const file&) = delete;
+    file& operator=(const file&) = delete;
+    ~file();
+
+    // Opens path (EINTR retried). On failure the file stays closed.
+    [[nodiscard]] static status open(const char* path, int flags, mode_t mode, file& out);
+
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const char* path() const { return path_; }
+
+    // Reads up to n bytes; got is 0 at end of file.
+    [[nodiscard]] status read_some(void* buf, std::size_t n, std::size_t& got);
+    // Reads until buf is full or the file ends; got < n means end of file.
+    [[nodiscard]] status read_full(void* buf, std::size_t n, std::size_t& got);
+    // Writes all n bytes, retrying short writes and EINTR.
+    [[nodiscard]] status write_all(const void* buf, std::size_t n);
+    [[nodiscard]] status sync();
+    [[nodiscard]] status truncate(off_t length);
+    [[nodiscard]] status size(off_t& out);
+    [[nodiscard]] status mode(mode_t& out);
+    [[nodiscard]] status set_mode(mode_t mode);
+    // Closes and reports the result; never retried, as the descriptor is
+    // gone after the first call whatever it returned.
+    [[nodiscard]] status close();
+
+private:
+    int fd_ = -1;
+    const char* path_ = nullptr;
+};
+
+// Flushes the current directory, so that a rename or a new file in it
+// survives a crash.
+[[nodiscard]] status sync_directory();
+
+// Removes path; a file that is already gone is not an error.
+[[nodiscard]] status remove_if_exists(const char* path);
+
+}  // namespace storage

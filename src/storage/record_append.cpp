@@ -1,0 +1,34 @@
+#include "storage/record_append.hpp"
+
+#include <fcntl.h>
+
+namespace storage {
+
+status record_appender::open(const char* path, std::size_t record_size) {
+    record_size_ = record_size;
+    return file::open(path, O_WRONLY | O_CREAT | O_APPEND, 0666, f_);
+}
+
+status record_appender::append(const unsigned char* image) {
+    off_t length = 0;
+    if (status s = f_.size(length); !s.ok()) return s;
+    const off_t whole = length - length % static_cast<off_t>(record_size_);
+    if (whole != length) {
+        if (status s = f_.truncate(whole); !s.ok()) return s;
+    }
+    status s = f_.write_all(image, record_size_);
+    if (s.ok()) s = f_.sync();
+    // A new file's name must reach the disk too, or the record could vanish
+    // with it in a crash.
+    if (s.ok() && whole == 0) s = sync_directory();
+    if (!s.ok()) {
+        // Take back what may have been written, so no unconfirmed record stays.
+        if (f_.truncate(whole).ok()) (void)f_.sync();
+        return s;
+    }
+    // The record is on disk once fsync succeeded; a close error cannot undo it.
+    (void)f_.close();
+    return status::success();
+}
+
+}  // namespace storage

@@ -1,0 +1,21 @@
+// Holds back the signals a person sends from the keyboard or a shutdown
+// (Ctrl-C, Ctrl-\, hang-up, terminate) while files are being changed, so
+// that a change is never left half done; they take effect when it ends.
+#pragma once
+
+#include <signal.h>
+
+namespace storage {
+
+class signal_guard {
+public:
+    signal_guard();
+    ~signal_guard();
+    signal_guard(const signal_guard&) = delete;
+    signal_guard& operator=(const signal_guard&) = delete;
+
+private:
+    sigset_t old_{};
+};
+
+}  // namespace storage

@@ -1,0 +1,21 @@
+#include "storage/status.hpp"
+
+#include <cstring>
+
+namespace storage {
+
+std::string describe(const status& s) {
+    if (s.ok()) return "ok";
+    std::string text = s.op;
+    if (s.path != nullptr) {
+        text += ' ';
+        text += s.path;
+    }
+    if (s.err != 0) {
+        text += ": ";
+        text += std::strerror(s.err);
+    }
+    return text;
+}
+
+}  // namespace storage
