@@ -28,7 +28,7 @@ bench:
 	cmake --build --preset bench --target run-bench
 
 fuzz:
-	@bash scripts/ensure-deps.sh fuzz
+	@bash scripts/ensure-deps.sh
 	bash tests/fuzz/run.sh long
 
 package: all

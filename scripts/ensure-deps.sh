@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Makes sure the build prerequisites are present: installs them with apt-get
 # when running as root, or prints the exact command to run.
-# Usage: ensure-deps.sh [bench|fuzz|package]
+# Usage: ensure-deps.sh [bench|package]
 set -euo pipefail
 
-need=(cmake g++ libgtest-dev libcrypt-dev)
+# The tests include short fuzz runs, which need clang and its runtime.
+need=(cmake g++ make libgtest-dev libcrypt-dev clang libclang-rt-dev)
 case "${1:-}" in
   bench) need+=(libbenchmark-dev valgrind gnuplot-nox) ;;
-  fuzz) need+=(clang libclang-rt-dev) ;;
   package) need+=(dpkg-dev file) ;;
 esac
 
