@@ -1,1 +1,246 @@
+#include "console/input.hpp"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+
+namespace {
+
+using console::input;
+using console::read_result;
+
+// An input over the given bytes; the descriptor closes with it.
+struct fed_input {
+    explicit fed_input(const std::string& bytes) : fd(test::input_fd(bytes)), in(fd) {}
+    ~fed_input() { ::close(fd); }
+    int fd;
+    input in;
+
+    std::string line() {
+        char buf[64];
+        std::size_t length = 0;
+        if (in.read_line(buf, length) != read_result::ok) return "<ended>";
+        return buf;
+    }
+};
+
+struct number_case {
+    const char* typed;
+    read_result result;
+    std::int32_t value;
+    const char* rest;  // what a line read finds next
+};
+
+TEST(NumberRead, FollowsPercentDConventions) {
+    const number_case cases[] = {
+        {"42\n", read_result::ok, 42, ""},
+        {"  \n\n -17 apples\n", read_result::ok, -17, " apples"},
+        {"+8x\n", read_result::ok, 8, "x"},
+        {"1 5\n", read_result::ok, 1, " 5"},
+        {"007\n", read_result::ok, 7, ""},
+        {"2147483647\n", read_result::ok, 2147483647, ""},
+        {"-2147483648\n", read_result::ok, -2147483648, ""},
+        // Not a number, or out of range: that line is dropped, the next stays.
+        {"abc\nnext\n", read_result::not_a_number, 0, "next"},
+        {"-\nnext\n", read_result::not_a_number, 0, "next"},
+        {"2147483648\nnext\n", read_result::not_a_number, 0, "next"},
+        {"-2147483649 9\nnext\n", read_result::not_a_number, 0, "next"},
+        {"123456789012345678901234567890\nnext\n", read_result::not_a_number, 0, "next"},
+        {"", read_result::ended, 0, "<ended>"},
+        {" \n \n", read_result::ended, 0, "<ended>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fed_input f(c.typed);
+        std::int32_t value = 0;
+        EXPECT_EQ(f.in.read_number(value), c.result);
+        if (c.result == read_result::ok) {
+            EXPECT_EQ(value, c.value);
+        }
+        EXPECT_EQ(f.line(), c.rest);
+    }
+}
+
+TEST(NumberRead, EndedInputStaysEnded) {
+    fed_input f("x");
+    std::int32_t value = 0;
+    EXPECT_EQ(f.in.read_number(value), read_result::ended);
+    EXPECT_TRUE(f.in.ended());
+    EXPECT_EQ(f.in.read_number(value), read_result::ended);
+}
+
+TEST(NumberRead, VeryLongDigitStringIsConsumedWhole) {
+    fed_input f(std::string(200000, '9') + "\n12\n");
+    std::int32_t value = 0;
+    EXPECT_EQ(f.in.read_number(value), read_result::not_a_number);
+    EXPECT_EQ(f.in.read_number(value), read_result::ok);
+    EXPECT_EQ(value, 12);
+}
+
+struct real_case {
+    const char* typed;
+    read_result result;
+    float value;
+    const char* rest;
+};
+
+TEST(RealRead, FollowsPercentFConventions) {
+    const real_case cases[] = {
+        {"7.3\n", read_result::ok, 7.3f, ""},
+        {"2.5\n", read_result::ok, 2.5f, ""},
+        {" -0.25kg\n", read_result::ok, -0.25f, "kg"},
+        {"5\n", read_result::ok, 5.0f, ""},
+        {".5\n", read_result::ok, 0.5f, ""},
+        {"5.\n", read_result::ok, 5.0f, ""},
+        {"1e3\n", read_result::ok, 1000.0f, ""},
+        {"1.5E-2\n", read_result::ok, 0.015f, ""},
+        {"2e+1x\n", read_result::ok, 20.0f, "x"},
+        // An 'e' without exponent digits is not part of the number.
+        {"3e\n", read_result::ok, 3.0f, "e"},
+        {"3e+\n", read_result::ok, 3.0f, "e+"},
+        {"abc\nnext\n", read_result::not_a_number, 0, "next"},
+        {".\nnext\n", read_result::not_a_number, 0, "next"},
+        {"inf\nnext\n", read_result::not_a_number, 0, "next"},
+        {"nan\nnext\n", read_result::not_a_number, 0, "next"},
+        // Beyond the single-precision range is not finite there.
+        {"1e39\nnext\n", read_result::not_a_number, 0, "next"},
+        {"", read_result::ended, 0, "<ended>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fed_input f(c.typed);
+        float value = -1;
+        EXPECT_EQ(f.in.read_real(value), c.result);
+        if (c.result == read_result::ok) {
+            EXPECT_EQ(value, c.value);
+        }
+        EXPECT_EQ(f.line(), c.rest);
+    }
+}
+
+TEST(RealRead, SevenPointThreeIsTheNearestSinglePrecisionValue) {
+    fed_input f("7.3\n");
+    float value = 0;
+    ASSERT_EQ(f.in.read_real(value), read_result::ok);
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    EXPECT_EQ(bits, 0x40e9999aU);
+    // Widened, it is not 7.3 in double precision: the total is formed from this.
+    EXPECT_EQ(static_cast<double>(value) * 100, 730.0000190734863);
+}
+
+TEST(RealRead, LongDigitStringRoundsCorrectly) {
+    fed_input f("0." + std::string(5000, '3') + "\n");
+    float value = 0;
+    ASSERT_EQ(f.in.read_real(value), read_result::ok);
+    EXPECT_EQ(value, 1.0f / 3.0f);
+}
+
+TEST(WordRead, TakesOneWordAndLeavesTheBlankPending) {
+    fed_input f("  \n alice bob\n");
+    char word[20];
+    std::size_t length = 0;
+    ASSERT_EQ(f.in.read_word(word, length), read_result::ok);
+    EXPECT_STREQ(word, "alice");
+    EXPECT_EQ(length, 5u);
+    ASSERT_EQ(f.in.read_word(word, length), read_result::ok);
+    EXPECT_STREQ(word, "bob");
+    EXPECT_EQ(f.line(), "");
+    EXPECT_EQ(f.in.read_word(word, length), read_result::ended);
+}
+
+TEST(WordRead, LongWordIsReadWholeAndKeepsNineteen) {
+    fed_input f("abcdefghijklmnopqrstuvwxyz next\n");
+    char word[20];
+    std::size_t length = 0;
+    ASSERT_EQ(f.in.read_word(word, length), read_result::ok);
+    EXPECT_EQ(length, 26u);
+    EXPECT_STREQ(word, "abcdefghijklmnopqrs");
+    ASSERT_EQ(f.in.read_word(word, length), read_result::ok);
+    EXPECT_STREQ(word, "next");
+}
+
+TEST(LineRead, KeepsNineteenCharactersAndDropsTheRest) {
+    fed_input f("Mary Ann Smith\n\nA very long name indeed, too long\nlast");
+    char buf[20];
+    std::size_t length = 0;
+    ASSERT_EQ(f.in.read_line(buf, length), read_result::ok);
+    EXPECT_STREQ(buf, "Mary Ann Smith");
+    ASSERT_EQ(f.in.read_line(buf, length), read_result::ok);
+    EXPECT_STREQ(buf, "");
+    ASSERT_EQ(f.in.read_line(buf, length), read_result::ok);
+    EXPECT_STREQ(buf, "A very long name in");
+    EXPECT_EQ(length, 19u);
+    // A last line without a line end is still a line.
+    ASSERT_EQ(f.in.read_line(buf, length), read_result::ok);
+    EXPECT_STREQ(buf, "last");
+    EXPECT_EQ(f.in.read_line(buf, length), read_result::ended);
+}
+
+TEST(Discard, AtALineStartDoesNothing) {
+    fed_input f("first\nsecond\n");
+    EXPECT_EQ(f.line(), "first");
+    f.in.discard_pending();  // right after a line read: nothing pending
+    EXPECT_EQ(f.line(), "second");
+}
+
+TEST(Discard, BeforeAnyReadDoesNothing) {
+    fed_input f("first\n");
+    f.in.discard_pending();
+    EXPECT_EQ(f.line(), "first");
+}
+
+TEST(Discard, MidLineDropsTheRestOfThatLineOnly) {
+    fed_input f("1 Ann\nBob\nCarol\n");
+    std::int32_t n = 0;
+    ASSERT_EQ(f.in.read_number(n), read_result::ok);
+    f.in.discard_pending();
+    f.in.discard_pending();  // a second discard must not eat "Bob"
+    EXPECT_EQ(f.line(), "Bob");
+    EXPECT_EQ(f.line(), "Carol");
+}
+
+TEST(Discard, NeverWaitsWhenNothingIsPending) {
+    // A pipe whose writer stays open: a discard that read would block here.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "name\n", 5), 5);
+    {
+        input in(fds[0]);
+        char buf[20];
+        std::size_t length = 0;
+        ASSERT_EQ(in.read_line(buf, length), read_result::ok);
+        in.discard_pending();
+        EXPECT_FALSE(in.ended());
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST(WipeConsumed, KeepsWhatIsStillPending) {
+    fed_input f("hunter2 rest\n");
+    char word[20];
+    std::size_t length = 0;
+    ASSERT_EQ(f.in.read_word(word, length), read_result::ok);
+    f.in.wipe_consumed();
+    // What was not consumed is still there to read.
+    EXPECT_EQ(f.line(), " rest");
+}
+
+TEST(BeforeWait, RunsBeforeEveryRead) {
+    static int calls = 0;
+    calls = 0;
+    fed_input f("");
+    input in(f.fd, [] { ++calls; });
+    std::int32_t n;
+    EXPECT_EQ(in.read_number(n), read_result::ended);
+    EXPECT_GE(calls, 1);
+}
+
+}  // namespace

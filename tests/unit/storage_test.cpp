@@ -1,1 +1,352 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "failing_sys.hpp"
+#include "fixtures.hpp"
+#include "storage/bill_rewrite.hpp"
+#include "storage/coding.hpp"
+#include "storage/counters.hpp"
+#include "storage/record_append.hpp"
+#include "storage/record_scan.hpp"
+#include "storage/records.hpp"
+
+namespace {
+
+using namespace storage;
+using test::failing_sys;
+using test::op;
+
+std::string customer_bytes(std::int32_t id, const char* name = "C", float price = 1.5f) {
+    customer c;
+    c.c_name = make_name(name);
+    c.c_id = id;
+    c.price = price;
+    customer_image image = encode(c);
+    return {reinterpret_cast<const char*>(image.data()), image.size()};
+}
+
+std::string bill_bytes(std::int32_t id, std::int32_t cid = 1, std::int32_t unit = 10) {
+    bill b;
+    b.b_id = id;
+    b.cid = cid;
+    b.name = make_name("B");
+    b.price = 2.0f;
+    b.unit = unit;
+    bill_image image = encode(b);
+    return {reinterpret_cast<const char*>(image.data()), image.size()};
+}
+
+std::vector<std::int32_t> scanned_bill_ids() {
+    std::vector<std::int32_t> ids;
+    status s = scan_records(bill_file, bill_layout::size, [&](const unsigned char* image) {
+        ids.push_back(bill_id_of(image));
+        return false;
+    });
+    EXPECT_TRUE(s.ok()) << describe(s);
+    return ids;
+}
+
+status append_customer(std::int32_t id) {
+    record_appender appender;
+    if (status s = appender.open(customer_file, customer_layout::size); !s.ok()) return s;
+    std::string image = customer_bytes(id);
+    return appender.append(reinterpret_cast<const unsigned char*>(image.data()));
+}
+
+class Scan : public test::scratch_dir {};
+
+TEST_F(Scan, ThreeRecordsGiveThreeDistinctRecords) {
+    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3));
+    EXPECT_EQ(scanned_bill_ids(), (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+TEST_F(Scan, TrailingPartialRecordIsIgnored) {
+    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3).substr(0, 17));
+    EXPECT_EQ(scanned_bill_ids(), (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(Scan, MissingFileIsEmpty) { EXPECT_TRUE(scanned_bill_ids().empty()); }
+
+TEST_F(Scan, RecordsAcrossBlockBoundariesAreWhole) {
+    // Enough records to span several blocks, none of them cut or repeated.
+    const int n = static_cast<int>(3 * record_reader::block_bytes / bill_layout::size) + 5;
+    std::string all;
+    for (int i = 1; i <= n; ++i) all += bill_bytes(i);
+    test::write_file(bill_file, all + "xyz");
+    std::vector<std::int32_t> ids = scanned_bill_ids();
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) ASSERT_EQ(ids[static_cast<std::size_t>(i)], i + 1);
+}
+
+TEST_F(Scan, StopsAtTheFirstMatch) {
+    test::write_file(customer_file, customer_bytes(4, "first") + customer_bytes(4, "second"));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(scan_records(customer_file, customer_layout::size, [&](const unsigned char* image) {
+                    seen.emplace_back(name_text(decode_customer(image).c_name));
+                    return customer_id_of(image) == 4;
+                }).ok());
+    EXPECT_EQ(seen, (std::vector<std::string>{"first"}));
+}
+
+TEST_F(Scan, ReadFailureIsReported) {
+    test::write_file(bill_file, bill_bytes(1));
+    failing_sys fail(op::read);
+    status s = scan_records(bill_file, bill_layout::size, [](const unsigned char*) { return false; });
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.err, EIO);
+}
+
+class Append : public test::scratch_dir {};
+
+TEST_F(Append, CreatesTheFileWithOneWholeRecord) {
+    ASSERT_TRUE(append_customer(1).ok());
+    EXPECT_EQ(test::read_file(customer_file), customer_bytes(1));
+}
+
+TEST_F(Append, CutsAPartialTailBeforeTheNewRecord) {
+    test::write_file(customer_file, customer_bytes(1) + customer_bytes(2).substr(0, 11));
+    ASSERT_TRUE(append_customer(3).ok());
+    EXPECT_EQ(test::read_file(customer_file), customer_bytes(1) + customer_bytes(3));
+}
+
+TEST_F(Append, FailedWriteOrFlushLeavesTheOldRecordsOnly) {
+    for (op o : {op::write, op::fsync}) {
+        SCOPED_TRACE(test::op_name(o));
+        test::write_file(customer_file, customer_bytes(1) + "part");
+        {
+            failing_sys fail(o, 1, o == op::write ? ENOSPC : EIO);
+            EXPECT_FALSE(append_customer(2).ok());
+        }
+        EXPECT_EQ(test::read_file(customer_file), customer_bytes(1));
+    }
+}
+
+TEST_F(Append, FailedDirectoryFlushOfANewFileTakesTheRecordBack) {
+    // The first fsync is the file's, the second the new directory entry's.
+    failing_sys fail(op::fsync, 2);
+    EXPECT_FALSE(append_customer(1).ok());
+    EXPECT_EQ(test::read_file(customer_file), "");
+}
+
+TEST_F(Append, ShortWritesAreCompleted) {
+    storage::sys().write = [](int fd, const void* b, size_t n) -> ssize_t {
+        return storage::real_sys().write(fd, b, n > 5 ? 5 : n);
+    };
+    status s = append_customer(9);
+    storage::sys() = storage::real_sys();
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(test::read_file(customer_file), customer_bytes(9));
+}
+
+TEST_F(Append, InterruptedWritesAreRetried) {
+    static bool interrupted = false;
+    interrupted = false;
+    storage::sys().write = [](int fd, const void* b, size_t n) -> ssize_t {
+        if (!interrupted) {
+            interrupted = true;
+            errno = EINTR;
+            return -1;
+        }
+        return storage::real_sys().write(fd, b, n);
+    };
+    status s = append_customer(9);
+    storage::sys() = storage::real_sys();
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(interrupted);
+    EXPECT_EQ(test::read_file(customer_file), customer_bytes(9));
+}
+
+class Counter : public test::scratch_dir {};
+
+TEST_F(Counter, MissingCounterStartsAtOne) {
+    issued_number n = customer_id();
+    ASSERT_TRUE(n.st.ok());
+    EXPECT_EQ(n.number, 1);
+    EXPECT_EQ(test::read_file(customer_counter_file), "1");
+}
+
+TEST_F(Counter, FortyOneGivesFortyTwo) {
+    test::write_file(bill_counter_file, "41");
+    issued_number n = bill_id();
+    ASSERT_TRUE(n.st.ok());
+    EXPECT_EQ(n.number, 42);
+    EXPECT_EQ(test::read_file(bill_counter_file), "42");
+    EXPECT_FALSE(test::exists("bi.txt.new"));
+}
+
+TEST_F(Counter, SequencesAreIndependent) {
+    ASSERT_EQ(customer_id().number, 1);
+    ASSERT_EQ(bill_id().number, 1);
+    ASSERT_EQ(bill_id().number, 2);
+    EXPECT_EQ(customer_id().number, 2);
+}
+
+TEST_F(Counter, DamagedOrMissingCounterContinuesAfterTheHighestRecord) {
+    test::write_file(customer_file, customer_bytes(3) + customer_bytes(17) + customer_bytes(5));
+    const char* const contents[] = {"", "junk", "  \n", "-4", "99999999999", nullptr};
+    for (const char* content : contents) {
+        SCOPED_TRACE(content == nullptr ? "<missing>" : content);
+        if (content == nullptr) {
+            ::unlink(customer_counter_file);
+        } else {
+            test::write_file(customer_counter_file, content);
+        }
+        issued_number n = customer_id();
+        ASSERT_TRUE(n.st.ok());
+        EXPECT_EQ(n.number, 18);
+    }
+}
+
+TEST_F(Counter, ParsesLikePercentD) {
+    struct {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"41", 41}, {" \n 7", 7}, {"12abc", 12}, {"+5", 5}, {"0", 0}, {"2147483647", 2147483647},
+        {"", std::nullopt}, {"abc", std::nullopt}, {"-1", std::nullopt},
+        {"2147483648", std::nullopt}, {"+-3", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse_counter(c.text), c.value);
+    }
+}
+
+TEST_F(Counter, AtTheLargestValueIssuesNothing) {
+    test::write_file(customer_counter_file, "2147483647");
+    issued_number n = customer_id();
+    EXPECT_FALSE(n.st.ok());
+    EXPECT_EQ(test::read_file(customer_counter_file), "2147483647");
+}
+
+TEST_F(Counter, UnreadableCounterIsNotGuessedFromRecords) {
+    test::write_file(customer_counter_file, "9");
+    failing_sys fail(op::read);
+    EXPECT_FALSE(customer_id().st.ok());
+}
+
+TEST_F(Counter, FailedReplacementKeepsTheOldNumber) {
+    for (op o : {op::open, op::write, op::fsync, op::close, op::rename}) {
+        SCOPED_TRACE(test::op_name(o));
+        test::write_file(bill_counter_file, "41");
+        {
+            // The first open reads the old counter; the second creates the new one.
+            failing_sys fail(o, o == op::open ? 2 : 1);
+            EXPECT_FALSE(bill_id().st.ok());
+        }
+        EXPECT_EQ(test::read_file(bill_counter_file), "41");
+        EXPECT_FALSE(test::exists("bi.txt.new"));
+    }
+}
+
+TEST_F(Counter, StaleTemporaryFromACrashIsReplaced) {
+    test::write_file("cus.txt.new", "junk");
+    ASSERT_EQ(customer_id().number, 1);
+    EXPECT_EQ(test::read_file(customer_counter_file), "1");
+    EXPECT_FALSE(test::exists("cus.txt.new"));
+}
+
+class Rewrite : public test::scratch_dir {};
+
+TEST_F(Rewrite, DropsEveryRecordWithTheNumberAndKeepsTheOrder) {
+    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3) + bill_bytes(2));
+    rewrite_result r = drop_bills(2);
+    ASSERT_TRUE(r.st.ok()) << describe(r.st);
+    EXPECT_TRUE(r.replaced);
+    EXPECT_EQ(r.dropped, 2);
+    EXPECT_EQ(test::read_file(bill_file), bill_bytes(1) + bill_bytes(3));
+    EXPECT_FALSE(test::exists(bill_rewrite_file));
+}
+
+TEST_F(Rewrite, FirstAndLastAcrossBlocks) {
+    const int n = static_cast<int>(2 * record_reader::block_bytes / bill_layout::size) + 3;
+    std::string all;
+    for (int i = 1; i <= n; ++i) all += bill_bytes(i);
+    test::write_file(bill_file, all);
+    ASSERT_EQ(drop_bills(1).dropped, 1);
+    ASSERT_EQ(drop_bills(n).dropped, 1);
+    EXPECT_EQ(test::read_file(bill_file), all.substr(bill_layout::size, (n - 2) * bill_layout::size));
+}
+
+TEST_F(Rewrite, AbsentNumberKeepsTheFileByteForByte) {
+    const std::string before = bill_bytes(1) + bill_bytes(2);
+    test::write_file(bill_file, before);
+    rewrite_result r = drop_bills(7);
+    ASSERT_TRUE(r.st.ok());
+    EXPECT_EQ(r.dropped, 0);
+    EXPECT_EQ(test::read_file(bill_file), before);
+    EXPECT_FALSE(test::exists(bill_rewrite_file));
+}
+
+TEST_F(Rewrite, MissingBillFileBecomesAnEmptyOne) {
+    rewrite_result r = drop_bills(1);
+    ASSERT_TRUE(r.st.ok());
+    EXPECT_TRUE(r.replaced);
+    EXPECT_TRUE(test::exists(bill_file));
+    EXPECT_EQ(test::read_file(bill_file), "");
+}
+
+TEST_F(Rewrite, KeepsThePermissionBits) {
+    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2));
+    ASSERT_EQ(::chmod(bill_file, 0640), 0);
+    ASSERT_TRUE(drop_bills(1).st.ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(bill_file, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(Rewrite, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
+    test::write_file("precious", "do not touch");
+    ASSERT_EQ(::symlink("precious", bill_rewrite_file), 0);
+    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2));
+    ASSERT_TRUE(drop_bills(1).st.ok());
+    EXPECT_EQ(test::read_file("precious"), "do not touch");
+    EXPECT_EQ(test::read_file(bill_file), bill_bytes(2));
+}
+
+TEST_F(Rewrite, AnyFailureBeforeTheRenameLeavesTheBillFileAsItWas) {
+    const std::string before = bill_bytes(1) + bill_bytes(2) + bill_bytes(3) + "tail";
+    struct {
+        op which;
+        int nth;
+    } points[] = {
+        {op::open, 1},  {op::open, 2},   {op::read, 1},   {op::fstat, 1},
+        {op::write, 1}, {op::fchmod, 1}, {op::fsync, 1},  {op::close, 1},
+        {op::rename, 1}, {op::unlink, 1},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(std::string(test::op_name(p.which)) + " #" + std::to_string(p.nth));
+        test::write_file(bill_file, before);
+        rewrite_result r;
+        {
+            failing_sys fail(p.which, p.nth);
+            r = drop_bills(2);
+        }
+        EXPECT_FALSE(r.st.ok());
+        EXPECT_FALSE(r.replaced);
+        EXPECT_EQ(r.dropped, 0);
+        EXPECT_EQ(test::read_file(bill_file), before);
+        EXPECT_FALSE(test::exists(bill_rewrite_file));
+    }
+}
+
+TEST_F(Rewrite, FailedDirectoryFlushAfterTheRenameIsReportedAsReplaced) {
+    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2));
+    rewrite_result r;
+    {
+        failing_sys fail(op::fsync, 2);  // the first fsync is the new file's
+        r = drop_bills(1);
+    }
+    EXPECT_FALSE(r.st.ok());
+    EXPECT_TRUE(r.replaced);
+    EXPECT_EQ(r.dropped, 1);
+    EXPECT_EQ(test::read_file(bill_file), bill_bytes(2));
+}
+
+}  // namespace
