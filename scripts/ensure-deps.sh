@@ -8,7 +8,7 @@ set -euo pipefail
 need=(cmake g++ make libgtest-dev libcrypt-dev clang libclang-rt-dev)
 case "${1:-}" in
   bench) need+=(libbenchmark-dev valgrind gnuplot-nox) ;;
-  package) need+=(dpkg-dev file) ;;
+  package) need+=(dpkg-dev file lintian mandoc man-db) ;;
 esac
 
 missing=()
