@@ -26,6 +26,19 @@ std::string how_to_make(const std::string& path) {
     return "\n Make a new one with:  tessarin-passwd USER > " + path + "\n";
 }
 
+// A piece of the file shown in an error: short, and with control characters
+// replaced, so that a damaged or binary file cannot garble the screen.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t shown = 40;
+    std::string q = "\"";
+    for (char c : text.substr(0, shown)) {
+        auto u = static_cast<unsigned char>(c);
+        q += u < 0x20 || u == 0x7f ? '?' : c;
+    }
+    if (text.size() > shown) q += "...";
+    return q + "\"";
+}
+
 settings_result failure(const std::string& path, const std::string& problem, bool on_a_line) {
     settings_result r;
     r.error = "\n Tessarin cannot start: " + path + (on_a_line ? ", " : ": ") + problem + "." +
@@ -68,14 +81,14 @@ settings_result parse_settings(const std::string& path, std::string_view text) {
         if (line.empty() || line.front() == '#') continue;
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            return line_failure(path, number, "\"" + std::string(line) + "\" is not of the form key = value");
+            return line_failure(path, number, quoted(line) + " is not of the form key = value");
         }
         std::string_view key = trim(line.substr(0, eq));
         std::string_view val = trim(line.substr(eq + 1));
         int* seen = key == "user" ? &user_line : key == "password_hash" ? &hash_line : nullptr;
         if (seen == nullptr) {
-            return line_failure(path, number, "unknown key \"" + std::string(key) +
-                                                  "\" (the keys are user and password_hash)");
+            return line_failure(path, number, "unknown key " + quoted(key) +
+                                                  " (the keys are user and password_hash)");
         }
         if (*seen != 0) {
             return line_failure(path, number, std::string(key) + " is set again (first on line " +
@@ -84,7 +97,8 @@ settings_result parse_settings(const std::string& path, std::string_view text) {
         *seen = number;
         if (seen == &user_line) {
             if (!valid_login_word(val)) {
-                return line_failure(path, number, "the user must be one word of 1 to 19 characters");
+                return line_failure(path, number,
+                                    "the user must be one word of 1 to 19 characters, without blanks");
             }
             value.user = val;
         } else {
@@ -107,7 +121,11 @@ settings_result parse_settings(const std::string& path, std::string_view text) {
 settings_result load_settings(const std::string& path) {
     storage::file f;
     if (storage::status s = storage::file::open(path.c_str(), O_RDONLY, 0, f); !s.ok()) {
-        if (s.err == ENOENT) return failure(path, "the login settings file does not exist", false);
+        if (s.err == ENOENT) {
+            settings_result r = failure(path, "the login settings file does not exist", false);
+            r.error += " Or set TESSARIN_CONFIG to the settings file to use.\n";
+            return r;
+        }
         return failure(path, std::string("the login settings file cannot be opened (") +
                                  std::strerror(s.err) + ")", false);
     }
