@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Builds tessarin_<version>_<arch>.deb as `make package` does, in its own
+# release build, and checks what an operator gets from it: the files and
+# dependencies of the package, lintian's verdict, the manual pages rendered
+# without warnings, the installed programs at work, and a plain
+# `cmake --install`.
+# Usage: package_test.sh SOURCE_DIR WORK_DIR VERSION
+set -uo pipefail
+
+src=$1
+work=$2
+version=$3
+failures=0
+skipped=()
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+skip() { echo "SKIP: $*"; skipped+=("$1"); }
+have() { command -v "$1" >/dev/null 2>&1; }
+
+# Tools beyond the build's own. ensure-deps.sh installs them when run as
+# root; otherwise it names the command to run, and their checks are skipped.
+tools=(dpkg-deb dpkg-shlibdeps file lintian mandoc man)
+missing=()
+for t in "${tools[@]}"; do have "$t" || missing+=("$t"); done
+if ((${#missing[@]} > 0)); then
+  echo "Missing tools: ${missing[*]}; asking scripts/ensure-deps.sh for them."
+  bash "$src/scripts/ensure-deps.sh" package </dev/null || true
+fi
+for t in dpkg-deb dpkg-shlibdeps file; do
+  if ! have "$t"; then
+    echo "SKIP: $t is missing, so no package can be built or read."
+    exit 77
+  fi
+done
+
+build=$work/build
+rm -rf "$work/root" "$work/prefix" "$work/run" "$work/man"
+mkdir -p "$build" "$work/run" "$work/man"
+
+echo "== build and package"
+if ! cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF >"$work/configure.log" 2>&1 ||
+   ! cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >"$work/build.log" 2>&1; then
+  cat "$work/configure.log" "$work/build.log" 2>/dev/null | tail -40
+  echo "FAIL: the release build failed"
+  exit 1
+fi
+rm -f "$build"/*.deb
+if ! (cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1; then
+  tail -40 "$work/cpack.log"
+  echo "FAIL: cpack failed"
+  exit 1
+fi
+deb=$build/tessarin_${version}_$(dpkg --print-architecture).deb
+if [[ ! -f $deb ]]; then
+  ls "$build"/*.deb 2>/dev/null
+  echo "FAIL: $deb was not made"
+  exit 1
+fi
+echo "made $deb"
+
+echo "== control fields"
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == tessarin ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+[[ -n $(field Section) ]] || fail "no Section"
+depends=$(field Depends)
+echo "Depends: $depends"
+for lib in libc6 libcrypt1; do
+  grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
+done
+description=$(field Description)
+(($(wc -l <<<"$description") > 1)) || fail "the Description has no long text"
+
+echo "== contents"
+expected="./usr/bin/tessarin
+./usr/bin/tessarin-passwd
+./usr/share/doc/tessarin/changelog.gz
+./usr/share/doc/tessarin/copyright
+./usr/share/man/man1/tessarin-passwd.1.gz
+./usr/share/man/man1/tessarin.1.gz"
+listing=$(dpkg-deb -c "$deb")
+files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)
+if [[ $files != "$expected" ]]; then
+  fail "the package holds other files than expected"
+  diff <(echo "$expected") <(echo "$files")
+fi
+for prog in tessarin tessarin-passwd; do
+  grep -Eq "^-rwxr-xr-x root/root .* \./usr/bin/$prog$" <<<"$listing" ||
+    fail "/usr/bin/$prog is not an executable owned by root"
+done
+
+echo "== lintian"
+if have lintian; then
+  # Only errors fail the test; warnings and notes are shown for the record.
+  lint_out=$(lintian --no-cfg --fail-on error --display-info "$deb" 2>&1)
+  lint_status=$?
+  grep -v "running with root privileges" <<<"$lint_out"
+  ((lint_status == 0)) || fail "lintian reports errors (status $lint_status)"
+else
+  skip lintian "lintian is not installed and could not be installed here"
+fi
+
+echo "== installed programs"
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+cd "$work/run" || exit 1
+out=$("$root/usr/bin/tessarin" </dev/null)
+status=$?
+[[ $status -eq 0 ]] || fail "without settings tessarin exits with $status"
+[[ $out == $'\n Tessarin cannot start: tessarin.conf: the login settings file does not exist.'* ]] ||
+  fail "without settings tessarin says: $out"
+grep -q 'tessarin-passwd USER > tessarin.conf' <<<"$out" || fail "the settings error does not say how to make the file"
+grep -q 'TESSARIN_CONFIG' <<<"$out" || fail "the settings error does not name TESSARIN_CONFIG"
+
+printf 'secret\n' | "$root/usr/bin/tessarin-passwd" clerk >login.conf || fail "tessarin-passwd failed"
+grep -q '^user = clerk$' login.conf || fail "the settings made lack the user line"
+grep -Eq '^password_hash = \$y\$' login.conf || fail "the settings made lack a yescrypt hash"
+if printf 'bad word\n' | "$root/usr/bin/tessarin-passwd" clerk >/dev/null 2>err.txt; then
+  fail "tessarin-passwd took a password with a blank"
+fi
+grep -q '^tessarin-passwd: ' err.txt || fail "tessarin-passwd gave no message for a bad password"
+
+out=$(printf 'clerk secret\n1\nAnn Lee\n5.5\n2\n1\n120\n3\n1\n1\n5\n' |
+      TESSARIN_CONFIG=login.conf "$root/usr/bin/tessarin")
+status=$?
+[[ $status -eq 0 ]] || fail "tessarin exits with $status"
+for line in 'welcome _____login successfull' ' Your customer id is   1' ' Your bill id is   1' \
+            '   Name           :- Ann Lee' '   Total amount   :- 660.000000'; do
+  grep -qxF -- "$line" <<<"$out" || fail "the installed tessarin did not write: $line"
+done
+[[ $(stat -c %s cust.txt 2>/dev/null) == 28 ]] || fail "cust.txt is not one 28-byte record"
+[[ $(stat -c %s bill1.txt 2>/dev/null) == 36 ]] || fail "bill1.txt is not one 36-byte record"
+[[ $(cat cus.txt 2>/dev/null) == 1 && $(cat bi.txt 2>/dev/null) == 1 ]] || fail "the counters do not hold 1"
+
+echo "== manual pages"
+for page in tessarin tessarin-passwd; do
+  gz=$root/usr/share/man/man1/$page.1.gz
+  if have man; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$gz" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man warns about $page(1): $warnings"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$gz" >"$work/man/$page.txt" 2>/dev/null
+  else
+    skip man "man is not installed, so $page(1) was not rendered with groff"
+  fi
+  if have mandoc; then
+    lint=$(mandoc -T lint -W warning "$gz" 2>&1)
+    [[ -z $lint ]] || fail "mandoc finds fault with $page(1): $lint"
+    [[ -s $work/man/$page.txt ]] || mandoc -T utf8 "$gz" | sed "s/.\x08//g" >"$work/man/$page.txt"
+  else
+    skip mandoc "mandoc is not installed, so $page(1) was not linted"
+  fi
+  if [[ -s $work/man/$page.txt ]]; then
+    grep -q "Tessarin $version" "$work/man/$page.txt" || fail "$page(1) does not carry version $version"
+  fi
+done
+if [[ -s $work/man/tessarin.txt ]]; then
+  for word in TESSARIN_CONFIG tessarin.conf cust.txt bill1.txt cus.txt bi.txt temp.txt \
+              'EXIT STATUS' FILES EXAMPLES BACKUP 'SEE ALSO'; do
+    grep -q -- "$word" "$work/man/tessarin.txt" || fail "tessarin(1) does not mention $word"
+  done
+fi
+
+echo "== cmake --install"
+prefix=$work/prefix
+if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  for f in bin/tessarin bin/tessarin-passwd share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1; do
+    [[ -f $prefix/$f ]] || fail "cmake --install gives no $f"
+  done
+  [[ -x $prefix/bin/tessarin ]] || fail "the installed tessarin is not executable"
+else
+  cat "$work/install.log"
+  fail "cmake --install failed"
+fi
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+if ((${#skipped[@]} > 0)); then
+  echo "All checks that could run passed; skipped: ${skipped[*]}"
+  exit 77
+fi
+echo "All package checks passed"
