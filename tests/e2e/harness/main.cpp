@@ -1,0 +1,190 @@
+// tessarin-e2e: runs the built program against transcript files and compares
+// everything it does, byte for byte: the whole screen, standard error (which
+// must stay empty), the exit status and every file left in its folder.
+//
+//   tessarin-e2e PROGRAM PASSWD FILE.test [CASE...]
+//
+// PROGRAM is the tessarin binary, PASSWD the tessarin-passwd binary; CASE
+// numbers pick cases (all by default). Each case runs in a new empty folder
+// under $TMPDIR (or /tmp), removed afterwards.
+//
+// Transcript files. One directive a line; blank lines and lines starting with
+// # are ignored. Byte strings are written as tokens (see bytes.hpp):
+// "text" with C escapes (\n \t \r \0 \\ \" \xHH), lower-case hex such as
+// 416e6e00, a repeated hex group such as 00*13, or an upper-case name.
+//
+//   define NAME BYTES       names BYTES for later lines; another define of
+//                           the same name adds to it
+//   include FILE            reads the defines of FILE (named relative to
+//                           this file), which holds defines only
+//   case N: TITLE           starts case N; cases are numbered 1, 2, 3, ...
+//
+// Within a case:
+//   mode pipe | pty         pipe (default): standard input is a pipe holding
+//                           every `type` at once, standard output a pipe, and
+//                           the program has no controlling terminal.
+//                           pty: a new pseudo-terminal is the program's
+//                           terminal (line mode, echo on, no output
+//                           processing); the steps run in order.
+//   settings login USER PASSWORD | passwd | missing | BYTES
+//                           the login settings in ./tessarin.conf. login: a
+//                           quick sha512crypt hash of PASSWORD (default:
+//                           login clerk s3cret). passwd: the file that
+//                           tessarin-passwd prints for clerk and s3cret.
+//                           BYTES: that very text.
+//   before NAME BYTES       a file in the folder before the run; more lines
+//                           for the same NAME add to it
+//   before NAME -> TARGET   a symlink
+//   chmod NAME OCTAL        mode bits of a file placed before
+//   type BYTES              keys typed
+//   show BYTES              what the screen shows next. On a terminal it is
+//                           also a step: the next type waits until the screen
+//                           has shown it; on a terminal the screen includes
+//                           the terminal's echo of what was typed
+//   quiet MS                (pty) nothing new reaches the screen for MS ms
+//   rest has BYTES          the screen may go on after the last show; what
+//   rest lacks BYTES        follows must have / must not have BYTES
+//   after NAME BYTES        a file expected after the run, exactly
+//   after NAME same         a file exactly as it was before
+//   perm NAME OCTAL         mode bits expected of a file named in after
+//   status exit N | status signal INT|TERM|QUIT|HUP
+//                           how the program must end (default: exit 0)
+//
+// After the run the folder must hold exactly the files named by `after`
+// (tessarin.conf, if placed, must be unchanged): any other file fails the
+// case. Without `rest`, the screen must be exactly every show, in order. On
+// a terminal, its mode must be the same after the run as before it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "check.hpp"
+#include "login.hpp"
+#include "run.hpp"
+#include "transcript.hpp"
+#include "workdir.hpp"
+
+namespace {
+
+using namespace e2e;
+
+struct programs {
+    std::string tessarin;
+    std::string passwd;
+};
+
+// The settings file a case asks for; false with a reason if it cannot be had.
+bool settings_file(const test_case& c, const programs& p, const std::string& dir,
+                   std::vector<file_spec>& before, std::string& error) {
+    file_spec f;
+    f.name = "tessarin.conf";
+    switch (c.settings) {
+        case test_case::settings_kind::missing:
+            return true;
+        case test_case::settings_kind::text:
+            f.content = c.settings_text;
+            break;
+        case test_case::settings_kind::login:
+            f.content = fast_settings(c.user, c.password);
+            if (f.content.empty()) {
+                error = "libcrypt could not make a hash";
+                return false;
+            }
+            break;
+        case test_case::settings_kind::passwd: {
+            run_result r = run_with_pipes({{p.passwd, c.user}, dir}, c.password + "\n");
+            if (!r.failure.empty() || !r.ended || r.wait_status != 0 || !r.errors.empty()) {
+                error = "tessarin-passwd failed: " + r.failure + r.errors;
+                return false;
+            }
+            f.content = r.screen;
+            break;
+        }
+    }
+    before.insert(before.begin(), std::move(f));
+    return true;
+}
+
+std::vector<std::string> run_case(const test_case& c, const programs& p) {
+    workdir dir;
+    std::string error;
+    if (!dir.make(error)) return {error};
+    std::vector<file_spec> before = c.before;
+    if (!settings_file(c, p, dir.path(), before, error)) return {error};
+    for (const file_spec& f : before) {
+        if (!dir.place(f, error)) return {error};
+    }
+    command cmd{{p.tessarin}, dir.path()};
+    run_result run;
+    if (c.pty) {
+        run = run_on_terminal(cmd, c.steps);
+    } else {
+        std::string input;
+        for (const step& s : c.steps) {
+            if (s.what == step::kind::type) input += s.bytes;
+        }
+        run = run_with_pipes(cmd, input);
+    }
+    folder_state after;
+    if (!dir.read_state(after, error)) return {error};
+    return compare(c, before, run, after);
+}
+
+std::string absolute(const char* path) {
+    char* full = ::realpath(path, nullptr);
+    if (full == nullptr) return path;
+    std::string result = full;
+    std::free(full);
+    return result;
+}
+
+bool wanted(int number, const std::vector<int>& picked) {
+    if (picked.empty()) return true;
+    for (int n : picked) {
+        if (n == number) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s PROGRAM PASSWD FILE.test [CASE...]\n", argv[0]);
+        return 2;
+    }
+    // Each case runs in its own folder, so the programs are named absolutely.
+    programs p{absolute(argv[1]), absolute(argv[2])};
+    std::string path = argv[3];
+    std::vector<int> picked;
+    for (int i = 4; i < argc; ++i) picked.push_back(std::atoi(argv[i]));
+    std::string error;
+    auto cases = read_transcript(path, error);
+    if (!cases) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    std::string file = path.substr(path.find_last_of('/') + 1);
+    int passed = 0;
+    int failed = 0;
+    for (const test_case& c : *cases) {
+        if (!wanted(c.number, picked)) continue;
+        std::vector<std::string> problems = run_case(c, p);
+        if (problems.empty()) {
+            ++passed;
+            std::printf("ok %d - %s\n", c.number, c.title.c_str());
+        } else {
+            ++failed;
+            std::printf("FAIL %d - %s (%s:%d)\n", c.number, c.title.c_str(), path.c_str(), c.line);
+            for (const std::string& problem : problems) std::printf("    %s\n", problem.c_str());
+        }
+        std::fflush(stdout);
+    }
+    if (passed + failed == 0) {
+        std::fprintf(stderr, "no case picked\n");
+        return 2;
+    }
+    std::printf("%s: %d passed, %d failed\n", file.c_str(), passed, failed);
+    return failed == 0 ? 0 : 1;
+}
