@@ -14,7 +14,7 @@ failures=0
 skipped=()
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-skip() { echo "SKIP: $*"; skipped+=("$1"); }
+skip() { echo "SKIP: $2"; [[ " ${skipped[*]} " == *" $1 "* ]] || skipped+=("$1"); }
 have() { command -v "$1" >/dev/null 2>&1; }
 
 # Tools beyond the build's own. ensure-deps.sh installs them when run as
