@@ -16,7 +16,8 @@ run: all
 	@test -f demo/tessarin.conf || printf 'demo\n' | build/release/tessarin-passwd demo > demo/tessarin.conf
 	@cd demo && ../build/release/tessarin
 
-test: deps
+test:
+	@bash scripts/ensure-deps.sh test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan

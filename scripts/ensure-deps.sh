@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Makes sure the build prerequisites are present: installs them with apt-get
 # when running as root, or prints the exact command to run.
-# Usage: ensure-deps.sh [bench|package]
+# Usage: ensure-deps.sh [test|bench|package]...
 set -euo pipefail
 
 # The tests include short fuzz runs, which need clang and its runtime.
 need=(cmake g++ make libgtest-dev libcrypt-dev clang libclang-rt-dev)
-case "${1:-}" in
-  bench) need+=(libbenchmark-dev valgrind gnuplot-nox) ;;
-  package) need+=(dpkg-dev file lintian mandoc man-db) ;;
-esac
+package_tools=(dpkg-dev file lintian mandoc man-db)
+for what in "$@"; do
+  case "$what" in
+    # The tests build and check the Debian package too.
+    test) need+=("${package_tools[@]}") ;;
+    bench) need+=(libbenchmark-dev valgrind gnuplot-nox) ;;
+    package) need+=("${package_tools[@]}") ;;
+  esac
+done
 
 missing=()
 for pkg in "${need[@]}"; do
