@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -72,9 +71,11 @@ void raw_no_echo(struct termios& mode) {
 
 void no_echo(struct termios& mode) { mode.c_lflag &= ~static_cast<tcflag_t>(ECHO); }
 
-bool same_terminal(int a, int b) {
-    struct stat sa, sb;
-    return isatty(a) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+// Whether standard input is the controlling terminal, the one /dev/tty
+// names. Device numbers cannot tell: /dev/tty has a device number of its
+// own. A terminal whose session is ours is our controlling terminal.
+bool input_is_controlling_terminal() {
+    return isatty(STDIN_FILENO) && tcgetsid(STDIN_FILENO) == getsid(0);
 }
 
 void read_one_key(int tty) {
@@ -115,7 +116,7 @@ void wait_for_key(input& in) {
     if (tty.get() < 0 || !isatty(tty.get())) return;
     // Lines already typed belong to the line reads: move them out of the
     // terminal's queue before it switches mode, or they would count as a key.
-    if (same_terminal(STDIN_FILENO, tty.get())) in.take_in_ready();
+    if (input_is_controlling_terminal()) in.take_in_ready();
     if (!begin_mode_change(tty.get(), raw_no_echo)) return;
     read_one_key(tty.get());
     end_mode_change();
