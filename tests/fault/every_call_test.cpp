@@ -1,0 +1,82 @@
+// Breaks, one at a time, every file system call that registering a
+// customer, generating a bill or deleting a bill makes, in every way that
+// call can go wrong, and checks that no confirmed record is ever lost and no
+// failure is ever confirmed. The calls are not picked by hand: a plain run
+// of each scenario is logged first, and each logged call is then broken.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "harness/child.hpp"
+#include "harness/login.hpp"
+#include "harness/workdir.hpp"
+#include "outcome.hpp"
+#include "scenarios.hpp"
+#include "seam_log.hpp"
+
+namespace fault {
+namespace {
+
+const harness::test_login& login() {
+    static const harness::test_login instance;
+    return instance;
+}
+
+class EveryCall : public ::testing::TestWithParam<scenario> {
+protected:
+    harness::run_result run(const std::string& keys, const std::string& log,
+                            const std::string& at = "", const std::string& kind = "") {
+        harness::run_options options{TESSARIN_FAULTY, data_.path(),
+                                     {{"TESSARIN_CONFIG", login().settings_path()},
+                                      {"TESSARIN_FAULT_LOG", log},
+                                      {"TESSARIN_FAULT_AT", at},
+                                      {"TESSARIN_FAULT_KIND", kind}}};
+        logs_.remove("calls.log");
+        return harness::run(options, login().keys() + keys);
+    }
+
+    harness::scratch_dir data_{"fault"};
+    harness::scratch_dir logs_{"fault-log"};
+};
+
+TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
+    const scenario& sc = GetParam();
+    const std::string log = logs_.file("calls.log");
+
+    data_.restore(sc.before);
+    harness::run_result plain = run(sc.keys, log);
+    std::vector<seam_call> calls = read_seam_log(log);
+    ASSERT_TRUE(check_outcome(expect::done, sc, plain, data_.snapshot()))
+        << "in the plain run; it said:\n" << plain.output;
+    ASSERT_FALSE(calls.empty()) << "no file system call went through the seam";
+
+    std::ostringstream points;
+    points << sc.name << ": " << calls.size() << " calls\n";
+    for (const seam_call& call : calls) {
+        points << "  " << describe(call) << ":";
+        for (const std::string& kind : kinds_for(call)) {
+            SCOPED_TRACE("call " + describe(call) + ", " + kind);
+            const expect e = expected_outcome(sc, calls, call, kind);
+            points << " " << kind << " -> " << name_of(e) << ";";
+            data_.restore(sc.before);
+            harness::run_result broken = run(sc.keys, log, std::to_string(call.index), kind);
+            const file_map left = data_.snapshot();
+            EXPECT_TRUE(check_outcome(e, sc, broken, left))
+                << "\nit said:\n" << broken.output << "\ncalls made:\n" << logs_.read("calls.log").value_or("");
+            if (e == expect::done) continue;  // the same state as the plain run
+
+            harness::run_result next = run(follow_up_keys(sc, left), log);
+            EXPECT_TRUE(check_follow_up(sc, sc.before, broken.output, left, next, data_.snapshot()))
+                << "\nthe broken run said:\n" << broken.output;
+        }
+        points << "\n";
+    }
+    std::cout << points.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, EveryCall, ::testing::ValuesIn(all_scenarios()),
+                         [](const ::testing::TestParamInfo<scenario>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace fault

@@ -1,0 +1,47 @@
+// The test's own reading of the data files, written from the record layout
+// and not from the program's coder, so the two can check each other.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harness {
+
+inline constexpr std::size_t customer_size = 28;
+inline constexpr std::size_t bill_size = 36;
+
+struct customer_rec {
+    std::string name;
+    std::int32_t id = 0;
+    float price = 0;
+    bool operator==(const customer_rec&) const = default;
+};
+
+struct bill_rec {
+    std::int32_t id = 0;
+    std::int32_t cid = 0;
+    std::string name;
+    float price = 0;
+    std::int32_t unit = 0;
+    bool operator==(const bill_rec&) const = default;
+};
+
+std::string encode(const customer_rec& c);
+std::string encode(const bill_rec& b);
+
+// The whole records of a file's bytes; a trailing partial record is not one.
+std::vector<customer_rec> customers_in(std::string_view bytes);
+std::vector<bill_rec> bills_in(std::string_view bytes);
+
+// A counter file as the program writes it: decimal digits only, a value in
+// the 32-bit range. Nothing for any other content.
+std::optional<std::int32_t> counter_in(std::string_view bytes);
+
+void PrintTo(const customer_rec& c, std::ostream* os);
+void PrintTo(const bill_rec& b, std::ostream* os);
+
+}  // namespace harness

@@ -1,0 +1,306 @@
+#include "outcome.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <set>
+
+#include "harness/records.hpp"
+#include "harness/transcript.hpp"
+
+namespace fault {
+namespace {
+
+using ::testing::AssertionFailure;
+using ::testing::AssertionResult;
+using ::testing::AssertionSuccess;
+
+const std::string not_durable_text =
+    "\n Error! The new bill1.txt may not survive a power failure";
+
+std::optional<std::string> find(const file_map& files, const std::string& name) {
+    auto it = files.find(name);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string show(const std::optional<std::string>& bytes) {
+    if (!bytes) return "(missing)";
+    std::string out = "\"";
+    for (unsigned char c : *bytes) {
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out + "\" (" + std::to_string(bytes->size()) + " bytes)";
+}
+
+std::string show(const file_map& files) {
+    std::string out;
+    for (const auto& [name, bytes] : files) out += "\n    " + name + ": " + show(bytes);
+    return out.empty() ? "\n    (no files)" : out;
+}
+
+std::set<std::string> names_in(const file_map& a, const file_map& b) {
+    std::set<std::string> names;
+    for (const auto& entry : a) names.insert(entry.first);
+    for (const auto& entry : b) names.insert(entry.first);
+    return names;
+}
+
+std::size_t record_size(const scenario& sc) {
+    return sc.what == action::add_customer ? harness::customer_size : harness::bill_size;
+}
+
+std::string whole(const std::string& bytes, std::size_t size) {
+    return bytes.substr(0, bytes.size() / size * size);
+}
+
+// Words that only a successful action writes.
+bool says_done(const std::string& output) {
+    for (const char* word : {"successfully", "No such customer", "No such bill", "Your customer id",
+                             "Your bill id"}) {
+        if (harness::contains(output, word)) return true;
+    }
+    return false;
+}
+
+AssertionResult clean_end(const harness::run_result& run) {
+    if (!run.clean_exit()) {
+        return AssertionFailure() << "the program " << run.describe_end() << "; standard error:\n"
+                                  << run.errors;
+    }
+    if (!run.errors.empty()) return AssertionFailure() << "it wrote to standard error:\n" << run.errors;
+    return AssertionSuccess();
+}
+
+AssertionResult files_equal(const file_map& expected, const file_map& got) {
+    if (expected == got) return AssertionSuccess();
+    return AssertionFailure() << "the files differ from those of a successful run;\n  expected:"
+                              << show(expected) << "\n  found:" << show(got);
+}
+
+AssertionResult check_done(const scenario& sc, const harness::run_result& run,
+                           const file_map& files) {
+    if (!harness::contains(run.output, sc.confirmation)) {
+        return AssertionFailure() << "the confirmation " << show(sc.confirmation) << " is missing";
+    }
+    std::size_t errors = harness::count(run.output, harness::error_mark);
+    if (errors != harness::count(sc.confirmation, harness::error_mark)) {
+        return AssertionFailure() << "a confirmed action also wrote an error text";
+    }
+    return files_equal(sc.after, files);
+}
+
+AssertionResult check_not_durable(const scenario& sc, const harness::run_result& run,
+                                  const file_map& files) {
+    if (!harness::contains(run.output, sc.confirmation + not_durable_text)) {
+        return AssertionFailure() << "expected the deletion's texts " << show(sc.confirmation)
+                                  << " followed by " << show(not_durable_text);
+    }
+    return files_equal(sc.after, files);
+}
+
+// The files after an action that was not done, or was killed part way.
+AssertionResult check_old_state(const scenario& sc, const file_map& files, bool crashed) {
+    for (const std::string& name : names_in(sc.before, files)) {
+        std::optional<std::string> was = find(sc.before, name);
+        std::optional<std::string> now = find(files, name);
+        std::optional<std::string> done = find(sc.after, name);
+        bool ok;
+        if (crashed && now == done) {
+            ok = true;  // the new state reached the disk before the kill
+        } else if (name == sc.record_file && sc.what == action::delete_bill) {
+            ok = now == was;  // the old bill file, byte for byte
+        } else if (name == sc.record_file) {
+            // The same whole records; a torn tail may have been cut off,
+            // and a missing file may now exist empty.
+            std::size_t size = record_size(sc);
+            ok = was ? now && now->size() <= was->size() && whole(*now, size) == whole(*was, size)
+                     : !now || now->empty();
+        } else if (name == sc.counter_file) {
+            // The number may have been issued and left unused, never reissued.
+            ok = now == was || (sc.number != 0 && now == std::to_string(sc.number));
+        } else if (is_transient(name)) {
+            ok = crashed || !now || now == was;
+        } else {
+            ok = now == was;
+        }
+        if (!ok) {
+            return AssertionFailure() << name << " is " << show(now) << ", was " << show(was)
+                                      << (crashed ? " (killed)" : " (action not done)");
+        }
+    }
+    return AssertionSuccess();
+}
+
+AssertionResult check_not_done(const scenario& sc, const harness::run_result& run,
+                               const file_map& files) {
+    if (says_done(run.output)) {
+        return AssertionFailure() << "the action failed, yet the program said it was done";
+    }
+    if (!harness::contains(run.output, harness::error_mark)) {
+        return AssertionFailure() << "the action was not done and no error text said so";
+    }
+    return check_old_state(sc, files, false);
+}
+
+AssertionResult check_crashed(const scenario& sc, const harness::run_result& run,
+                              const file_map& files) {
+    if (!WIFSIGNALED(run.status) || WTERMSIG(run.status) != SIGKILL) {
+        return AssertionFailure() << "expected the kill to end the program; it " << run.describe_end();
+    }
+    // Whatever it managed to say must be true of the files.
+    if (says_done(run.output)) return files_equal(sc.after, files);
+    return check_old_state(sc, files, true);
+}
+
+template <class Rec>
+std::int32_t highest_id(const std::vector<Rec>& recs) {
+    std::int32_t top = 0;
+    for (const Rec& r : recs) top = std::max(top, r.id);
+    return top;
+}
+
+// The number the next good run must issue: one more than the counter, or
+// than the highest record when the counter is missing or damaged.
+std::int32_t next_number(const file_map& files, const std::string& counter, std::int32_t top) {
+    std::optional<std::string> text = find(files, counter);
+    std::optional<std::int32_t> last = text ? harness::counter_in(*text) : std::nullopt;
+    return (last ? *last : top) + 1;
+}
+
+// Every number that is already out: in a counter, on a record, or told.
+std::int64_t highest_seen(const std::vector<const file_map*>& states, const std::string& counter,
+                          const std::string& records, bool customers, const std::string& said) {
+    std::int64_t top = 0;
+    for (const file_map* files : states) {
+        if (auto text = find(*files, counter)) {
+            if (auto value = harness::counter_in(*text)) top = std::max<std::int64_t>(top, *value);
+        }
+        std::string bytes = find(*files, records).value_or("");
+        top = std::max<std::int64_t>(
+            top, customers ? highest_id(harness::customers_in(bytes)) : highest_id(harness::bills_in(bytes)));
+    }
+    for (const char* prefix : customers ? std::vector<const char*>{"customer id is   ", "customer id "}
+                                        : std::vector<const char*>{"bill id is   ", "bill id "}) {
+        for (std::int64_t n : harness::numbers_after(said, prefix)) top = std::max(top, n);
+    }
+    return top;
+}
+
+}  // namespace
+
+const char* name_of(expect e) {
+    switch (e) {
+        case expect::done: return "done";
+        case expect::not_done: return "not done";
+        case expect::done_or_not: return "done or not done";
+        case expect::not_durable: return "done, not durable";
+        case expect::not_durable_or_done: return "done, maybe not durable";
+        case expect::crashed: return "killed";
+    }
+    return "?";
+}
+
+expect expected_outcome(const scenario& sc, const std::vector<seam_call>& plain_calls,
+                        const seam_call& call, const std::string& kind) {
+    if (kind == "short" || kind == "eintr") return expect::done;  // retried, so no harm
+    if (kind == "kill-after") return expect::crashed;
+    if (sc.what == action::delete_bill) {
+        auto rename = std::find_if(plain_calls.begin(), plain_calls.end(), [](const seam_call& c) {
+            return c.op == "rename" && c.path.starts_with("temp.txt ");
+        });
+        if (rename != plain_calls.end() && call.index > rename->index) {
+            // The new bill file is in place; only its durability is in doubt.
+            if (call.path != ".") return expect::done;
+            return call.op == "close" ? expect::not_durable_or_done : expect::not_durable;
+        }
+    }
+    // A failed close after a successful flush loses nothing.
+    if (call.op == "close") return expect::done_or_not;
+    return expect::not_done;
+}
+
+AssertionResult check_outcome(expect e, const scenario& sc, const harness::run_result& run,
+                              const file_map& files) {
+    if (e != expect::crashed) {
+        if (AssertionResult r = clean_end(run); !r) return r;
+    }
+    switch (e) {
+        case expect::done:
+            return check_done(sc, run, files);
+        case expect::not_done:
+            return check_not_done(sc, run, files);
+        case expect::done_or_not:
+            return says_done(run.output) ? check_done(sc, run, files) : check_not_done(sc, run, files);
+        case expect::not_durable:
+            return check_not_durable(sc, run, files);
+        case expect::not_durable_or_done:
+            return harness::contains(run.output, not_durable_text) ? check_not_durable(sc, run, files)
+                                                                   : check_done(sc, run, files);
+        case expect::crashed:
+            return check_crashed(sc, run, files);
+    }
+    return AssertionFailure() << "unknown expectation";
+}
+
+std::string follow_up_keys(const scenario& sc, const file_map& files) {
+    std::int32_t customer = next_number(
+        files, "cus.txt", highest_id(harness::customers_in(find(files, "cust.txt").value_or(""))));
+    std::string keys = "1\nNext Up\n1.5\n2\n" + std::to_string(customer) + "\n9\n";
+    if (sc.what == action::delete_bill) keys += "4\n9999\n";
+    return keys;
+}
+
+AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault,
+                                const std::string& fault_output, const file_map& before,
+                                const harness::run_result& run, const file_map& after) {
+    if (AssertionResult r = clean_end(run); !r) return r << " (in the good run after the fault)";
+    const std::string old_customers = find(before, "cust.txt").value_or("");
+    const std::string old_bills = find(before, "bill1.txt").value_or("");
+    const std::int32_t customer =
+        next_number(before, "cus.txt", highest_id(harness::customers_in(old_customers)));
+    const std::int32_t bill =
+        next_number(before, "bi.txt", highest_id(harness::bills_in(old_bills)));
+
+    const std::int64_t seen_customer =
+        highest_seen({&before_fault, &before}, "cus.txt", "cust.txt", true, fault_output);
+    const std::int64_t seen_bill =
+        highest_seen({&before_fault, &before}, "bi.txt", "bill1.txt", false, fault_output);
+    if (customer <= seen_customer || bill <= seen_bill) {
+        return AssertionFailure() << "the next numbers would be customer " << customer << " and bill "
+                                  << bill << ", but customer " << seen_customer << " and bill "
+                                  << seen_bill << " are already out";
+    }
+    const std::string said_customer = "\n Your customer id is   " + std::to_string(customer);
+    const std::string said_bill = "\n Your bill id is   " + std::to_string(bill);
+    if (!harness::contains(run.output, said_customer) || !harness::contains(run.output, said_bill)) {
+        return AssertionFailure() << "the good run after the fault did not say " << show(said_customer)
+                                  << " and " << show(said_bill) << "; it said:\n" << run.output;
+    }
+
+    file_map expected = before;
+    expected["cust.txt"] = whole(old_customers, harness::customer_size) +
+                           harness::encode(harness::customer_rec{"Next Up", customer, 1.5f});
+    expected["cus.txt"] = std::to_string(customer);
+    expected["bill1.txt"] = whole(old_bills, harness::bill_size) +
+                            harness::encode(harness::bill_rec{bill, customer, "Next Up", 1.5f, 9});
+    expected["bi.txt"] = std::to_string(bill);
+    // A transient file left by the kill goes with the next run that makes
+    // one of its own; temp.txt only with a deletion.
+    expected.erase("cus.txt.new");
+    expected.erase("bi.txt.new");
+    if (sc.what == action::delete_bill) expected.erase("temp.txt");
+    if (AssertionResult r = files_equal(expected, after); !r) return r << " (after the good run)";
+    return AssertionSuccess();
+}
+
+}  // namespace fault
