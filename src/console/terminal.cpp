@@ -111,13 +111,16 @@ private:
 }  // namespace
 
 void wait_for_key(input& in) {
-    out().flush();
     descriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (tty.get() < 0 || !isatty(tty.get())) return;
+    bool terminal = tty.get() >= 0 && isatty(tty.get());
     // Lines already typed belong to the line reads: move them out of the
     // terminal's queue before it switches mode, or they would count as a key.
-    if (input_is_controlling_terminal()) in.take_in_ready();
-    if (!begin_mode_change(tty.get(), raw_no_echo)) return;
+    if (terminal && input_is_controlling_terminal()) in.take_in_ready();
+    terminal = terminal && begin_mode_change(tty.get(), raw_no_echo);
+    // The prompt goes out only once echo is off: a key pressed the moment
+    // it shows must not be echoed.
+    out().flush();
+    if (!terminal) return;
     read_one_key(tty.get());
     end_mode_change();
 }
