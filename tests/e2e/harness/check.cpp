@@ -63,7 +63,7 @@ void check_screen(const test_case& c, const run_result& run, std::vector<std::st
 }
 
 void check_status(const test_case& c, const run_result& run, std::vector<std::string>& problems) {
-    if (!run.ended) return;  // the failure already says why
+    if (!run.ended || run.killed) return;  // the failure already says why
     bool ok = c.term_signal != 0
                   ? WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == c.term_signal
                   : WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == c.exit_code;
@@ -141,7 +141,8 @@ std::vector<std::string> compare(const test_case& c, const std::vector<file_spec
     check_screen(c, run, problems);
     if (!run.errors.empty()) problems.push_back("standard error is not empty: " + quoted(run.errors));
     check_status(c, run, problems);
-    if (c.pty && !run.mode_change.empty()) {
+    // A program killed outright had no chance to restore the mode.
+    if (c.pty && !run.killed && !run.mode_change.empty()) {
         problems.push_back("the terminal's mode is not as before:" + run.mode_change);
     }
     check_files(c, before, after, problems);

@@ -22,6 +22,7 @@ struct run_result {
     bool ended = false;  // the program was waited for
     int wait_status = 0;
     std::string failure;  // the run could not go as the case says
+    bool killed = false;  // ended by the harness, after a failure
     std::string mode_change;  // on a terminal: how its mode differs after the run
 };
 

@@ -163,7 +163,7 @@ run_result run_on_terminal(const command& cmd, const std::vector<step>& steps) {
         if (!ok) break;
     }
     // A case that went wrong is not waited out: what was shown is enough.
-    if (!result.failure.empty()) (void)::kill(pid, SIGKILL);
+    if (!result.failure.empty()) result.killed = ::kill(pid, SIGKILL) == 0;
     finish(pid, s.sources(), result);
     struct termios after {};
     if (::tcgetattr(master.get(), &after) < 0) {

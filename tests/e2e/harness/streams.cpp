@@ -73,6 +73,7 @@ void finish(pid_t pid, std::vector<source>& sources, run_result& result) {
                                  std::to_string(safety_limit.count()) + " s and was killed";
             }
             (void)::kill(pid, SIGKILL);
+            result.killed = true;
             (void)::waitpid(pid, &status, 0);
             break;
         }
