@@ -1,5 +1,5 @@
-// A move-only owner of one file descriptor, and the few descriptor helpers
-// the runners share: whole writes, pipes and a poll-based read with a limit.
+// A move-only owner of one file descriptor, and the two descriptor helpers
+// the runners share: close-on-exec pipes and whole writes.
 #pragma once
 
 #include <unistd.h>

@@ -20,8 +20,12 @@ run_result run_with_pipes(const command& cmd, std::string_view input) {
         return result;
     }
     // The whole input goes into the pipe before the program starts, so the
-    // pipe must hold it; the cases type far less than that.
+    // pipe must hold it: a case with more than a pipe's usual 64 KiB asks
+    // for a larger one.
     int capacity = ::fcntl(in.write.get(), F_GETPIPE_SZ);
+    if (capacity >= 0 && input.size() > static_cast<std::size_t>(capacity)) {
+        capacity = ::fcntl(in.write.get(), F_SETPIPE_SZ, static_cast<int>(input.size()));
+    }
     if (capacity < 0 || input.size() > static_cast<std::size_t>(capacity)) {
         result.failure = "the input is larger than a pipe holds";
         return result;

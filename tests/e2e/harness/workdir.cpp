@@ -30,8 +30,8 @@ bool read_file(int dir, const char* name, std::string& out) {
     }
 }
 
-// Removes everything in the folder at dir, then the folder; the cases make
-// nothing deeper than one level, but a stray folder is removed too.
+// Removes the folder name (under parent) with everything in it. The cases
+// make no folders, but one made by a faulty program is removed too.
 void remove_tree(int parent, const char* name) {
     int dir = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
