@@ -15,12 +15,13 @@ namespace {
 
 status find_bill(std::int32_t custid, std::int32_t billid, bill& found, bool& flag) {
     flag = false;
-    return scan_records(bill_file, bill_layout::size, [&](const unsigned char* image) {
-        if (bill_id_of(image) != billid || bill_customer_of(image) != custid) return false;
+    auto take_if_theirs = [&](const unsigned char* image) {
+        if (bill_customer_of(image) != custid) return false;
         found = decode_bill(image);
         flag = true;
         return true;
-    });
+    };
+    return scan_records_where(bill_file, bill_layout::size, bill_layout::id, billid, take_if_theirs);
 }
 
 void show(const bill& b) {

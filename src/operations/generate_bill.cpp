@@ -18,12 +18,12 @@ namespace {
 
 status find_customer(std::int32_t number, customer& found, bool& flag) {
     flag = false;
-    return scan_records(customer_file, customer_layout::size, [&](const unsigned char* image) {
-        if (customer_id_of(image) != number) return false;
+    auto take = [&](const unsigned char* image) {
         found = decode_customer(image);
         flag = true;
         return true;
-    });
+    };
+    return scan_records_where(customer_file, customer_layout::size, customer_layout::id, number, take);
 }
 
 }  // namespace

@@ -9,8 +9,6 @@ namespace storage {
 
 status record_reader::open(const char* path, std::size_t record_size) {
     record_size_ = record_size;
-    // A multiple of the record size, so that whole reads never cut a record.
-    capacity_ = block_bytes / record_size * record_size;
     carried_ = 0;
     at_end_ = false;
     status s = file::open(path, O_RDONLY, 0, f_);
@@ -18,30 +16,40 @@ status record_reader::open(const char* path, std::size_t record_size) {
         at_end_ = true;
         return status::success();
     }
-    if (s.ok()) buf_ = std::make_unique<unsigned char[]>(capacity_);
-    return s;
+    if (!s.ok()) return s;
+    // Every read goes from a page boundary of the file to a page boundary of
+    // the buffer: on some CPUs the kernel's copy runs several times slower
+    // when source and destination sit at nearby offsets within their pages.
+    void* p = std::aligned_alloc(carry_space, carry_space + block_bytes);
+    buf_.reset(static_cast<unsigned char*>(p));
+    if (!buf_) return status::failure("allocate a buffer for", path, ENOMEM);
+    return status::success();
 }
 
 status record_reader::next_block(unsigned char*& records, std::size_t& count) {
     count = 0;
-    records = buf_.get();
+    records = block();
     if (at_end_) return status::success();
-    if (carried_ > 0) std::memmove(buf_.get(), buf_.get() + carried_from_, carried_);
-    std::size_t have = carried_;
+    unsigned char* const start = block() - carried_;
+    if (carried_ > 0) std::memmove(start, block() + carried_from_, carried_);
+    std::size_t have = 0;
     // Regular files fill the block in one read; short reads just loop.
-    while (have < capacity_) {
+    while (have < block_bytes) {
         std::size_t got = 0;
-        if (status s = f_.read_some(buf_.get() + have, capacity_ - have, got); !s.ok()) return s;
+        if (status s = f_.read_some(block() + have, block_bytes - have, got); !s.ok()) return s;
         if (got == 0) {
             at_end_ = true;
             break;
         }
         have += got;
     }
-    count = have / record_size_;
-    carried_from_ = count * record_size_;
+    const std::size_t bytes = carried_ + have;
+    count = bytes / record_size_;
+    records = start;
     // A partial record at the end of the file is not a record.
-    carried_ = at_end_ ? 0 : have - carried_from_;
+    const std::size_t cut = at_end_ ? 0 : bytes - count * record_size_;
+    carried_from_ = have - cut;
+    carried_ = cut;
     return status::success();
 }
 

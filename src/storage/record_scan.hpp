@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 
+#include "storage/coding.hpp"
 #include "storage/file.hpp"
 #include "storage/status.hpp"
 
@@ -14,6 +17,8 @@ namespace storage {
 
 class record_reader {
 public:
+    // A whole number of pages, and small enough to stay in a core's cache
+    // while its records are looked at.
     static constexpr std::size_t block_bytes = 256 * 1024;
 
     [[nodiscard]] status open(const char* path, std::size_t record_size);
@@ -25,12 +30,21 @@ public:
     [[nodiscard]] status next_block(unsigned char*& records, std::size_t& count);
 
 private:
+    struct free_deleter {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+
+    unsigned char* block() const { return buf_.get() + carry_space; }
+
+    // A page before the block, for the part of a record cut by the last
+    // read (records are far smaller).
+    static constexpr std::size_t carry_space = 4096;
+
     file f_;
     std::size_t record_size_ = 0;
-    std::size_t capacity_ = 0;
-    std::unique_ptr<unsigned char[]> buf_;
-    // Bytes of a record cut by the last read, at buf_[carried_from_]; they
-    // move to the front when the next block is read.
+    std::unique_ptr<unsigned char[], free_deleter> buf_;
+    // Bytes of a record cut by the last read, at block()[carried_from_];
+    // they move to just before block() when the next block is read.
     std::size_t carried_ = 0;
     std::size_t carried_from_ = 0;
     bool at_end_ = false;
@@ -48,6 +62,47 @@ template <class Visit>
         if (count == 0) return status::success();
         for (std::size_t i = 0; i < count; ++i) {
             if (visit(records + i * record_size)) return status::success();
+        }
+    }
+}
+
+// A search touches every record of the file, so it tests the one field it
+// looks for, in groups of records that cost one branch each when none holds
+// the value. Returns the index of the first of count records whose 32-bit
+// field at offset holds value, or count.
+inline std::size_t find_field(const unsigned char* records, std::size_t count, std::size_t size,
+                              std::size_t offset, std::int32_t value) {
+    constexpr std::size_t group = 8;
+    const auto wanted = static_cast<std::uint32_t>(value);
+    const unsigned char* field = records + offset;
+    std::size_t i = 0;
+    for (; i + group <= count; i += group) {
+        bool any = false;
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < group; ++k) any |= decode_fixed32(field + (i + k) * size) == wanted;
+        if (any) break;
+    }
+    for (; i < count; ++i) {
+        if (decode_fixed32(field + i * size) == wanted) return i;
+    }
+    return count;
+}
+
+// Like scan_records, but visits only the records whose 32-bit field at
+// offset holds value.
+template <class Visit>
+[[nodiscard]] status scan_records_where(const char* path, std::size_t record_size, std::size_t offset,
+                                        std::int32_t value, Visit&& visit) {
+    record_reader reader;
+    if (status s = reader.open(path, record_size); !s.ok()) return s;
+    for (;;) {
+        unsigned char* records = nullptr;
+        std::size_t count = 0;
+        if (status s = reader.next_block(records, count); !s.ok()) return s;
+        if (count == 0) return status::success();
+        for (std::size_t i = 0; i < count; ++i) {
+            i += find_field(records + i * record_size, count - i, record_size, offset, value);
+            if (i < count && visit(records + i * record_size)) return status::success();
         }
     }
 }
