@@ -11,20 +11,20 @@ namespace storage {
 namespace {
 
 // Squeezes the dropped records out of a block in place and returns the
-// number of bytes kept. Runs of kept records are left where they are until a
-// record has been dropped, so a block without a match costs no copy.
+// number of bytes kept. Kept records move only once a record before them has
+// been dropped, a run at a time, so a block without a match costs no copy.
 std::size_t keep_others(unsigned char* records, std::size_t count, std::int32_t bill_number,
                         int& dropped) {
     constexpr std::size_t size = bill_layout::size;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char* image = records + i * size;
-        if (bill_id_of(image) == bill_number) {
-            ++dropped;
-            continue;
-        }
-        if (kept != i) std::memmove(records + kept * size, image, size);
-        ++kept;
+    for (std::size_t i = 0; i < count;) {
+        const std::size_t match = i + find_field(records + i * size, count - i, size, bill_layout::id,
+                                                 bill_number);
+        if (kept != i) std::memmove(records + kept * size, records + i * size, (match - i) * size);
+        kept += match - i;
+        if (match == count) break;
+        ++dropped;
+        i = match + 1;
     }
     return kept * size;
 }
