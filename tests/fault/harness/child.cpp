@@ -119,8 +119,9 @@ child_process::pumped child_process::pump(clock::time_point deadline) {
         if (out_fd_ >= 0) out_at = static_cast<int>(n), fds[n++] = {out_fd_, POLLIN, 0};
         if (err_fd_ >= 0) err_at = static_cast<int>(n), fds[n++] = {err_fd_, POLLIN, 0};
         if (in_ >= 0 && !pending_.empty()) in_at = static_cast<int>(n), fds[n++] = {in_, POLLOUT, 0};
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-        if (left.count() <= 0) return pumped::deadline;
+        clock::time_point now = clock::now();
+        if (now >= deadline) return pumped::deadline;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         int r = ::poll(fds, n, static_cast<int>(std::min<long long>(left.count(), 1000)));
         if (r < 0 && errno != EINTR) {
             std::perror("poll");

@@ -1,0 +1,95 @@
+#include "kill/batch.hpp"
+
+#include <array>
+
+namespace kill_test {
+namespace {
+
+struct prompt_text {
+    std::string_view text;
+    prompt_kind kind;
+};
+
+constexpr std::array<prompt_text, 9> prompts = {{
+    {"please enter the username:", prompt_kind::username},
+    {"please enter the password: ", prompt_kind::password},
+    {"\n Enter your choice    ", prompt_kind::menu},
+    {"\n Name  -  ", prompt_kind::action},
+    {"\n Price of each unit  -  ", prompt_kind::action},
+    {"\n Enter your customer id.  ", prompt_kind::action},
+    {"\n Enter number of unit consumed in this month.  ", prompt_kind::action},
+    {"\n Enter bill id. whose bill you want to display.  ", prompt_kind::action},
+    {"\n Enter bill id. whose bill you want to delete.  ", prompt_kind::action},
+}};
+
+struct price {
+    const char* text;
+    float value;
+};
+constexpr std::array<price, 4> prices = {{{"2.5", 2.5f}, {"7.3", 7.3f}, {"0.25", 0.25f}, {"12", 12.0f}}};
+
+// A number no batch ever issues, for the actions that must find nothing.
+constexpr std::int32_t unused_number = 999999;
+
+template <class T>
+T pick(std::mt19937& rng, const std::vector<T>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+}
+
+}  // namespace
+
+std::string action::choice() const {
+    return std::to_string(static_cast<int>(kind) + 1) + "\n";
+}
+
+std::optional<std::string> action::answer(std::string_view prompt) const {
+    auto line = [](auto value) { return std::to_string(value) + "\n"; };
+    if (kind == add_customer && prompt == prompts[3].text) return name + "\n";
+    if (kind == add_customer && prompt == prompts[4].text) return price_text + "\n";
+    if ((kind == generate_bill || kind == display_bill) && prompt == prompts[5].text) return line(cid);
+    if (kind == generate_bill && prompt == prompts[6].text) return line(unit);
+    if (kind == display_bill && prompt == prompts[7].text) return line(bill);
+    if (kind == delete_bill && prompt == prompts[8].text) return line(bill);
+    return std::nullopt;
+}
+
+prompt_kind waiting_at(std::string_view output, std::string_view& prompt) {
+    for (const prompt_text& p : prompts) {
+        if (output.ends_with(p.text)) {
+            prompt = p.text;
+            return p.kind;
+        }
+    }
+    return prompt_kind::none;
+}
+
+std::vector<action> make_batch(std::mt19937& rng, int trial, const known_numbers& known) {
+    std::vector<action> batch;
+    int size = std::uniform_int_distribution<int>(2, 6)(rng);
+    for (int i = 0; i < size; ++i) {
+        action a;
+        int roll = std::uniform_int_distribution<int>(0, 99)(rng);
+        if (roll < 35 || known.customers.empty()) {
+            a.kind = action::add_customer;
+            a.name = "t" + std::to_string(trial) + " c" + std::to_string(i);
+            const price& p = prices[std::uniform_int_distribution<std::size_t>(0, prices.size() - 1)(rng)];
+            a.price_text = p.text;
+            a.price = p.value;
+        } else if (roll < 70) {
+            a.kind = action::generate_bill;
+            a.cid = roll < 66 ? pick(rng, known.customers) : unused_number;
+            a.unit = std::uniform_int_distribution<std::int32_t>(0, 500)(rng);
+        } else if (roll < 80) {
+            a.kind = action::display_bill;
+            a.cid = pick(rng, known.customers);
+            a.bill = known.bills.empty() ? unused_number : pick(rng, known.bills);
+        } else {
+            a.kind = action::delete_bill;
+            a.bill = known.bills.empty() || roll > 95 ? unused_number : pick(rng, known.bills);
+        }
+        batch.push_back(a);
+    }
+    return batch;
+}
+
+}  // namespace kill_test
