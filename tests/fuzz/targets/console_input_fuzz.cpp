@@ -1,0 +1,146 @@
+// The console reads on arbitrary input, fed through a pipe or a file the
+// way standard input can be. The data chooses the input, a sequence of
+// reads, and optionally a long run of one byte (lines and numbers far past
+// the input buffer). Every read must end, must not crash, and must take at
+// least one character unless it reports the end; once the input has ended,
+// every read says so. Finally the rest is read line by line, which must
+// reach the end within as many reads as there are characters.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <string>
+#include <vector>
+
+#include "console/input.hpp"
+
+namespace {
+
+void require(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+void write_all(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        require(n > 0, "cannot write the input");
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// A descriptor that reads `bytes` and then ends: a pipe when they fit in
+// one, else an in-memory file. Returns -1 if neither can be had.
+int input_of(const std::string& bytes, bool want_pipe) {
+    if (want_pipe) {
+        int p[2];
+        if (::pipe2(p, O_CLOEXEC) == 0) {
+            int room = ::fcntl(p[1], F_SETPIPE_SZ, 1 << 20);
+            if (room >= 0 && bytes.size() <= static_cast<std::size_t>(room)) {
+                write_all(p[1], bytes);
+                ::close(p[1]);
+                return p[0];
+            }
+            ::close(p[0]);
+            ::close(p[1]);
+        }
+    }
+    int fd = ::memfd_create("stdin", MFD_CLOEXEC);
+    require(fd >= 0, "memfd_create");
+    write_all(fd, bytes);
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider fdp(data, size);
+    const bool want_pipe = fdp.ConsumeBool();
+    const bool long_run = fdp.ConsumeIntegralInRange<int>(0, 3) == 0;
+    const std::size_t run_length = long_run ? fdp.ConsumeIntegralInRange<std::size_t>(0, 200000) : 0;
+    const char run_byte = fdp.ConsumeIntegral<char>();
+    const std::uint16_t run_at = fdp.ConsumeIntegral<std::uint16_t>();
+    std::vector<std::uint8_t> reads =
+        fdp.ConsumeBytes<std::uint8_t>(fdp.ConsumeIntegralInRange<std::size_t>(1, 48));
+    std::string text = fdp.ConsumeRemainingBytesAsString();
+    text.insert(run_at % (text.size() + 1), run_length, run_byte);
+
+    const int fd = input_of(text, want_pipe);
+    {
+        console::input in(fd);
+        std::size_t taking_reads = 0;  // reads that must have taken a character
+        for (std::uint8_t r : reads) {
+            const bool ended_before = in.ended();
+            console::read_result got = console::read_result::ok;
+            // Buffers from none to past a name field, as callers use them.
+            char buf[24];
+            std::span<char> span(buf, static_cast<std::size_t>(r >> 3) % (sizeof buf + 1));
+            std::memset(buf, 'X', sizeof buf);
+            std::size_t length = 0;
+            switch (r % 5) {
+                case 0: {
+                    std::int32_t n = 0;
+                    got = in.read_number(n);
+                    break;
+                }
+                case 1: {
+                    float f = 0;
+                    got = in.read_real(f);
+                    if (got == console::read_result::ok) require(std::isfinite(f), "a real read gave no finite value");
+                    break;
+                }
+                case 2: {
+                    got = in.read_word(span, length);
+                    if (got == console::read_result::ok) {
+                        require(length > 0, "a word read gave an empty word");
+                        if (!span.empty()) {
+                            std::size_t kept = std::min(length, span.size() - 1);
+                            require(buf[kept] == '\0', "a word is not zero-terminated");
+                            for (std::size_t i = 0; i < kept; ++i) require(!is_space(buf[i]), "a word holds white space");
+                        }
+                    }
+                    break;
+                }
+                case 3: {
+                    got = in.read_line(span, length);
+                    if (got == console::read_result::ok && !span.empty()) {
+                        require(length < span.size(), "a line read overran its buffer");
+                        require(buf[length] == '\0', "a line is not zero-terminated");
+                        require(std::memchr(buf, '\n', length) == nullptr, "a line kept its line end");
+                    }
+                    break;
+                }
+                case 4:
+                    in.discard_pending();
+                    continue;
+            }
+            if (ended_before) require(got == console::read_result::ended, "a read went on after the end");
+            if (got == console::read_result::ended) {
+                require(in.ended(), "a read reported the end but ended() is false");
+            } else {
+                ++taking_reads;
+                require(taking_reads <= text.size(), "reads succeed without taking input");
+            }
+        }
+        std::size_t lines = 0;
+        char line[20];
+        std::size_t length = 0;
+        while (in.read_line(line, length) == console::read_result::ok) {
+            require(++lines <= text.size(), "line reads do not reach the end");
+        }
+        require(in.ended(), "the input did not end");
+    }
+    ::close(fd);
+    return 0;
+}

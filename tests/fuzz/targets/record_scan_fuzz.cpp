@@ -1,0 +1,145 @@
+// Record scans of a file of any content, and the record decoders. The file
+// is a regular file, possibly many blocks long, or a FIFO fed in chunks of
+// the data's choosing, so that reads come back short and records straddle
+// them, or no file at all. The scan must hand out each whole record exactly once, in order,
+// never a trailing partial one, and stop where the caller says. Each record
+// must decode to fields that encode back to the same bytes (name bytes
+// after the terminator aside).
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "storage/coding.hpp"
+#include "storage/record_scan.hpp"
+#include "storage/records.hpp"
+
+namespace {
+
+std::string fifo_path;
+
+void require(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+void write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w <= 0) return;  // the reader stopped early: the rest is not wanted
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// The text of a name field matches the decoded name; a field re-encoded
+// from it keeps at most 19 characters (a damaged field may have 20).
+bool same_name(const unsigned char* field, const storage::name_field& name, bool encoded) {
+    std::string_view stored(reinterpret_cast<const char*>(field),
+                            strnlen(reinterpret_cast<const char*>(field), storage::name_field_size));
+    std::string_view text = storage::name_text(name);
+    if (encoded) text = text.substr(0, storage::max_name_length);
+    return text == stored;
+}
+
+void check_customer(const unsigned char* image) {
+    storage::customer c = storage::decode_customer(image);
+    storage::customer_image again = storage::encode(c);
+    require(std::memcmp(again.data() + 20, image + 20, 8) == 0, "customer fields do not round-trip");
+    require(c.c_id == storage::customer_id_of(image), "customer_id_of differs from the decoder");
+    require(same_name(image, c.c_name, false) && same_name(again.data(), c.c_name, true), "customer name does not round-trip");
+}
+
+void check_bill(const unsigned char* image) {
+    storage::bill b = storage::decode_bill(image);
+    storage::bill_image again = storage::encode(b);
+    require(std::memcmp(again.data(), image, 8) == 0 && std::memcmp(again.data() + 28, image + 28, 8) == 0,
+            "bill fields do not round-trip");
+    require(b.b_id == storage::bill_id_of(image) && b.cid == storage::bill_customer_of(image),
+            "bill_id_of or bill_customer_of differs from the decoder");
+    require(same_name(image + 8, b.name, false) && same_name(again.data() + 8, b.name, true), "bill name does not round-trip");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ::signal(SIGPIPE, SIG_IGN);
+    char dir[] = "/tmp/tessarin-fuzz-scan-XXXXXX";
+    if (::mkdtemp(dir) == nullptr) std::abort();
+    fifo_path = std::string(dir) + "/fifo";
+    if (::mkfifo(fifo_path.c_str(), 0600) != 0) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider fdp(data, size);
+    const bool bills = fdp.ConsumeBool();
+    // Where the records come from: no file at all, a FIFO, or a regular file.
+    const int source = fdp.ConsumeIntegralInRange<int>(0, 8);
+    const bool missing = source == 0;
+    const bool through_fifo = source >= 1 && source <= 4;
+    // Repeated, the content spans several scan blocks.
+    const std::size_t copies = fdp.ConsumeIntegralInRange<int>(0, 7) == 0
+                                   ? fdp.ConsumeIntegralInRange<std::size_t>(1, 400) : 1;
+    const std::size_t stop_after = fdp.ConsumeIntegral<std::uint16_t>();
+    std::vector<std::size_t> chunks;
+    for (int i = 0; i < 8; ++i) chunks.push_back(fdp.ConsumeIntegralInRange<std::size_t>(1, 5000));
+    std::string unit = fdp.ConsumeRemainingBytesAsString();
+    std::string content;
+    for (std::size_t i = 0; i < copies; ++i) content += unit;
+
+    const std::size_t record_size = bills ? storage::bill_layout::size : storage::customer_layout::size;
+    std::string path;
+    int memfd = -1;
+    std::thread writer;
+    if (missing) {
+        path = fifo_path + ".missing";
+        content.clear();
+    } else if (through_fifo) {
+        path = fifo_path;
+        writer = std::thread([&] {
+            int fd = ::open(fifo_path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return;
+            for (std::size_t at = 0, i = 0; at < content.size(); ++i) {
+                std::size_t n = std::min(chunks[i % chunks.size()], content.size() - at);
+                write_all(fd, content.data() + at, n);
+                at += n;
+            }
+            ::close(fd);
+        });
+    } else {
+        memfd = ::memfd_create("records", MFD_CLOEXEC);
+        require(memfd >= 0, "memfd_create");
+        write_all(memfd, content.data(), content.size());
+        path = "/proc/self/fd/" + std::to_string(memfd);
+    }
+
+    std::size_t seen = 0;
+    const std::size_t whole = content.size() / record_size;
+    storage::status st = storage::scan_records(path.c_str(), record_size, [&](const unsigned char* image) {
+        require(seen < whole, "a scan handed out more records than the file holds");
+        require(std::memcmp(image, content.data() + seen * record_size, record_size) == 0,
+                "a scan handed out a record that is not the next in the file");
+        bills ? check_bill(image) : check_customer(image);
+        return ++seen > stop_after;
+    });
+    if (writer.joinable()) writer.join();
+    if (memfd >= 0) ::close(memfd);
+    require(st.ok(), "a scan failed");
+    require(seen == std::min(whole, stop_after + 1), "a scan did not stop where it was told, or missed records");
+    return 0;
+}
