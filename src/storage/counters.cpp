@@ -84,7 +84,12 @@ issued_number next_number(const sequence& seq) {
 std::optional<std::int32_t> parse_counter(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
+    // from_chars takes a minus sign itself, so after a plus only a digit may
+    // follow: "+-0" is no number.
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+        if (i == text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+    }
     std::int32_t value = 0;
     auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
     if (ec != std::errc() || value < 0) return std::nullopt;
