@@ -28,7 +28,8 @@ status record_reader::open(const char* path, std::size_t record_size) {
 
 status record_reader::next_block(unsigned char*& records, std::size_t& count) {
     count = 0;
-    records = block();
+    records = nullptr;
+    // A missing file has no buffer to point into: it is at its end from the start.
     if (at_end_) return status::success();
     unsigned char* const start = block() - carried_;
     if (carried_ > 0) std::memmove(start, block() + carried_from_, carried_);
