@@ -1,5 +1,7 @@
 #include "storage/bill_rewrite.hpp"
 
+#include <fcntl.h>
+
 #include <cstring>
 
 #include "storage/atomic_replace.hpp"
@@ -29,7 +31,22 @@ std::size_t keep_others(unsigned char* records, std::size_t count, std::int32_t 
     return kept * size;
 }
 
+// Has the disk start writing out what was copied so far, so that it works
+// while the copy goes on and the flush at the end has less to wait for.
+// Only a hint: the fsync before the rename makes the copy durable, so its
+// result does not matter.
+void start_writeback(const file& out, off_t from, off_t to) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(out.fd(), from, to - from, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)out, (void)from, (void)to;
+#endif
+}
+
 status copy_kept(record_reader& reader, file& out, std::int32_t bill_number, int& dropped) {
+    constexpr off_t writeback_step = 1024 * 1024;
+    off_t written = 0;
+    off_t handed_to_disk = 0;
     for (;;) {
         unsigned char* records = nullptr;
         std::size_t count = 0;
@@ -37,6 +54,11 @@ status copy_kept(record_reader& reader, file& out, std::int32_t bill_number, int
         if (count == 0) return status::success();
         std::size_t bytes = keep_others(records, count, bill_number, dropped);
         if (status s = out.write_all(records, bytes); !s.ok()) return s;
+        written += static_cast<off_t>(bytes);
+        if (written - handed_to_disk >= writeback_step) {
+            start_writeback(out, handed_to_disk, written);
+            handed_to_disk = written;
+        }
     }
 }
 
