@@ -17,6 +17,13 @@ std::optional<std::int32_t> number_after(const std::string& text, const std::str
     return static_cast<std::int32_t>(found.front());
 }
 
+bool said_any(const std::vector<said>& texts, const std::string& words) {
+    for (const said& s : texts) {
+        if (contains(s.text, words)) return true;
+    }
+    return false;
+}
+
 bool has_unexpected_error(const std::string& text) {
     std::size_t errors = harness::count(text, harness::error_mark);
     std::size_t expected = harness::count(text, "\n Error! No such ");
@@ -55,6 +62,17 @@ void ledger::after_run(const std::vector<action>& batch, const std::vector<said>
         if (it == files.end()) return std::nullopt;
         return it->second;
     };
+    // A torn record left at the end of a file is tolerated until the next
+    // store into that file, which must cut it off: whole records only after.
+    auto whole_after_store = [&](const char* name, std::size_t size, bool stored) {
+        std::optional<std::string> bytes = find(name);
+        if (stored && bytes && bytes->size() % size != 0) {
+            problem(std::string(name) + " still ends in a partial record after a confirmed store");
+        }
+    };
+    whole_after_store("cust.txt", harness::customer_size, said_any(texts, "\n Your customer id is   "));
+    whole_after_store("bill1.txt", harness::bill_size,
+                      said_any(texts, "\n Your bill id is   ") || said_any(texts, " DELETED successfully."));
     read_customers(find("cust.txt"));
     read_bills(find("bill1.txt"), deleting);
     read_counter("cus.txt", find("cus.txt"), customer_counter_, top_customer_);
