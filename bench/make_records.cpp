@@ -1,0 +1,21 @@
+// make_records DIR N: a data folder of N customers and N bills (see
+// record_files.hpp), for the runs under callgrind.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "record_files.hpp"
+
+int main(int argc, char** argv) {
+    if (argc != 3) bench::die("usage: make_records DIR N");
+    long n = std::strtol(argv[2], nullptr, 10);
+    if (n < 1 || n > 100000000) bench::die("N must be from 1 to 100000000");
+    if (::mkdir(argv[1], 0700) < 0 && errno != EEXIST) {
+        bench::die(std::string("mkdir ") + argv[1] + ": " + std::strerror(errno));
+    }
+    bench::make_data_folder(argv[1], static_cast<std::int32_t>(n));
+    return 0;
+}

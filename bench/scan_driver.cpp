@@ -1,0 +1,61 @@
+// scan_driver customers|bills|delete DIR NUMBER: one scan as the program
+// does it and nothing else, so that callgrind counts what a record costs:
+//   customers  the search of generate_bill for customer NUMBER
+//   bills      the search of display_bill for bill NUMBER of customer NUMBER
+//   delete     the rewrite of delete_bill for bill NUMBER
+// Exit status 0 when the record was found (or, for delete, the file replaced).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "storage/bill_rewrite.hpp"
+#include "storage/coding.hpp"
+#include "storage/record_scan.hpp"
+#include "storage/records.hpp"
+
+using namespace storage;
+
+namespace {
+
+bool find_customer(std::int32_t number) {
+    customer found;
+    bool flag = false;
+    auto take = [&](const unsigned char* image) {
+        found = decode_customer(image);
+        flag = true;
+        return true;
+    };
+    status s = scan_records_where(customer_file, customer_layout::size, customer_layout::id, number, take);
+    return s.ok() && flag && found.c_id == number;
+}
+
+bool find_bill(std::int32_t number) {
+    bill found;
+    bool flag = false;
+    auto take_if_theirs = [&](const unsigned char* image) {
+        if (bill_customer_of(image) != number) return false;
+        found = decode_bill(image);
+        flag = true;
+        return true;
+    };
+    status s = scan_records_where(bill_file, bill_layout::size, bill_layout::id, number, take_if_theirs);
+    return s.ok() && flag && found.b_id == number;
+}
+
+bool rewrite(std::int32_t number) {
+    rewrite_result r = drop_bills(number);
+    return r.st.ok() && r.replaced;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4 || ::chdir(argv[2]) < 0) return 2;
+    auto number = static_cast<std::int32_t>(std::strtol(argv[3], nullptr, 10));
+    bool ok = std::strcmp(argv[1], "customers") == 0 ? find_customer(number)
+              : std::strcmp(argv[1], "bills") == 0   ? find_bill(number)
+              : std::strcmp(argv[1], "delete") == 0  ? rewrite(number)
+                                                     : false;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,258 @@
+// The storage code against the plain system calls, on the same files in the
+// same run: the scans that find the last record against read(2) of the file
+// into 1 MiB, the bill rewrite against a copy flushed with fsync, and the
+// record append against one write and fsync.
+//   storage_bench [--table=FILE] [benchmark flags]
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "baselines.hpp"
+#include "bench_report.hpp"
+#include "record_files.hpp"
+#include "storage/bill_rewrite.hpp"
+#include "storage/coding.hpp"
+#include "storage/record_append.hpp"
+#include "storage/record_scan.hpp"
+#include "storage/records.hpp"
+
+using namespace storage;
+
+namespace {
+
+const std::vector<long> sizes = {1000, 10000, 100000, 300000, 1000000};
+constexpr long target_records = 1000000;
+constexpr const char* append_file = "append.txt";
+constexpr const char* copy_file = "copy.txt";
+
+struct folder {
+    std::string path;
+    off_t customer_bytes = 0;
+    off_t bill_bytes = 0;
+};
+
+std::string data_root;
+
+// Moves into the folder of the benchmark's size: the deletion works on
+// fixed names in the current folder, like the program does.
+folder enter(benchmark::State& state) {
+    folder f;
+    f.path = data_root + "/" + std::to_string(state.range(0));
+    if (::chdir(f.path.c_str()) < 0) bench::die("chdir " + f.path + ": " + std::strerror(errno));
+    f.customer_bytes = bench::file_size(customer_file);
+    f.bill_bytes = bench::file_size(bill_file);
+    return f;
+}
+
+void set_throughput(benchmark::State& state, off_t bytes, long records) {
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// What generate_bill does to find the customer: the first record with the
+// number, decoded whole once found.
+void scan_customers(benchmark::State& state) {
+    folder f = enter(state);
+    const auto last = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        customer found;
+        bool flag = false;
+        auto take = [&](const unsigned char* image) {
+            found = decode_customer(image);
+            flag = true;
+            return true;
+        };
+        status s = scan_records_where(customer_file, customer_layout::size, customer_layout::id, last, take);
+        if (!s.ok() || !flag) {
+            state.SkipWithError("the last customer was not found");
+            break;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    set_throughput(state, f.customer_bytes, state.range(0));
+}
+
+// What display_bill does: the first bill with both numbers.
+void scan_bills(benchmark::State& state) {
+    folder f = enter(state);
+    const auto last = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        bill found;
+        bool flag = false;
+        auto take_if_theirs = [&](const unsigned char* image) {
+            if (bill_customer_of(image) != last) return false;
+            found = decode_bill(image);
+            flag = true;
+            return true;
+        };
+        status s = scan_records_where(bill_file, bill_layout::size, bill_layout::id, last, take_if_theirs);
+        if (!s.ok() || !flag) {
+            state.SkipWithError("the last bill was not found");
+            break;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    set_throughput(state, f.bill_bytes, state.range(0));
+}
+
+void raw_read(benchmark::State& state, const char* path, bool bills) {
+    folder f = enter(state);
+    bench::buffer buf = bench::baseline_buffer();
+    for (auto _ : state) benchmark::DoNotOptimize(bench::raw_read(path, buf.get()));
+    set_throughput(state, bills ? f.bill_bytes : f.customer_bytes, state.range(0));
+}
+
+void read_customers(benchmark::State& state) { raw_read(state, customer_file, false); }
+void read_bills(benchmark::State& state) { raw_read(state, bill_file, true); }
+
+// A deletion of a number no bill carries copies every record: the file
+// stays the same from one iteration to the next.
+void rewrite_bills(benchmark::State& state) {
+    folder f = enter(state);
+    for (auto _ : state) {
+        rewrite_result r = drop_bills(0);
+        if (!r.st.ok() || !r.replaced || r.dropped != 0) {
+            state.SkipWithError(describe(r.st).c_str());
+            break;
+        }
+    }
+    set_throughput(state, f.bill_bytes, state.range(0));
+}
+
+void copy_bills(benchmark::State& state) {
+    folder f = enter(state);
+    bench::buffer buf = bench::baseline_buffer();
+    for (auto _ : state) bench::copy_and_sync(bill_file, copy_file, buf.get());
+    set_throughput(state, f.bill_bytes, state.range(0));
+}
+
+bill_image new_bill(long n) {
+    bill b;
+    b.b_id = static_cast<std::int32_t>(n + 1);
+    b.cid = 1;
+    b.name = make_name("new customer");
+    b.price = 2.5f;
+    b.unit = 7;
+    return encode(b);
+}
+
+// Appends go to a copy of the bill file, so that the scans keep their last
+// record; the copy grows by a few hundred records at most.
+void append_bill(benchmark::State& state) {
+    enter(state);
+    bill_image image = new_bill(state.range(0));
+    for (auto _ : state) {
+        record_appender appender;
+        status s = appender.open(append_file, bill_layout::size);
+        if (s.ok()) s = appender.append(image.data());
+        if (!s.ok()) {
+            state.SkipWithError(describe(s).c_str());
+            break;
+        }
+    }
+    set_throughput(state, bill_layout::size, 1);
+}
+
+void plain_append(benchmark::State& state) {
+    enter(state);
+    bill_image image = new_bill(state.range(0));
+    for (auto _ : state) bench::plain_append(append_file, image.data(), image.size());
+    set_throughput(state, bill_layout::size, 1);
+}
+
+void make_folders() {
+    for (long n : sizes) {
+        std::string dir = data_root + "/" + std::to_string(n);
+        if (::mkdir(dir.c_str(), 0700) < 0) bench::die("mkdir " + dir + ": " + std::strerror(errno));
+        bench::make_data_folder(dir, static_cast<std::int32_t>(n));
+        bench::write_bills(dir + "/" + append_file, static_cast<std::int32_t>(n));
+    }
+}
+
+void register_all() {
+    using fn = void (*)(benchmark::State&);
+    const std::pair<const char*, fn> all[] = {
+        {"scan/customers", scan_customers}, {"read/customers", read_customers},
+        {"scan/bills", scan_bills},         {"read/bills", read_bills},
+        {"rewrite/bills", rewrite_bills},   {"copy_fsync/bills", copy_bills},
+        {"append/bills", append_bill},      {"plain_append/bills", plain_append},
+    };
+    for (const auto& [name, run] : all) {
+        auto* b = benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        b->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
+        b->ComputeStatistics("max", [](const std::vector<double>& v) {
+            return *std::max_element(v.begin(), v.end());
+        });
+        for (long n : sizes) b->Arg(n);
+    }
+}
+
+// Our flags out, and the defaults for a short run with repetitions in,
+// unless the command line sets them.
+std::vector<char*> arguments(int argc, char** argv, std::string& table) {
+    static std::string defaults[] = {
+        "--benchmark_repetitions=15",
+        "--benchmark_min_time=0.05",
+        "--benchmark_enable_random_interleaving=true",
+    };
+    std::vector<char*> args = {argv[0]};
+    for (std::string& d : defaults) {
+        std::string_view flag(d.data(), d.find('='));
+        bool given = false;
+        for (int i = 1; i < argc; ++i) given = given || std::string_view(argv[i]).starts_with(flag);
+        if (!given) args.push_back(d.data());
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a.starts_with("--table=")) {
+            table = a.substr(8);
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string table;
+    std::vector<char*> args = arguments(argc, argv, table);
+    int n = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+
+    std::string start_dir(4096, '\0');
+    if (::getcwd(start_dir.data(), start_dir.size()) == nullptr) bench::die("getcwd");
+    start_dir.resize(std::strlen(start_dir.c_str()));
+    bench::temp_dir dir;
+    data_root = dir.path();
+    make_folders();
+    register_all();
+    bench::collecting_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (::chdir(start_dir.c_str()) < 0) bench::die("chdir " + start_dir);
+
+    const std::vector<bench::comparison> comparisons = {
+        {"scan/customers", "read/customers", true, 0.8},
+        {"scan/bills", "read/bills", true, 0.8},
+        {"rewrite/bills", "copy_fsync/bills", false, 1.2},
+        {"append/bills", "plain_append/bills", false, 0},
+    };
+    bench::print_ratios(reporter, comparisons, sizes, target_records);
+    if (!table.empty()) bench::write_table(reporter, table);
+    return 0;
+}
