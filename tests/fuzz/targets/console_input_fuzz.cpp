@@ -4,11 +4,13 @@
 // the input buffer). Every read must end, must not crash, and must take at
 // least one character unless it reports the end; once the input has ended,
 // every read says so. Finally the rest is read line by line, which must
-// reach the end within as many reads as there are characters.
+// reach the end within as many reads as there are characters. Every answer
+// must also be the one console_model.hpp gives on the same input.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "console/input.hpp"
+#include "console_model.hpp"
 
 namespace {
 
@@ -27,8 +30,6 @@ void require(bool ok, const char* what) {
         std::abort();
     }
 }
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 void write_all(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -67,8 +68,15 @@ int input_of(const std::string& bytes, bool want_pipe) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider fdp(data, size);
     const bool want_pipe = fdp.ConsumeBool();
-    const bool long_run = fdp.ConsumeIntegralInRange<int>(0, 3) == 0;
-    const std::size_t run_length = long_run ? fdp.ConsumeIntegralInRange<std::size_t>(0, 200000) : 0;
+    // The input buffer holds 64 KiB: runs that end just short of one or two
+    // buffers put what follows them across a refill.
+    std::size_t run_length = 0;
+    switch (fdp.ConsumeIntegralInRange<int>(0, 5)) {
+        case 0: run_length = fdp.ConsumeIntegralInRange<std::size_t>(0, 200000); break;
+        case 1: run_length = (64 << 10) - fdp.ConsumeIntegralInRange<std::size_t>(0, 64); break;
+        case 2: run_length = (128 << 10) - fdp.ConsumeIntegralInRange<std::size_t>(0, 64); break;
+        default: break;
+    }
     const char run_byte = fdp.ConsumeIntegral<char>();
     const std::uint16_t run_at = fdp.ConsumeIntegral<std::uint16_t>();
     std::vector<std::uint8_t> reads =
@@ -79,10 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int fd = input_of(text, want_pipe);
     {
         console::input in(fd);
+        console_model model(text);
         std::size_t taking_reads = 0;  // reads that must have taken a character
         for (std::uint8_t r : reads) {
             const bool ended_before = in.ended();
             console::read_result got = console::read_result::ok;
+            console::read_result want = console::read_result::ok;
             // Buffers from none to past a name field, as callers use them.
             char buf[24];
             std::span<char> span(buf, static_cast<std::size_t>(r >> 3) % (sizeof buf + 1));
@@ -90,45 +100,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::size_t length = 0;
             switch (r % 5) {
                 case 0: {
-                    std::int32_t n = 0;
+                    std::int32_t n = 0, m = 0;
                     got = in.read_number(n);
+                    want = model.read_number(m);
+                    require(got != console::read_result::ok || n == m, "a number read gave another value");
                     break;
                 }
                 case 1: {
-                    float f = 0;
+                    float f = 0, g = 0;
                     got = in.read_real(f);
-                    if (got == console::read_result::ok) require(std::isfinite(f), "a real read gave no finite value");
+                    want = model.read_real(g);
+                    require(got != console::read_result::ok ||
+                                std::bit_cast<std::uint32_t>(f) == std::bit_cast<std::uint32_t>(g),
+                            "a real read gave another value");
                     break;
                 }
                 case 2: {
+                    std::string word;
+                    std::size_t whole = 0;
                     got = in.read_word(span, length);
-                    if (got == console::read_result::ok) {
-                        require(length > 0, "a word read gave an empty word");
+                    want = model.read_word(word, whole);
+                    if (got == console::read_result::ok && want == got) {
+                        require(length == whole, "a word read gave another length");
                         if (!span.empty()) {
                             std::size_t kept = std::min(length, span.size() - 1);
-                            require(buf[kept] == '\0', "a word is not zero-terminated");
-                            for (std::size_t i = 0; i < kept; ++i) require(!is_space(buf[i]), "a word holds white space");
+                            require(std::string_view(buf, kept) == std::string_view(word).substr(0, kept) &&
+                                        buf[kept] == '\0',
+                                    "a word read kept other characters");
                         }
                     }
                     break;
                 }
                 case 3: {
+                    std::string line;
                     got = in.read_line(span, length);
-                    if (got == console::read_result::ok && !span.empty()) {
-                        require(length < span.size(), "a line read overran its buffer");
-                        require(buf[length] == '\0', "a line is not zero-terminated");
-                        require(std::memchr(buf, '\n', length) == nullptr, "a line kept its line end");
+                    want = model.read_line(line);
+                    if (got == console::read_result::ok && want == got && !span.empty()) {
+                        std::size_t kept = std::min(line.size(), span.size() - 1);
+                        require(length == kept && std::string_view(buf, kept) == std::string_view(line).substr(0, kept) &&
+                                    buf[kept] == '\0',
+                                "a line read kept other characters");
                     }
                     break;
                 }
                 case 4:
                     in.discard_pending();
-                    continue;
+                    model.discard_pending();
+                    got = want = console::read_result::ok;
+                    break;
             }
+            require(got == want, "a read gave another result than the model");
+            require(in.ended() == model.ended(), "ended() differs from the model");
+            if (r % 5 == 4) continue;
             if (ended_before) require(got == console::read_result::ended, "a read went on after the end");
-            if (got == console::read_result::ended) {
-                require(in.ended(), "a read reported the end but ended() is false");
-            } else {
+            if (got != console::read_result::ended) {
                 ++taking_reads;
                 require(taking_reads <= text.size(), "reads succeed without taking input");
             }
@@ -139,7 +164,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (in.read_line(line, length) == console::read_result::ok) {
             require(++lines <= text.size(), "line reads do not reach the end");
         }
-        require(in.ended(), "the input did not end");
     }
     ::close(fd);
     return 0;
