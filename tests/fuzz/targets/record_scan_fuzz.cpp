@@ -92,15 +92,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int source = fdp.ConsumeIntegralInRange<int>(0, 8);
     const bool missing = source == 0;
     const bool through_fifo = source >= 1 && source <= 4;
-    // Repeated, the content spans several scan blocks.
-    const std::size_t copies = fdp.ConsumeIntegralInRange<int>(0, 7) == 0
-                                   ? fdp.ConsumeIntegralInRange<std::size_t>(1, 400) : 1;
+    // Repeated up to a length of the data's choosing, the content spans
+    // several scan blocks, and may end just before or after a block's end.
+    constexpr std::size_t block = storage::record_reader::block_bytes;
+    std::size_t length = 0;  // 0: the data once
+    switch (fdp.ConsumeIntegralInRange<int>(0, 7)) {
+        case 0: length = fdp.ConsumeIntegralInRange<std::size_t>(1, 3 * block); break;
+        case 1: length = block * fdp.ConsumeIntegralInRange<std::size_t>(1, 2) - 100 +
+                         fdp.ConsumeIntegralInRange<std::size_t>(0, 200); break;
+        default: break;
+    }
     const std::size_t stop_after = fdp.ConsumeIntegral<std::uint16_t>();
     std::vector<std::size_t> chunks;
     for (int i = 0; i < 8; ++i) chunks.push_back(fdp.ConsumeIntegralInRange<std::size_t>(1, 5000));
     std::string unit = fdp.ConsumeRemainingBytesAsString();
-    std::string content;
-    for (std::size_t i = 0; i < copies; ++i) content += unit;
+    std::string content = unit;
+    while (!unit.empty() && content.size() < length) content += unit;
+    if (length != 0 && content.size() > length) content.resize(length);
 
     const std::size_t record_size = bills ? storage::bill_layout::size : storage::customer_layout::size;
     std::string path;
