@@ -21,7 +21,7 @@ esac
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${TESSARIN_FUZZ_BUILD:-$root/build/fuzz}
-targets=(console_input counter_parse counter_files record_scan settings)
+targets=(console_input counter_parse counter_files record_scan bill_rewrite settings)
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ is missing: run scripts/ensure-deps.sh (as root) first" >&2

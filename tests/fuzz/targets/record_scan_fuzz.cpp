@@ -25,6 +25,7 @@
 #include "storage/coding.hpp"
 #include "storage/record_scan.hpp"
 #include "storage/records.hpp"
+#include "repeat.hpp"
 
 namespace {
 
@@ -103,12 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: break;
     }
     const std::size_t stop_after = fdp.ConsumeIntegral<std::uint16_t>();
+    // A plain scan, or a search on the id field (bills: or the customer
+    // field) for the value some record holds, or any value.
+    const int search = fdp.ConsumeIntegralInRange<int>(0, 2);
+    const bool key_of_a_record = fdp.ConsumeBool();
+    const std::size_t key_record = fdp.ConsumeIntegral<std::uint16_t>();
+    std::int32_t key = fdp.ConsumeIntegral<std::int32_t>();
     std::vector<std::size_t> chunks;
     for (int i = 0; i < 8; ++i) chunks.push_back(fdp.ConsumeIntegralInRange<std::size_t>(1, 5000));
     std::string unit = fdp.ConsumeRemainingBytesAsString();
-    std::string content = unit;
-    while (!unit.empty() && content.size() < length) content += unit;
-    if (length != 0 && content.size() > length) content.resize(length);
+    std::string content = repeated(unit, length);
 
     const std::size_t record_size = bills ? storage::bill_layout::size : storage::customer_layout::size;
     std::string path;
@@ -136,18 +141,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         path = "/proc/self/fd/" + std::to_string(memfd);
     }
 
-    std::size_t seen = 0;
     const std::size_t whole = content.size() / record_size;
-    storage::status st = storage::scan_records(path.c_str(), record_size, [&](const unsigned char* image) {
-        require(seen < whole, "a scan handed out more records than the file holds");
-        require(std::memcmp(image, content.data() + seen * record_size, record_size) == 0,
-                "a scan handed out a record that is not the next in the file");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
+    const std::size_t offset = search == 2 && bills ? storage::bill_layout::cid
+                               : bills            ? storage::bill_layout::id
+                                                  : storage::customer_layout::id;
+    if (key_of_a_record && whole > 0) key = storage::decode_int32(bytes + key_record % whole * record_size + offset);
+    std::vector<std::size_t> wanted;  // the records the scan must hand out, in order
+    for (std::size_t i = 0; i < whole && wanted.size() <= stop_after; ++i) {
+        if (search == 0 || storage::decode_int32(bytes + i * record_size + offset) == key) wanted.push_back(i);
+    }
+
+    std::size_t seen = 0;
+    auto visit = [&](const unsigned char* image) {
+        require(seen < wanted.size(), "a scan handed out more records than it should");
+        require(std::memcmp(image, bytes + wanted[seen] * record_size, record_size) == 0,
+                "a scan handed out a record that is not the next one wanted");
         bills ? check_bill(image) : check_customer(image);
         return ++seen > stop_after;
-    });
+    };
+    storage::status st = search == 0
+                             ? storage::scan_records(path.c_str(), record_size, visit)
+                             : storage::scan_records_where(path.c_str(), record_size, offset, key, visit);
     if (writer.joinable()) writer.join();
     if (memfd >= 0) ::close(memfd);
     require(st.ok(), "a scan failed");
-    require(seen == std::min(whole, stop_after + 1), "a scan did not stop where it was told, or missed records");
+    require(seen == wanted.size(), "a scan did not stop where it was told, or missed records");
     return 0;
 }

@@ -1,0 +1,95 @@
+// Deleting bills from a bill file of any content, possibly several scan
+// blocks long. Afterwards the file must hold exactly the whole records that
+// do not carry the number, in their order, the count of dropped records
+// must be right, and temp.txt must be gone. Runs in a folder of its own;
+// flushes are skipped, as nothing here needs to survive a crash.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "storage/bill_rewrite.hpp"
+#include "storage/coding.hpp"
+#include "storage/record_scan.hpp"
+#include "storage/sys.hpp"
+#include "repeat.hpp"
+
+namespace {
+
+void require(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::optional<std::string> get(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int no_flush(int) { return 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/tessarin-fuzz-rewrite-XXXXXX";
+    if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
+    storage::sys().fsync = no_flush;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t record = storage::bill_layout::size;
+    constexpr std::size_t block = storage::record_reader::block_bytes;
+    FuzzedDataProvider fdp(data, size);
+    const bool missing = fdp.ConsumeIntegralInRange<int>(0, 15) == 0;
+    std::size_t length = 0;  // 0: the data once
+    switch (fdp.ConsumeIntegralInRange<int>(0, 7)) {
+        case 0: length = fdp.ConsumeIntegralInRange<std::size_t>(1, 3 * block); break;
+        case 1: length = block + fdp.ConsumeIntegralInRange<std::size_t>(0, 200) - 100; break;
+        default: break;
+    }
+    const bool number_of_a_bill = fdp.ConsumeBool();
+    const std::size_t which = fdp.ConsumeIntegral<std::uint16_t>();
+    std::int32_t number = fdp.ConsumeIntegral<std::int32_t>();
+    const std::string unit = fdp.ConsumeRemainingBytesAsString();
+    std::string content = repeated(unit, length);
+
+    ::unlink("bill1.txt");
+    if (!missing) {
+        std::ofstream out("bill1.txt", std::ios::binary);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        require(static_cast<bool>(out.flush()), "cannot write bill1.txt");
+    } else {
+        content.clear();
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
+    const std::size_t whole = content.size() / record;
+    if (number_of_a_bill && whole > 0) number = storage::bill_id_of(bytes + which % whole * record);
+
+    std::string kept;
+    int dropped = 0;
+    for (std::size_t i = 0; i < whole; ++i) {
+        if (storage::bill_id_of(bytes + i * record) == number) {
+            ++dropped;
+        } else {
+            kept.append(content, i * record, record);
+        }
+    }
+
+    storage::rewrite_result r = storage::drop_bills(number);
+    require(r.st.ok() && r.replaced, "the deletion failed");
+    require(r.dropped == dropped, "the deletion counted the dropped bills wrongly");
+    require(get("bill1.txt") == kept, "the new bill file is not the old one without those bills");
+    require(!get("temp.txt"), "temp.txt outlived the deletion");
+    return 0;
+}
