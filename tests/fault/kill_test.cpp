@@ -14,6 +14,9 @@
 //   TESSARIN_KILL_TRIALS   runs to make (default 100)
 //   TESSARIN_KILL_SEED     seed of the random choices (default 1)
 //   TESSARIN_KILL_SECONDS  stop starting new runs after this long (default 600)
+//
+// A longer run, after make test has built the tests:
+//   TESSARIN_KILL_TRIALS=2000 TESSARIN_KILL_SEED=7 ctest --preset asan -R KillTest
 #include <signal.h>
 #include <sys/wait.h>
 
