@@ -1,8 +1,10 @@
 # Time per operation against the number of records, each operation beside
 # its baseline, log-log: a slope of 1 is linear growth.
 #   gnuplot -e "table='times.tsv'; output='performance.png'" plot.gp
+# (optional: note='...' for the title's remark on what the points are)
 if (!exists("table")) table = 'times.tsv'
 if (!exists("output")) output = 'performance.png'
+if (!exists("note")) note = 'median of the repetitions, bars min..max'
 
 set terminal pngcairo size 1200,520 font "sans,11"
 set output output
@@ -17,7 +19,7 @@ set key top left box opaque
 set bars small
 ms(col) = column(col) * 1e3
 
-set multiplot layout 1,2 title "Tessarin storage, time per operation (median, bars min..max)"
+set multiplot layout 1,2 title "Tessarin storage, time per operation (".note.")"
 
 set title "Searches for the last record (page cache)"
 set ylabel "milliseconds"
