@@ -50,18 +50,18 @@ callgrind_total() {
     "$bin_dir/make_records" "$work/1000" 1000
     "$bin_dir/make_records" "$work/100000" 100000
     limit=20
-    printf '  %-42s %s\n' "scan" "instructions per record"
+    printf '  %-46s %s\n' "scan" "instructions per record"
     for scan in "customers:generate_bill's search for the last customer" \
                 "bills:display_bill's search for the last bill"; do
       kind=${scan%%:*}
       per=$(callgrind_per_record "$kind" 1000 100000)
-      printf '  %-42s %s\n' "${scan#*:}" "$per"
+      printf '  %-46s %s\n' "${scan#*:}" "$per"
       met=$(awk -v p="$per" -v l="$limit" 'BEGIN { print (p <= l) ? "met" : "MISSED" }')
       echo "TARGET instructions per scanned record, $kind | $per | <= $limit | $met"
     done
     # The deletion copies every record; bill number 0 is on none of them.
     per=$(callgrind_per_record delete 0 0)
-    printf '  %-42s %s\n' "delete_bill's rewrite (every record kept)" "$per"
+    printf '  %-46s %s\n' "delete_bill's rewrite (every record kept)" "$per"
   else
     echo "TARGET instructions per scanned record | valgrind not installed | <= 20 | NOT MEASURED"
   fi
