@@ -50,20 +50,29 @@ private:
     bool at_end_ = false;
 };
 
-// Calls visit(image) for each record in order until it returns true ("stop").
-template <class Visit>
-[[nodiscard]] status scan_records(const char* path, std::size_t record_size, Visit&& visit) {
+// Calls visit_block(records, count) for each block of whole records in
+// order until it returns true ("stop").
+template <class VisitBlock>
+[[nodiscard]] status scan_blocks(const char* path, std::size_t record_size, VisitBlock&& visit_block) {
     record_reader reader;
     if (status s = reader.open(path, record_size); !s.ok()) return s;
     for (;;) {
         unsigned char* records = nullptr;
         std::size_t count = 0;
         if (status s = reader.next_block(records, count); !s.ok()) return s;
-        if (count == 0) return status::success();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (visit(records + i * record_size)) return status::success();
-        }
+        if (count == 0 || visit_block(records, count)) return status::success();
     }
+}
+
+// Calls visit(image) for each record in order until it returns true ("stop").
+template <class Visit>
+[[nodiscard]] status scan_records(const char* path, std::size_t record_size, Visit&& visit) {
+    return scan_blocks(path, record_size, [&](const unsigned char* records, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (visit(records + i * record_size)) return true;
+        }
+        return false;
+    });
 }
 
 // A search touches every record of the file, so it tests the one field it
@@ -93,18 +102,13 @@ inline std::size_t find_field(const unsigned char* records, std::size_t count, s
 template <class Visit>
 [[nodiscard]] status scan_records_where(const char* path, std::size_t record_size, std::size_t offset,
                                         std::int32_t value, Visit&& visit) {
-    record_reader reader;
-    if (status s = reader.open(path, record_size); !s.ok()) return s;
-    for (;;) {
-        unsigned char* records = nullptr;
-        std::size_t count = 0;
-        if (status s = reader.next_block(records, count); !s.ok()) return s;
-        if (count == 0) return status::success();
+    return scan_blocks(path, record_size, [&](const unsigned char* records, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             i += find_field(records + i * record_size, count - i, record_size, offset, value);
-            if (i < count && visit(records + i * record_size)) return status::success();
+            if (i < count && visit(records + i * record_size)) return true;
         }
-    }
+        return false;
+    });
 }
 
 }  // namespace storage
