@@ -20,30 +20,14 @@
 #include "storage/record_scan.hpp"
 #include "storage/sys.hpp"
 #include "repeat.hpp"
+#include "fuzz_support.hpp"
 
-namespace {
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-std::optional<std::string> get(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int no_flush(int) { return 0; }
-
-}  // namespace
+using fuzz::get;
+using fuzz::require;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/tessarin-fuzz-rewrite-XXXXXX";
-    if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
-    storage::sys().fsync = no_flush;
+    fuzz::enter_scratch_folder(dir);
     return 0;
 }
 

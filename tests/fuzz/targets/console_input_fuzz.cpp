@@ -21,15 +21,11 @@
 
 #include "console/input.hpp"
 #include "console_model.hpp"
+#include "fuzz_support.hpp"
+
+using fuzz::require;
 
 namespace {
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 void write_all(int fd, const std::string& bytes) {
     std::size_t done = 0;

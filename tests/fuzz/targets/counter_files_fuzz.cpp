@@ -21,15 +21,12 @@
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/sys.hpp"
+#include "fuzz_support.hpp"
+
+using fuzz::get;
+using fuzz::require;
 
 namespace {
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 void put(const char* name, const std::optional<std::string>& bytes) {
     ::unlink(name);
@@ -39,20 +36,11 @@ void put(const char* name, const std::optional<std::string>& bytes) {
     require(static_cast<bool>(out.flush()), "cannot write a data file");
 }
 
-std::optional<std::string> get(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int no_flush(int) { return 0; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/tessarin-fuzz-counter-XXXXXX";
-    if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
-    storage::sys().fsync = no_flush;
+    fuzz::enter_scratch_folder(dir);
     return 0;
 }
 

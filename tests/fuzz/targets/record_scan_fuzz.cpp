@@ -26,17 +26,13 @@
 #include "storage/record_scan.hpp"
 #include "storage/records.hpp"
 #include "repeat.hpp"
+#include "fuzz_support.hpp"
+
+using fuzz::require;
 
 namespace {
 
 std::string fifo_path;
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 void write_all(int fd, const char* p, std::size_t n) {
     while (n > 0) {

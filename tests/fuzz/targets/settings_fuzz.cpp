@@ -9,17 +9,9 @@
 
 #include "login/password.hpp"
 #include "login/settings.hpp"
+#include "fuzz_support.hpp"
 
-namespace {
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = "fuzz.conf";

@@ -1,0 +1,39 @@
+// Helpers shared by the fuzz targets: a failed check ends the run with its
+// reason, and targets that work on data files get a scratch folder and no
+// disk flushes (which only slow them down).
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "storage/sys.hpp"
+
+namespace fuzz {
+
+inline void require(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+// The whole content of a file, or nothing when it does not exist.
+inline std::optional<std::string> get(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Moves into a new folder made from the template, with fsync turned off.
+inline void enter_scratch_folder(char* name_template) {
+    if (::mkdtemp(name_template) == nullptr || ::chdir(name_template) != 0) std::abort();
+    storage::sys().fsync = [](int) { return 0; };
+}
+
+}  // namespace fuzz
