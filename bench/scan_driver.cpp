@@ -10,9 +10,8 @@
 #include <cstring>
 
 #include "storage/bill_rewrite.hpp"
-#include "storage/coding.hpp"
-#include "storage/record_scan.hpp"
 #include "storage/records.hpp"
+#include "storage/searches.hpp"
 
 using namespace storage;
 
@@ -21,26 +20,13 @@ namespace {
 bool find_customer(std::int32_t number) {
     customer found;
     bool flag = false;
-    auto take = [&](const unsigned char* image) {
-        found = decode_customer(image);
-        flag = true;
-        return true;
-    };
-    status s = scan_records_where(customer_file, customer_layout::size, customer_layout::id, number, take);
-    return s.ok() && flag && found.c_id == number;
+    return storage::find_customer(number, found, flag).ok() && flag && found.c_id == number;
 }
 
 bool find_bill(std::int32_t number) {
     bill found;
     bool flag = false;
-    auto take_if_theirs = [&](const unsigned char* image) {
-        if (bill_customer_of(image) != number) return false;
-        found = decode_bill(image);
-        flag = true;
-        return true;
-    };
-    status s = scan_records_where(bill_file, bill_layout::size, bill_layout::id, number, take_if_theirs);
-    return s.ok() && flag && found.b_id == number;
+    return storage::find_bill(number, number, found, flag).ok() && flag && found.b_id == number;
 }
 
 bool rewrite(std::int32_t number) {

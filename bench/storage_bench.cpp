@@ -21,8 +21,8 @@
 #include "storage/bill_rewrite.hpp"
 #include "storage/coding.hpp"
 #include "storage/record_append.hpp"
-#include "storage/record_scan.hpp"
 #include "storage/records.hpp"
+#include "storage/searches.hpp"
 
 using namespace storage;
 
@@ -66,12 +66,7 @@ void scan_customers(benchmark::State& state) {
     for (auto _ : state) {
         customer found;
         bool flag = false;
-        auto take = [&](const unsigned char* image) {
-            found = decode_customer(image);
-            flag = true;
-            return true;
-        };
-        status s = scan_records_where(customer_file, customer_layout::size, customer_layout::id, last, take);
+        status s = find_customer(last, found, flag);
         if (!s.ok() || !flag) {
             state.SkipWithError("the last customer was not found");
             break;
@@ -88,13 +83,7 @@ void scan_bills(benchmark::State& state) {
     for (auto _ : state) {
         bill found;
         bool flag = false;
-        auto take_if_theirs = [&](const unsigned char* image) {
-            if (bill_customer_of(image) != last) return false;
-            found = decode_bill(image);
-            flag = true;
-            return true;
-        };
-        status s = scan_records_where(bill_file, bill_layout::size, bill_layout::id, last, take_if_theirs);
+        status s = find_bill(last, last, found, flag);
         if (!s.ok() || !flag) {
             state.SkipWithError("the last bill was not found");
             break;

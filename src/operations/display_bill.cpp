@@ -6,23 +6,12 @@
 #include "operations/operations.hpp"
 #include "operations/store_error.hpp"
 #include "storage/coding.hpp"
-#include "storage/record_scan.hpp"
 #include "storage/records.hpp"
+#include "storage/searches.hpp"
 
 using namespace storage;
 
 namespace {
-
-status find_bill(std::int32_t custid, std::int32_t billid, bill& found, bool& flag) {
-    flag = false;
-    auto take_if_theirs = [&](const unsigned char* image) {
-        if (bill_customer_of(image) != custid) return false;
-        found = decode_bill(image);
-        flag = true;
-        return true;
-    };
-    return scan_records_where(bill_file, bill_layout::size, bill_layout::id, billid, take_if_theirs);
-}
 
 void show(const bill& b) {
     auto& out = console::out();

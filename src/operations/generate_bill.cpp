@@ -8,25 +8,11 @@
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/record_append.hpp"
-#include "storage/record_scan.hpp"
 #include "storage/records.hpp"
+#include "storage/searches.hpp"
 #include "storage/signal_guard.hpp"
 
 using namespace storage;
-
-namespace {
-
-status find_customer(std::int32_t number, customer& found, bool& flag) {
-    flag = false;
-    auto take = [&](const unsigned char* image) {
-        found = decode_customer(image);
-        flag = true;
-        return true;
-    };
-    return scan_records_where(customer_file, customer_layout::size, customer_layout::id, number, take);
-}
-
-}  // namespace
 
 void generate_bill() {
     auto& in = console::in();
