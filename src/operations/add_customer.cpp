@@ -8,7 +8,7 @@
 #include "storage/counters.hpp"
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
-#include "storage/signal_guard.hpp"
+#include "process/signal_guard.hpp"
 
 using namespace storage;
 
@@ -31,7 +31,7 @@ void add_customer() {
     c.c_name = make_name({name, std::min(length, max_name_length)});
     if (!console::ask_real("\n Price of each unit  -  ", c.price)) return;
 
-    signal_guard hold_signals;
+    process::signal_guard hold_signals;
     issued_number id = customer_id();
     if (!id.st.ok()) {
         report_not_done("Customer not added: no customer id could be issued", id.st);

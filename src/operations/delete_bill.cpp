@@ -5,7 +5,7 @@
 #include "operations/operations.hpp"
 #include "operations/store_error.hpp"
 #include "storage/bill_rewrite.hpp"
-#include "storage/signal_guard.hpp"
+#include "process/signal_guard.hpp"
 
 using namespace storage;
 
@@ -13,7 +13,7 @@ void delete_bill() {
     auto& out = console::out();
     std::int32_t billid = 0;
     if (!console::ask_number("\n Enter bill id. whose bill you want to delete.  ", billid)) return;
-    signal_guard hold_signals;
+    process::signal_guard hold_signals;
     rewrite_result r = drop_bills(billid);
     if (!r.replaced) {
         report_not_done("No bill deleted; bill1.txt is unchanged", r.st);

@@ -10,7 +10,7 @@
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
 #include "storage/searches.hpp"
-#include "storage/signal_guard.hpp"
+#include "process/signal_guard.hpp"
 
 using namespace storage;
 
@@ -36,7 +36,7 @@ void generate_bill() {
     }
     bill b;
     {
-        signal_guard hold_signals;
+        process::signal_guard hold_signals;
         issued_number id = bill_id();
         if (!id.st.ok()) {
             report_not_done("Bill not generated: no bill id could be issued", id.st);
@@ -50,7 +50,7 @@ void generate_bill() {
     if (!console::ask_number("\n Enter number of unit consumed in this month.  ", b.unit)) return;
     in.discard_pending();
 
-    signal_guard hold_signals;
+    process::signal_guard hold_signals;
     if (status s = bills.append(encode(b).data()); !s.ok()) {
         out.print("\n Error! Bill not generated; bill id %d stays unused (%s).", b.b_id,
                   describe(s).c_str());

@@ -1,16 +1,16 @@
-#include "storage/signal_guard.hpp"
+#include "process/signal_guard.hpp"
 
-#include <initializer_list>
+#include "process/held_signals.hpp"
 
-namespace storage {
+namespace process {
 
 signal_guard::signal_guard() {
     sigset_t held;
     sigemptyset(&held);
-    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP}) sigaddset(&held, sig);
+    for (int sig : held_signals) sigaddset(&held, sig);
     sigprocmask(SIG_BLOCK, &held, &old_);
 }
 
 signal_guard::~signal_guard() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
-}  // namespace storage
+}  // namespace process

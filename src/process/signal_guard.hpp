@@ -1,0 +1,20 @@
+// Holds back the signals of held_signals.hpp while files are being changed,
+// so that a change is never left half done; they take effect when it ends.
+#pragma once
+
+#include <signal.h>
+
+namespace process {
+
+class signal_guard {
+public:
+    signal_guard();
+    ~signal_guard();
+    signal_guard(const signal_guard&) = delete;
+    signal_guard& operator=(const signal_guard&) = delete;
+
+private:
+    sigset_t old_{};
+};
+
+}  // namespace process
