@@ -6,6 +6,7 @@ namespace storage {
 
 std::string describe(const status& s) {
     if (s.ok()) return "ok";
+    if (s.about_file) return std::string(s.path) + ' ' + s.op;
     std::string text = s.op;
     if (s.path != nullptr) {
         text += ' ';

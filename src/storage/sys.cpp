@@ -1,6 +1,7 @@
 #include "storage/sys.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,8 +15,8 @@ int real_open(const char* path, int flags, mode_t mode) { return ::open(path, fl
 int real_fsync(int fd) { return ::fsync(fd); }
 
 const sys_table real_table = {
-    real_open, ::read, ::write, real_fsync, ::ftruncate, ::fstat, ::fchmod, ::rename, ::unlink,
-    ::close,
+    real_open, ::read,   ::write,  real_fsync, ::ftruncate, ::fstat,
+    ::fchmod,  ::fchown, ::rename, ::unlink,   ::close,     ::flock,
 };
 
 sys_table current_table = real_table;

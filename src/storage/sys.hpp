@@ -16,9 +16,11 @@ struct sys_table {
     int (*ftruncate)(int fd, off_t length);
     int (*fstat)(int fd, struct stat* st);
     int (*fchmod)(int fd, mode_t mode);
+    int (*fchown)(int fd, uid_t owner, gid_t group);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
     int (*close)(int fd);
+    int (*flock)(int fd, int operation);
 };
 
 // The table in use; the real calls unless a test replaced entries.

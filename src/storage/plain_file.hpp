@@ -1,0 +1,22 @@
+// Opening the data files. A name in the folder may have been replaced by a
+// link to a file elsewhere, a FIFO or a device; the program must neither
+// follow, block on, nor write through any of them. So a data file is opened
+// without following a link and without blocking, and then refused unless
+// it is a regular file.
+#pragma once
+
+#include <sys/types.h>
+
+#include "storage/file.hpp"
+#include "storage/status.hpp"
+
+namespace storage {
+
+// Opens path with flags (O_NOFOLLOW, O_NONBLOCK and O_NOCTTY added). A link,
+// FIFO, device, socket or directory at path gives not_plain_file(path).
+[[nodiscard]] status open_plain_file(const char* path, int flags, mode_t mode, file& out);
+
+// Whether s is the refusal of open_plain_file.
+bool is_not_plain_file(const status& s);
+
+}  // namespace storage

@@ -1,0 +1,73 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "storage/folder_lock.hpp"
+#include "storage/plain_file.hpp"
+
+namespace {
+
+using PlainFile = test::scratch_dir;
+using FolderLock = test::scratch_dir;
+
+struct planted {
+    const char* what;
+    void (*plant)(const char* name);
+};
+
+const planted planted_kinds[] = {
+    {"link to a file", [](const char* n) { test::write_file("outside", "x"); ASSERT_EQ(::symlink("outside", n), 0); }},
+    {"dangling link", [](const char* n) { ASSERT_EQ(::symlink("nowhere", n), 0); }},
+    {"FIFO", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0600), 0); }},
+    {"directory", [](const char* n) { ASSERT_EQ(::mkdir(n, 0700), 0); }},
+    {"link to /dev/zero", [](const char* n) { ASSERT_EQ(::symlink("/dev/zero", n), 0); }},
+};
+
+TEST_F(PlainFile, AnythingButARegularFileIsRefusedForEveryUse) {
+    const int uses[] = {O_RDONLY, O_RDWR, O_WRONLY | O_CREAT | O_APPEND};
+    for (const planted& p : planted_kinds) {
+        for (int flags : uses) {
+            SCOPED_TRACE(std::string(p.what) + ", flags " + std::to_string(flags));
+            p.plant("cust.txt");
+            storage::file f;
+            storage::status s = storage::open_plain_file("cust.txt", flags, 0666, f);
+            EXPECT_TRUE(storage::is_not_plain_file(s)) << storage::describe(s);
+            EXPECT_EQ(storage::describe(s), "cust.txt is not a plain file");
+            EXPECT_FALSE(f.is_open());
+            EXPECT_FALSE(test::exists("nowhere"));  // a dangling link is not created through
+            std::filesystem::remove("cust.txt");
+        }
+    }
+    EXPECT_EQ(test::read_file("outside"), "x");
+}
+
+TEST_F(PlainFile, ARegularFileOpensAndAMissingOneIsCreated) {
+    storage::file f;
+    ASSERT_TRUE(storage::open_plain_file("bill1.txt", O_WRONLY | O_CREAT | O_APPEND, 0666, f).ok());
+    EXPECT_TRUE(f.is_open());
+    storage::file g;
+    storage::status s = storage::open_plain_file("missing.txt", O_RDONLY, 0, g);
+    EXPECT_EQ(s.err, ENOENT);
+    EXPECT_FALSE(storage::is_not_plain_file(s));
+}
+
+TEST_F(FolderLock, ExclusiveWaitsForNoOneWhenFreeAndIsSeenByOthers) {
+    storage::folder_lock lock;
+    ASSERT_TRUE(lock.acquire(".", storage::folder_lock::kind::exclusive).ok());
+    EXPECT_TRUE(lock.held());
+    int other = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), -1);
+    lock.release();
+    EXPECT_FALSE(lock.held());
+    EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    ::close(other);
+}
+
+}  // namespace
