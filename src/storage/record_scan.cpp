@@ -8,15 +8,21 @@
 namespace storage {
 
 status record_reader::open(const char* path, std::size_t record_size) {
+    file f;
+    status s = file::open(path, O_RDONLY, 0, f);
+    if (!s.ok() && s.err != ENOENT) return s;
+    return open(std::move(f), record_size, std::numeric_limits<std::uint64_t>::max());
+}
+
+status record_reader::open(file f, std::size_t record_size, std::uint64_t limit) {
+    f_ = std::move(f);
+    const char* path = f_.path();
     record_size_ = record_size;
     carried_ = 0;
-    at_end_ = false;
-    status s = file::open(path, O_RDONLY, 0, f_);
-    if (!s.ok() && s.err == ENOENT) {
-        at_end_ = true;
-        return status::success();
-    }
-    if (!s.ok()) return s;
+    unread_ = limit;
+    // A file that is not open is a missing one, and reads as empty.
+    at_end_ = !f_.is_open();
+    if (at_end_) return status::success();
     // Every read goes from a page boundary of the file to a page boundary of
     // the buffer: on some CPUs the kernel's copy runs several times slower
     // when source and destination sit at nearby offsets within their pages.
@@ -36,13 +42,17 @@ status record_reader::next_block(unsigned char*& records, std::size_t& count) {
     std::size_t have = 0;
     // Regular files fill the block in one read; short reads just loop.
     while (have < block_bytes) {
+        const std::size_t want = unread_ < block_bytes - have ? unread_ : block_bytes - have;
         std::size_t got = 0;
-        if (status s = f_.read_some(block() + have, block_bytes - have, got); !s.ok()) return s;
+        if (want > 0) {
+            if (status s = f_.read_some(block() + have, want, got); !s.ok()) return s;
+        }
         if (got == 0) {
             at_end_ = true;
             break;
         }
         have += got;
+        unread_ -= got;
     }
     const std::size_t bytes = carried_ + have;
     count = bytes / record_size_;

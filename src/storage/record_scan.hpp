@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "storage/coding.hpp"
@@ -22,8 +23,12 @@ public:
     static constexpr std::size_t block_bytes = 256 * 1024;
 
     [[nodiscard]] status open(const char* path, std::size_t record_size);
+    // Reads f, opened by the caller, from where it stands up to limit bytes:
+    // what is appended to the file later is not read.
+    [[nodiscard]] status open(file f, std::size_t record_size, std::uint64_t limit);
     bool exists() const { return f_.is_open(); }
     file& handle() { return f_; }
+    std::size_t record_size() const { return record_size_; }
 
     // The next run of whole records; count is 0 at the end of the file. The
     // bytes stay valid, and are the caller's to change, until the next call.
@@ -47,15 +52,14 @@ private:
     // they move to just before block() when the next block is read.
     std::size_t carried_ = 0;
     std::size_t carried_from_ = 0;
+    std::uint64_t unread_ = std::numeric_limits<std::uint64_t>::max();
     bool at_end_ = false;
 };
 
 // Calls visit_block(records, count) for each block of whole records in
 // order until it returns true ("stop").
 template <class VisitBlock>
-[[nodiscard]] status scan_blocks(const char* path, std::size_t record_size, VisitBlock&& visit_block) {
-    record_reader reader;
-    if (status s = reader.open(path, record_size); !s.ok()) return s;
+[[nodiscard]] status scan_blocks(record_reader& reader, VisitBlock&& visit_block) {
     for (;;) {
         unsigned char* records = nullptr;
         std::size_t count = 0;
@@ -64,15 +68,30 @@ template <class VisitBlock>
     }
 }
 
+template <class VisitBlock>
+[[nodiscard]] status scan_blocks(const char* path, std::size_t record_size, VisitBlock&& visit_block) {
+    record_reader reader;
+    if (status s = reader.open(path, record_size); !s.ok()) return s;
+    return scan_blocks(reader, visit_block);
+}
+
 // Calls visit(image) for each record in order until it returns true ("stop").
 template <class Visit>
-[[nodiscard]] status scan_records(const char* path, std::size_t record_size, Visit&& visit) {
-    return scan_blocks(path, record_size, [&](const unsigned char* records, std::size_t count) {
+[[nodiscard]] status scan_records(record_reader& reader, Visit&& visit) {
+    const std::size_t record_size = reader.record_size();
+    return scan_blocks(reader, [&](const unsigned char* records, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             if (visit(records + i * record_size)) return true;
         }
         return false;
     });
+}
+
+template <class Visit>
+[[nodiscard]] status scan_records(const char* path, std::size_t record_size, Visit&& visit) {
+    record_reader reader;
+    if (status s = reader.open(path, record_size); !s.ok()) return s;
+    return scan_records(reader, visit);
 }
 
 // A search touches every record of the file, so it tests the one field it
@@ -100,15 +119,24 @@ inline std::size_t find_field(const unsigned char* records, std::size_t count, s
 // Like scan_records, but visits only the records whose 32-bit field at
 // offset holds value.
 template <class Visit>
-[[nodiscard]] status scan_records_where(const char* path, std::size_t record_size, std::size_t offset,
-                                        std::int32_t value, Visit&& visit) {
-    return scan_blocks(path, record_size, [&](const unsigned char* records, std::size_t count) {
+[[nodiscard]] status scan_records_where(record_reader& reader, std::size_t offset, std::int32_t value,
+                                        Visit&& visit) {
+    const std::size_t record_size = reader.record_size();
+    return scan_blocks(reader, [&](const unsigned char* records, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             i += find_field(records + i * record_size, count - i, record_size, offset, value);
             if (i < count && visit(records + i * record_size)) return true;
         }
         return false;
     });
+}
+
+template <class Visit>
+[[nodiscard]] status scan_records_where(const char* path, std::size_t record_size, std::size_t offset,
+                                        std::int32_t value, Visit&& visit) {
+    record_reader reader;
+    if (status s = reader.open(path, record_size); !s.ok()) return s;
+    return scan_records_where(reader, offset, value, visit);
 }
 
 }  // namespace storage

@@ -1,0 +1,15 @@
+// Stored names as JSON strings. A name is any 19 or 20 bytes; JSON text must
+// be valid UTF-8, so each maximal run of bytes that does not form a valid
+// UTF-8 character becomes U+FFFD (as decoders that replace errors do), and
+// quotes, backslashes and control characters are escaped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace report {
+
+// Appends bytes to out as a JSON string, quotes included.
+void append_json_string(std::string& out, std::string_view bytes);
+
+}  // namespace report

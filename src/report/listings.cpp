@@ -1,0 +1,109 @@
+#include "report/listings.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "storage/coding.hpp"
+#include "storage/record_scan.hpp"
+
+namespace report {
+namespace {
+
+constexpr std::array<column, 3> customer_columns = {{
+    {"number", 8, align::right},
+    {"name", storage::max_name_length, align::left},
+    {"price", 12, align::right},
+}};
+
+constexpr std::array<column, 6> bill_columns = {{
+    {"bill", 8, align::right},
+    {"customer", 8, align::right},
+    {"name", storage::max_name_length, align::left},
+    {"price", 12, align::right},
+    {"units", 8, align::right},
+    {"total", 14, align::right},
+}};
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A snapshot file as a record source: read up to the size it had when the
+// folder was locked (an open that is missing reads as empty).
+storage::status reader_for(snapshot_file& source, std::size_t record_size, storage::record_reader& reader) {
+    if (!source.problem.ok()) return source.problem;
+    return reader.open(std::move(source.file), record_size, source.size);
+}
+
+void put_customer(table_writer& table, const unsigned char* image) {
+    const storage::customer c = storage::decode_customer(image);
+    table.integer(c.c_id);
+    table.name(storage::name_text(c.c_name));
+    table.real(static_cast<double>(c.price));
+    table.end_row();
+}
+
+void put_bill(table_writer& table, const unsigned char* image) {
+    const storage::bill b = storage::decode_bill(image);
+    table.integer(b.b_id);
+    table.integer(b.cid);
+    table.name(storage::name_text(b.name));
+    table.real(static_cast<double>(b.price));
+    table.integer(b.unit);
+    // As the display works it out: the price widened, times the units,
+    // rounded once in double precision.
+    table.real(static_cast<double>(b.price) * b.unit);
+    table.end_row();
+}
+
+}  // namespace
+
+bool name_contains(std::string_view name, std::string_view part) {
+    auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
+    return std::search(name.begin(), name.end(), part.begin(), part.end(), same) != name.end();
+}
+
+storage::status list_customers(snapshot_file& customers, const customer_filter& filter, format f,
+                               output_stream& out) {
+    storage::record_reader reader;
+    if (storage::status s = reader_for(customers, storage::customer_layout::size, reader); !s.ok()) return s;
+    table_writer table(f, customer_columns, out);
+    table.begin();
+    storage::status s = storage::scan_records(reader, [&](const unsigned char* image) {
+        if (filter.name_part) {
+            const storage::name_field name = storage::decode_customer(image).c_name;
+            if (!name_contains(storage::name_text(name), *filter.name_part)) return false;
+        }
+        put_customer(table, image);
+        return out.failed();
+    });
+    table.finish();
+    return s;
+}
+
+storage::status list_bills(snapshot_file& bills, const bill_filter& filter, format f, output_stream& out) {
+    storage::record_reader reader;
+    if (storage::status s = reader_for(bills, storage::bill_layout::size, reader); !s.ok()) return s;
+    table_writer table(f, bill_columns, out);
+    table.begin();
+    auto put_if_wanted = [&](const unsigned char* image) {
+        if (filter.customer_number && storage::bill_customer_of(image) != *filter.customer_number) {
+            return false;
+        }
+        put_bill(table, image);
+        return out.failed();
+    };
+    storage::status s = storage::status::success();
+    // Where a number is given, the search tests that one field first, as
+    // the menu's searches do.
+    if (filter.bill_number) {
+        s = storage::scan_records_where(reader, storage::bill_layout::id, *filter.bill_number, put_if_wanted);
+    } else if (filter.customer_number) {
+        s = storage::scan_records_where(reader, storage::bill_layout::cid, *filter.customer_number,
+                                        put_if_wanted);
+    } else {
+        s = storage::scan_records(reader, put_if_wanted);
+    }
+    table.finish();
+    return s;
+}
+
+}  // namespace report

@@ -1,0 +1,82 @@
+#include "report/register_snapshot.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "storage/folder_lock.hpp"
+#include "storage/plain_file.hpp"
+#include "storage/records.hpp"
+
+namespace report {
+namespace {
+
+std::string in_folder(const std::string& dir, const char* name) {
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + '/' + name;
+}
+
+void open_snapshot_file(const char* path, snapshot_file& out) {
+    out.path = path;
+    storage::status s = storage::open_plain_file(path, O_RDONLY, 0, out.file);
+    if (!s.ok()) {
+        out.missing = !s.about_file && s.err == ENOENT;
+        if (!out.missing) out.problem = s;
+        return;
+    }
+    off_t size = 0;
+    if (s = out.file.size(size); !s.ok()) {
+        out.problem = s;
+        (void)out.file.close();
+        return;
+    }
+    out.size = static_cast<std::uint64_t>(size);
+}
+
+void look_for(const char* path, leftover& out) {
+    out.path = path;
+    struct stat st {};
+    if (::lstat(path, &st) == 0) {
+        out.present = true;
+        out.plain = S_ISREG(st.st_mode);
+    } else if (errno != ENOENT) {
+        out.problem = storage::status::failure("look at", path, errno);
+    }
+}
+
+}  // namespace
+
+register_paths::register_paths(const std::string& dir)
+    : customers(in_folder(dir, storage::customer_file)),
+      bills(in_folder(dir, storage::bill_file)),
+      customer_counter(in_folder(dir, storage::customer_counter_file)),
+      bill_counter(in_folder(dir, storage::bill_counter_file)),
+      bill_rewrite(in_folder(dir, storage::bill_rewrite_file)),
+      customer_counter_new(in_folder(dir, "cus.txt.new")),
+      bill_counter_new(in_folder(dir, "bi.txt.new")),
+      folder_(dir.empty() ? "." : dir) {}
+
+storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
+                              register_snapshot& out) {
+    storage::folder_lock lock;
+    if (storage::status s = lock.acquire(paths.folder(), storage::folder_lock::kind::shared); !s.ok()) {
+        return s;
+    }
+    const bool everything = wanted == files_wanted::everything;
+    if (everything || wanted == files_wanted::customers) {
+        open_snapshot_file(paths.customers.c_str(), out.customers);
+    }
+    if (everything || wanted == files_wanted::bills) open_snapshot_file(paths.bills.c_str(), out.bills);
+    if (everything) {
+        open_snapshot_file(paths.customer_counter.c_str(), out.customer_counter);
+        open_snapshot_file(paths.bill_counter.c_str(), out.bill_counter);
+        look_for(paths.bill_rewrite.c_str(), out.bill_rewrite);
+        look_for(paths.customer_counter_new.c_str(), out.customer_counter_new);
+        look_for(paths.bill_counter_new.c_str(), out.bill_counter_new);
+    }
+    lock.release();
+    return storage::status::success();
+}
+
+}  // namespace report

@@ -1,0 +1,67 @@
+// The files of the register as one moment saw them. Under the shared lock
+// on the folder the record files (and, for a check, the counters) are
+// opened and their sizes noted, and the leftovers looked for; then the lock
+// goes, and the open files are read up to those sizes. No change of another
+// session can come between the opens, so the files agree with each other,
+// and a slow reader (a report piped into a pager) never holds a clerk up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "storage/file.hpp"
+#include "storage/status.hpp"
+
+namespace report {
+
+// Where the files of the register are, as paths to open and to name in
+// messages: "cust.txt" in the current folder, "DIR/cust.txt" under -C DIR.
+// Made once and never moved: open files keep pointers to these paths.
+class register_paths {
+public:
+    explicit register_paths(const std::string& dir);
+    register_paths(const register_paths&) = delete;
+    register_paths& operator=(const register_paths&) = delete;
+
+    const char* folder() const { return folder_.c_str(); }
+    const std::string customers, bills, customer_counter, bill_counter;
+    const std::string bill_rewrite, customer_counter_new, bill_counter_new;
+
+private:
+    std::string folder_;
+};
+
+struct snapshot_file {
+    const char* path = nullptr;
+    storage::file file;  // open when the file is there and is a plain file
+    bool missing = false;
+    // When it is neither open nor missing: why (a refusal or a failure).
+    storage::status problem = storage::status::success();
+    std::uint64_t size = 0;  // bytes when it was opened
+
+    bool open() const { return file.is_open(); }
+};
+
+// A name of the program's transient files, seen in the folder.
+struct leftover {
+    const char* path = nullptr;
+    bool present = false;
+    bool plain = true;
+    storage::status problem = storage::status::success();  // it could not be looked at
+};
+
+struct register_snapshot {
+    snapshot_file customers, bills, customer_counter, bill_counter;
+    leftover bill_rewrite, customer_counter_new, bill_counter_new;
+};
+
+enum class files_wanted { customers, bills, everything };
+
+// Takes the shared lock on the folder (waiting while a change holds it),
+// opens the files wanted, notes what check needs, and lets the lock go. Fails
+// only when the folder itself cannot be opened or locked; each file's own
+// trouble is in its entry.
+[[nodiscard]] storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
+                                            register_snapshot& out);
+
+}  // namespace report
