@@ -1,16 +1,22 @@
 #include "report/check.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "console/screen_name.hpp"
+#include "process/retry_on_eintr.hpp"
 #include "report/customer_table.hpp"
 #include "report/findings.hpp"
 #include "report/messages.hpp"
+#include "report/name_check.hpp"
 #include "report/number_tally.hpp"
 #include "report/number_text.hpp"
+#include "report/record_fingerprint.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/plain_file.hpp"
@@ -24,12 +30,17 @@ template <class... Args>
 std::string text(const char* format, Args... args) {
     char buf[256];
     const int n = std::snprintf(buf, sizeof buf, format, args...);
-    return {buf, n > 0 ? static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)) : 0};
+    return {buf, n > 0 ? std::min(static_cast<std::size_t>(n), sizeof buf - 1) : 0};
 }
 
 std::string fixed6(float value) {
     char digits[number_text_room];
     return {digits, put_fixed6(digits, static_cast<double>(value))};
+}
+
+std::string_view stored_name(const unsigned char* field, storage::name_field& copy) {
+    std::memcpy(copy.data(), field, copy.size());
+    return storage::name_text(copy);
 }
 
 struct context {
@@ -41,10 +52,14 @@ struct context {
         complain(what_happened(s));
         result.incomplete = true;
     }
+    bool out_of_memory(const char* path) {
+        failed(storage::status::failure("keep the numbers of", path, ENOMEM));
+        return false;
+    }
 };
 
 // Whether a data file can be read; a file that cannot is reported here.
-bool readable(context& ctx, snapshot_file& f) {
+bool readable(context& ctx, const snapshot_file& f) {
     if (f.problem.ok()) return true;
     if (storage::is_not_plain_file(f.problem)) {
         ctx.add(f.path, "is not a plain file");
@@ -62,37 +77,25 @@ void check_tail(context& ctx, const snapshot_file& f, std::size_t record_size) {
 
 // The faults of a stored name field: no zero byte within it, or bytes that
 // a screen cannot show as they are.
-void check_name(context& ctx, const char* file, const unsigned char* field, const std::string& whose) {
-    storage::name_field name;
-    std::memcpy(name.data(), field, name.size());
-    const std::string_view stored = storage::name_text(name);
-    if (stored.size() == name.size()) ctx.add(file, whose + " has no zero byte at its end");
+void report_name(context& ctx, const char* file, const unsigned char* field, const std::string& whose) {
+    storage::name_field copy;
+    const std::string_view stored = stored_name(field, copy);
+    if (stored.size() == copy.size()) ctx.add(file, whose + " has no zero byte at its end");
     if (console::has_screen_controls(stored)) ctx.add(file, whose + " has control characters");
 }
 
-bool name_is_sound(const unsigned char* field) {
-    const void* zero = std::memchr(field, '\0', storage::name_field_size);
-    if (zero == nullptr) return false;
-    const std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - field);
-    return !console::has_screen_controls({reinterpret_cast<const char*>(field), length});
-}
-
-void report_repeats(context& ctx, const char* file, const char* what, number_tally& numbers) {
-    numbers.for_each_repeat([&](std::int32_t number, std::size_t records) {
-        ctx.add(file, text("%s number %" PRId32 " is on %zu records", what, number, records));
-    });
-}
-
-// Reads cust.txt into the table, reporting as it goes.
-void check_customers(context& ctx, snapshot_file& f, customer_table& table, number_tally& numbers) {
-    storage::record_reader reader;
+// cust.txt, read into the table, reporting as it goes; false when it could
+// not be read whole.
+bool check_customers(context& ctx, snapshot_file& f, storage::record_reader& reader, customer_table& table) {
     const std::uint64_t size = f.size;
     if (storage::status s = reader.open(std::move(f.file), storage::customer_layout::size, size); !s.ok()) {
         ctx.failed(s);
-        return;
+        return false;
     }
+    if (!table.reserve(size / storage::customer_layout::size)) return ctx.out_of_memory(f.path);
     std::uint64_t record = 0;
     std::int32_t before = 0;
+    bool kept = true;
     storage::status s = storage::scan_records(reader, [&](const unsigned char* image) {
         ++record;
         const std::int32_t number = storage::customer_id_of(image);
@@ -102,90 +105,120 @@ void check_customers(context& ctx, snapshot_file& f, customer_table& table, numb
                                  record, number, before));
         }
         before = number;
-        numbers.add(number);
-        table.add(image);
+        kept = table.add(number, customer_fingerprint(image));
         const unsigned char* name = image + storage::customer_layout::name;
-        if (!name_is_sound(name)) {
-            check_name(ctx, f.path, name,
-                       text("the name of customer %" PRId32 " (record %" PRIu64 ")", number, record));
+        if (!name_field_is_sound(name)) {
+            report_name(ctx, f.path, name,
+                        text("the name of customer %" PRId32 " (record %" PRIu64 ")", number, record));
         }
-        return false;
+        return !kept;
+    });
+    table.seal();
+    table.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
+        ctx.add(f.path, text("customer number %" PRId32 " is on %" PRIu64 " records", number, records));
     });
     if (!s.ok()) ctx.failed(s);
-    table.seal();
-    report_repeats(ctx, f.path, "customer", numbers);
+    if (!kept) return ctx.out_of_memory(f.path);
+    return s.ok();
 }
 
-bool same_name(const unsigned char* a, const unsigned char* b) {
-    if (std::memcmp(a, b, storage::name_field_size) == 0) return true;
-    storage::name_field x;
-    storage::name_field y;
-    std::memcpy(x.data(), a, x.size());
-    std::memcpy(y.data(), b, y.size());
-    return storage::name_text(x) == storage::name_text(y);
+// The customers as check knows them: the table, and cust.txt still open to
+// read a record again where a bill's fingerprint differs from its customer's.
+struct customers_seen {
+    const customer_table& table;
+    storage::file& file;
+    const char* path;
+    bool known;
+};
+
+storage::status read_customer(customers_seen& customers, std::size_t position, storage::customer_image& image) {
+    const auto offset = static_cast<off_t>(position * storage::customer_layout::size);
+    const ssize_t got = process::retry_on_eintr(
+        [&] { return ::pread(customers.file.fd(), image.data(), image.size(), offset); });
+    if (got < 0) return storage::status::failure("read", customers.path, errno);
+    // The file was cut short by another program since it was read.
+    if (static_cast<std::size_t>(got) < image.size()) return storage::status::failure("read", customers.path, EIO);
+    return storage::status::success();
 }
 
-// A bill against the customer it names: there must be one, with the same
-// name and price. A name the bill shares with its customer was checked on
-// the customer's record.
-void check_bill_customer(context& ctx, const char* file, const unsigned char* image,
-                         const customer_table& customers, bool customers_known, std::uint64_t record) {
+// A bill whose fingerprint is not its customer's: said exactly what differs.
+// A name the bill shares with its customer was checked on the customer's
+// record.
+void check_bill_against(context& ctx, const char* file, const unsigned char* image, customers_seen& customers,
+                        std::size_t position, std::uint64_t record) {
     const std::int32_t number = storage::bill_id_of(image);
     const std::int32_t customer_number = storage::bill_customer_of(image);
+    const std::string bill = text("bill %" PRId32 " (record %" PRIu64 ")", number, record);
     const unsigned char* name = image + storage::bill_layout::name;
-    const unsigned char* customer = customers_known ? customers.find(customer_number) : nullptr;
-    const auto bill_text = [&] { return text("bill %" PRId32 " (record %" PRIu64 ")", number, record); };
-    if (customers_known && customer == nullptr) {
-        ctx.add(file, text("%s is for customer %" PRId32 ", who is in no customer record",
-                           bill_text().c_str(), customer_number));
-    }
-    if (customer != nullptr) {
-        const unsigned char* customer_name = customer + storage::customer_layout::name;
-        if (std::memcmp(name, customer_name, storage::name_field_size) == 0) {
-            name = nullptr;
-        } else if (!same_name(name, customer_name)) {
-            ctx.add(file, text("%s carries another name than customer %" PRId32, bill_text().c_str(),
-                               customer_number));
+    bool own_name = true;
+    if (customers.known && position == customer_table::none) {
+        ctx.add(file, text("%s is for customer %" PRId32 ", who is in no customer record", bill.c_str(),
+                           customer_number));
+    } else if (customers.known) {
+        storage::customer_image customer;
+        if (storage::status s = read_customer(customers, position, customer); !s.ok()) {
+            ctx.failed(s);
+            return;
         }
-        if (std::memcmp(image + storage::bill_layout::price, customer + storage::customer_layout::price,
-                        4) != 0) {
-            const float bill_price = storage::decode_float(image + storage::bill_layout::price);
-            const float price = storage::decode_float(customer + storage::customer_layout::price);
-            ctx.add(file, text("%s carries the price %s, customer %" PRId32 "'s is %s", bill_text().c_str(),
+        storage::name_field a;
+        storage::name_field b;
+        own_name = stored_name(name, a) != stored_name(customer.data() + storage::customer_layout::name, b);
+        if (own_name) {
+            ctx.add(file, text("%s carries another name than customer %" PRId32, bill.c_str(), customer_number));
+        }
+        const float bill_price = storage::decode_float(image + storage::bill_layout::price);
+        const float price = storage::decode_float(customer.data() + storage::customer_layout::price);
+        if (std::memcmp(&bill_price, &price, sizeof price) != 0) {
+            ctx.add(file, text("%s carries the price %s, customer %" PRId32 "'s is %s", bill.c_str(),
                                fixed6(bill_price).c_str(), customer_number, fixed6(price).c_str()));
         }
     }
-    if (name != nullptr && !name_is_sound(name)) {
-        check_name(ctx, file, name, "the name on " + bill_text());
-    }
+    if (own_name && !name_field_is_sound(name)) report_name(ctx, file, name, "the name on " + bill);
 }
 
-void check_bills(context& ctx, snapshot_file& f, const customer_table& customers, bool customers_known,
-                 number_tally& numbers) {
+bool check_bills(context& ctx, snapshot_file& f, customers_seen& customers, number_tally& numbers) {
     storage::record_reader reader;
     const std::uint64_t size = f.size;
     if (storage::status s = reader.open(std::move(f.file), storage::bill_layout::size, size); !s.ok()) {
         ctx.failed(s);
-        return;
+        return false;
     }
+    numbers.reserve(size / storage::bill_layout::size);
     std::uint64_t record = 0;
     storage::status s = storage::scan_records(reader, [&](const unsigned char* image) {
         ++record;
         numbers.add(storage::bill_id_of(image));
-        check_bill_customer(ctx, f.path, image, customers, customers_known, record);
+        const std::size_t position =
+            customers.known ? customers.table.find(storage::bill_customer_of(image)) : customer_table::none;
+        // The usual bill: the name and price of its customer, byte for byte.
+        if (position != customer_table::none &&
+            customers.table.fingerprint(position) == bill_fingerprint(image)) {
+            return false;
+        }
+        check_bill_against(ctx, f.path, image, customers, position, record);
         return false;
     });
+    numbers.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
+        ctx.add(f.path, text("bill number %" PRId32 " is on %" PRIu64 " records", number, records));
+    });
     if (!s.ok()) ctx.failed(s);
-    report_repeats(ctx, f.path, "bill", numbers);
+    return s.ok();
 }
+
+struct record_numbers {
+    const char* path;  // the record file
+    const char* what;  // "customer", "bill"
+    bool known;        // the record file was read whole
+    bool any;
+    std::int32_t highest;
+};
 
 // A counter holds exactly the "%d" text the program writes, and is not
 // behind the highest number of its records.
-void check_counter(context& ctx, snapshot_file& counter, const char* record_path, bool records_known,
-                   const number_tally& numbers, const char* what) {
+void check_counter(context& ctx, snapshot_file& counter, const record_numbers& records) {
     if (counter.missing) {
-        if (records_known && !numbers.empty()) {
-            ctx.add(counter.path, text("is missing, while %s has records", record_path));
+        if (records.known && records.any) {
+            ctx.add(counter.path, text("is missing, while %s has records", records.path));
         }
         return;
     }
@@ -202,14 +235,13 @@ void check_counter(context& ctx, snapshot_file& counter, const char* record_path
     if (!value || stored != std::string_view(written, put_integer(written, *value))) {
         std::string shown;
         console::append_screen_name(shown, stored.substr(0, 20));
-        ctx.add(counter.path,
-                text("is damaged: it holds \"%s%s\", not a number as the program writes it", shown.c_str(),
-                     got > 20 ? "..." : ""));
+        ctx.add(counter.path, text("is damaged: it holds \"%s%s\", not a number as the program writes it",
+                                   shown.c_str(), got > 20 ? "..." : ""));
         return;
     }
-    if (records_known && !numbers.empty() && *value < numbers.highest()) {
-        ctx.add(counter.path, text("holds %" PRId32 ", behind the highest %s number %" PRId32 " in %s",
-                                   *value, what, numbers.highest(), record_path));
+    if (records.known && records.any && *value < records.highest) {
+        ctx.add(counter.path, text("holds %" PRId32 ", behind the highest %s number %" PRId32 " in %s", *value,
+                                   records.what, records.highest, records.path));
     }
 }
 
@@ -231,22 +263,24 @@ check_result check_register(register_snapshot& snapshot, format f, output_stream
     found.begin();
     context ctx{found, result};
 
+    storage::record_reader customer_reader;
     customer_table customers;
-    number_tally customer_numbers;
-    const bool customers_known = readable(ctx, snapshot.customers);
+    bool customers_known = readable(ctx, snapshot.customers);
     if (customers_known) {
         check_tail(ctx, snapshot.customers, storage::customer_layout::size);
-        check_customers(ctx, snapshot.customers, customers, customer_numbers);
+        customers_known = check_customers(ctx, snapshot.customers, customer_reader, customers);
     }
     number_tally bill_numbers;
-    const bool bills_known = readable(ctx, snapshot.bills);
+    customers_seen seen{customers, customer_reader.handle(), snapshot.customers.path, customers_known};
+    bool bills_known = readable(ctx, snapshot.bills);
     if (bills_known) {
         check_tail(ctx, snapshot.bills, storage::bill_layout::size);
-        check_bills(ctx, snapshot.bills, customers, customers_known, bill_numbers);
+        bills_known = check_bills(ctx, snapshot.bills, seen, bill_numbers);
     }
-    check_counter(ctx, snapshot.customer_counter, snapshot.customers.path, customers_known,
-                  customer_numbers, "customer");
-    check_counter(ctx, snapshot.bill_counter, snapshot.bills.path, bills_known, bill_numbers, "bill");
+    check_counter(ctx, snapshot.customer_counter,
+                  {snapshot.customers.path, "customer", customers_known, !customers.empty(), customers.highest()});
+    check_counter(ctx, snapshot.bill_counter,
+                  {snapshot.bills.path, "bill", bills_known, !bill_numbers.empty(), bill_numbers.highest()});
     check_leftover(ctx, snapshot.bill_rewrite, "a bill deletion");
     check_leftover(ctx, snapshot.customer_counter_new, "a new customer number");
     check_leftover(ctx, snapshot.bill_counter_new, "a new bill number");

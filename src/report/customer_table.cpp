@@ -1,49 +1,59 @@
 #include "report/customer_table.hpp"
 
 #include <algorithm>
-#include <cstring>
-
-#include "storage/coding.hpp"
+#include <numeric>
 
 namespace report {
 
-customer_table::record::record(const unsigned char* from) : number(storage::customer_id_of(from)) {
-    std::memcpy(image.data(), from, image.size());
+bool customer_table::reserve(std::uint64_t records) {
+    return fingerprints_.reserve(static_cast<std::size_t>(records));
+}
+
+bool customer_table::add_with_number(std::int32_t number, std::uint64_t fingerprint) {
+    if (one_more_each_) {
+        if (!numbers_.reserve(fingerprints_.capacity())) return false;
+        for (std::size_t i = 0; i < size(); ++i) (void)numbers_.push_back(first_ + static_cast<std::int32_t>(i));
+        one_more_each_ = false;
+    }
+    if (!empty() && number <= numbers_[size() - 1]) rising_ = false;
+    if (empty() || number > highest_) highest_ = number;
+    return numbers_.push_back(number) && fingerprints_.push_back(fingerprint);
+}
+
+std::int32_t customer_table::number_at(std::size_t position) const {
+    return one_more_each_ ? first_ + static_cast<std::int32_t>(position) : numbers_[position];
 }
 
 void customer_table::seal() {
-    rising_ = std::adjacent_find(records_.begin(), records_.end(), [](const record& a, const record& b) {
-                  return a.number >= b.number;
-              }) == records_.end();
-    if (rising_) {
-        without_gaps_ = !records_.empty() &&
-                        static_cast<std::int64_t>(records_.back().number) - records_.front().number ==
-                            static_cast<std::int64_t>(records_.size()) - 1;
-        return;
-    }
-    by_number_.resize(records_.size());
-    for (std::uint32_t i = 0; i < by_number_.size(); ++i) by_number_[i] = i;
+    if (rising_) return;
+    by_number_.resize(size());
+    std::iota(by_number_.begin(), by_number_.end(), 0U);
     // Stable, so that the first record of a number comes first.
-    std::stable_sort(by_number_.begin(), by_number_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return records_[a].number < records_[b].number;
-    });
+    std::stable_sort(by_number_.begin(), by_number_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return number_at(a) < number_at(b); });
 }
 
-const unsigned char* customer_table::find(std::int32_t number) const {
-    if (records_.empty()) return nullptr;
-    if (without_gaps_) {
-        const std::int64_t at = static_cast<std::int64_t>(number) - records_.front().number;
-        if (at < 0 || at >= static_cast<std::int64_t>(records_.size())) return nullptr;
-        return records_[static_cast<std::size_t>(at)].image.data();
-    }
+std::size_t customer_table::find_by_number(std::int32_t number) const {
+    std::size_t at = none;
     if (rising_) {
-        auto it = std::lower_bound(records_.begin(), records_.end(), number,
-                                   [](const record& r, std::int32_t n) { return r.number < n; });
-        return it != records_.end() && it->number == number ? it->image.data() : nullptr;
+        const std::int32_t* found = std::lower_bound(numbers_.begin(), numbers_.end(), number);
+        if (found != numbers_.end()) at = static_cast<std::size_t>(found - numbers_.begin());
+    } else {
+        auto found = std::lower_bound(by_number_.begin(), by_number_.end(), number,
+                                      [&](std::uint32_t i, std::int32_t value) { return number_at(i) < value; });
+        if (found != by_number_.end()) at = *found;
     }
-    auto it = std::lower_bound(by_number_.begin(), by_number_.end(), number,
-                               [&](std::uint32_t i, std::int32_t n) { return records_[i].number < n; });
-    return it != by_number_.end() && records_[*it].number == number ? records_[*it].image.data() : nullptr;
+    return at != none && number_at(at) == number ? at : none;
+}
+
+void customer_table::for_each_repeat(const std::function<void(std::int32_t, std::uint64_t)>& repeated) const {
+    // Rising numbers cannot repeat.
+    for (std::size_t i = 0; i < by_number_.size();) {
+        std::size_t j = i;
+        while (j < by_number_.size() && number_at(by_number_[j]) == number_at(by_number_[i])) ++j;
+        if (j - i > 1) repeated(number_at(by_number_[i]), j - i);
+        i = j;
+    }
 }
 
 }  // namespace report

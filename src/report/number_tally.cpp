@@ -1,19 +1,42 @@
 #include "report/number_tally.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace report {
+namespace {
 
-void number_tally::for_each_repeat(const std::function<void(std::int32_t, std::size_t)>& repeated) {
-    std::sort(others_.begin(), others_.end());
-    for (std::size_t i = 0; i < others_.size();) {
+// Room for numbers well past the count of records (counters restored from
+// a backup, bills deleted), and never less than a page of bits.
+constexpr std::uint64_t bits_per_record = 4;
+constexpr std::uint64_t least_bits = 4096 * 8;
+constexpr std::uint64_t most_bits = std::uint64_t{1} << 31;
+
+void count_runs(std::vector<std::int32_t>& numbers, std::uint64_t extra,
+                std::vector<std::pair<std::int32_t, std::uint64_t>>& found) {
+    std::sort(numbers.begin(), numbers.end());
+    for (std::size_t i = 0; i < numbers.size();) {
         std::size_t j = i;
-        while (j < others_.size() && others_[j] == others_[i]) ++j;
-        const std::size_t records =
-            (j - i) + (std::binary_search(rising_.begin(), rising_.end(), others_[i]) ? 1 : 0);
-        if (records > 1) repeated(others_[i], records);
+        while (j < numbers.size() && numbers[j] == numbers[i]) ++j;
+        const std::uint64_t records = (j - i) + extra;
+        if (records > 1) found.emplace_back(numbers[i], records);
         i = j;
     }
+}
+
+}  // namespace
+
+void number_tally::reserve(std::uint64_t records) {
+    const std::uint64_t bits = std::min(std::max(records * bits_per_record, least_bits), most_bits);
+    if (words_.reserve(static_cast<std::size_t>((bits + 63) / 64))) bits_ = bits;
+}
+
+void number_tally::for_each_repeat(const std::function<void(std::int32_t, std::uint64_t)>& repeated) {
+    std::vector<std::pair<std::int32_t, std::uint64_t>> found;
+    count_runs(again_, 1, found);  // the first sighting set the bit
+    count_runs(outside_, 0, found);
+    std::sort(found.begin(), found.end());
+    for (const auto& [number, records] : found) repeated(number, records);
 }
 
 }  // namespace report

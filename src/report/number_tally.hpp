@@ -1,40 +1,55 @@
-// The numbers of one record file, kept to find the ones that two records
-// carry: 4 bytes a record. Numbers are appended in rising order, but for
-// bills of two sessions that cross, so most are above all before them and
-// can repeat none of those; only the few others are sorted and looked up.
+// The bill numbers of bill1.txt, kept to find the ones that two records
+// carry. Numbers are issued from 1 up, so a bit for each number from 0 to a
+// few times the file's count of records holds nearly all of them: half a
+// byte a record. A number seen twice, and any number outside that range (a
+// damaged record), is kept whole, 4 bytes each, and sorted at the end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
+
+#include "report/large_array.hpp"
 
 namespace report {
 
 class number_tally {
 public:
+    // Sizes the bits for a file of that many records. Without the memory
+    // for them every number is kept whole.
+    void reserve(std::uint64_t records);
+
     void add(std::int32_t number) {
-        if (rising_.empty() || number > rising_.back()) {
-            rising_.push_back(number);
-        } else {
-            others_.push_back(number);
+        highest_ = number > highest_ ? number : highest_;
+        ++count_;
+        // A negative number comes out above any range of bits.
+        const auto bit = static_cast<std::uint64_t>(static_cast<std::uint32_t>(number));
+        if (bit >= bits_) {
+            outside_.push_back(number);
+            return;
         }
+        std::uint64_t& word = words_[bit / 64];
+        const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+        if ((word & mask) != 0) again_.push_back(number);
+        word |= mask;
     }
 
-    bool empty() const { return rising_.empty(); }
-    std::int32_t highest() const { return rising_.back(); }  // only when not empty
-    // Whether every number was above all before it.
-    bool all_rising() const { return others_.empty(); }
-    // The rising numbers, in order: all of them when all_rising().
-    const std::vector<std::int32_t>& rising() const { return rising_; }
+    bool empty() const { return count_ == 0; }
+    std::int32_t highest() const { return highest_; }  // only when not empty
 
     // Calls repeated(number, records) for each number on two records or
     // more, in rising order. Sorts what it needs: call it once, at the end.
-    void for_each_repeat(const std::function<void(std::int32_t, std::size_t)>& repeated);
+    void for_each_repeat(const std::function<void(std::int32_t, std::uint64_t)>& repeated);
 
 private:
-    std::vector<std::int32_t> rising_;
-    std::vector<std::int32_t> others_;
+    large_array<std::uint64_t> words_;
+    std::uint64_t bits_ = 0;
+    std::uint64_t count_ = 0;
+    std::int32_t highest_ = std::numeric_limits<std::int32_t>::min();
+    std::vector<std::int32_t> again_;    // each sighting after the first
+    std::vector<std::int32_t> outside_;  // numbers without a bit
 };
 
 }  // namespace report

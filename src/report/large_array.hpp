@@ -1,0 +1,59 @@
+// A fixed-capacity array of plain records for the check's tables, which can
+// run to tens of MiB. Taken straight from the kernel, and marked for huge
+// pages where the kernel has them: filling such a table 4 KiB page by page
+// costs more in page faults than reading the files does.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace report {
+
+// Whole pages of zeros, huge pages asked for; null when there is no memory.
+void* allocate_zeroed_pages(std::size_t bytes);
+void free_pages(void* p, std::size_t bytes);
+
+template <class T>
+class large_array {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    large_array() = default;
+    large_array(const large_array&) = delete;
+    large_array& operator=(const large_array&) = delete;
+    ~large_array() { free_pages(data_, capacity_ * sizeof(T)); }
+
+    // Room for capacity elements, all zero; false when there is no memory.
+    [[nodiscard]] bool reserve(std::size_t capacity) {
+        if (capacity == 0) return true;
+        data_ = static_cast<T*>(allocate_zeroed_pages(capacity * sizeof(T)));
+        if (data_ == nullptr) return false;
+        capacity_ = capacity;
+        return true;
+    }
+    // False, and nothing added, when it is full.
+    bool push_back(const T& value) {
+        if (size_ == capacity_) return false;
+        data_[size_++] = value;
+        return true;
+    }
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+private:
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace report
