@@ -1,23 +1,25 @@
 #include "report/check.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
-#include <cstring>
+#include <cinttypes>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "console/screen_name.hpp"
-#include "process/retry_on_eintr.hpp"
+#include "report/check_records.hpp"
 #include "report/customer_table.hpp"
 #include "report/findings.hpp"
 #include "report/messages.hpp"
-#include "report/name_check.hpp"
 #include "report/number_tally.hpp"
 #include "report/number_text.hpp"
-#include "report/record_fingerprint.hpp"
-#include "storage/coding.hpp"
+#include "report/report.hpp"
 #include "storage/counters.hpp"
 #include "storage/plain_file.hpp"
 #include "storage/record_scan.hpp"
@@ -25,23 +27,12 @@
 namespace report {
 namespace {
 
-// A little printf for the texts of findings, which are rare.
-template <class... Args>
-std::string text(const char* format, Args... args) {
-    char buf[256];
-    const int n = std::snprintf(buf, sizeof buf, format, args...);
-    return {buf, n > 0 ? std::min(static_cast<std::size_t>(n), sizeof buf - 1) : 0};
-}
-
-std::string fixed6(float value) {
-    char digits[number_text_room];
-    return {digits, put_fixed6(digits, static_cast<double>(value))};
-}
-
-std::string_view stored_name(const unsigned char* field, storage::name_field& copy) {
-    std::memcpy(copy.data(), field, copy.size());
-    return storage::name_text(copy);
-}
+// Below this many records a stretch is not worth a thread; four threads
+// already read faster than the page cache serves one more.
+constexpr std::uint64_t records_per_thread = std::uint64_t{1} << 17;
+constexpr std::size_t most_threads = 4;
+// Stretches start on whole pages of the file for both record sizes.
+constexpr std::uint64_t stretch_step = 1024;
 
 struct context {
     findings& found;
@@ -52,8 +43,11 @@ struct context {
         complain(what_happened(s));
         result.incomplete = true;
     }
-    bool out_of_memory(const char* path) {
-        failed(storage::status::failure("keep the numbers of", path, ENOMEM));
+    // Writes out what a stretch found; false when it could not read all.
+    bool take(const stretch_findings& stretch) {
+        for (const finding& f : stretch.found) add(f.file, f.problem);
+        if (stretch.failure.ok()) return true;
+        failed(stretch.failure);
         return false;
     }
 };
@@ -72,138 +66,193 @@ bool readable(context& ctx, const snapshot_file& f) {
 void check_tail(context& ctx, const snapshot_file& f, std::size_t record_size) {
     const std::uint64_t tail = f.size % record_size;
     if (tail == 0) return;
-    ctx.add(f.path, text("ends in a partial record of %" PRIu64 " bytes (a write cut short)", tail));
+    ctx.add(f.path, finding_text("ends in a partial record of %" PRIu64 " bytes (a write cut short)", tail));
 }
 
-// The faults of a stored name field: no zero byte within it, or bytes that
-// a screen cannot show as they are.
-void report_name(context& ctx, const char* file, const unsigned char* field, const std::string& whose) {
-    storage::name_field copy;
-    const std::string_view stored = stored_name(field, copy);
-    if (stored.size() == copy.size()) ctx.add(file, whose + " has no zero byte at its end");
-    if (console::has_screen_controls(stored)) ctx.add(file, whose + " has control characters");
-}
-
-// cust.txt, read into the table, reporting as it goes; false when it could
-// not be read whole.
-bool check_customers(context& ctx, snapshot_file& f, storage::record_reader& reader, customer_table& table) {
-    const std::uint64_t size = f.size;
-    if (storage::status s = reader.open(std::move(f.file), storage::customer_layout::size, size); !s.ok()) {
-        ctx.failed(s);
-        return false;
+// The whole records of f, divided among its opens.
+std::vector<stretch> stretches_of(snapshot_file& f, std::size_t record_size) {
+    const std::uint64_t records = f.size / record_size;
+    const std::size_t opens = 1 + f.more.size();
+    const std::uint64_t each = (records / opens + stretch_step - 1) / stretch_step * stretch_step;
+    std::vector<stretch> out;
+    for (std::size_t i = 0; i < opens; ++i) {
+        const std::uint64_t first = std::min(records, i * each);
+        const std::uint64_t last = i + 1 == opens ? records : std::min(records, first + each);
+        out.push_back({f.path, i == 0 ? &f.file : &f.more[i - 1], first, last - first});
     }
-    if (!table.reserve(size / storage::customer_layout::size)) return ctx.out_of_memory(f.path);
-    std::uint64_t record = 0;
-    std::int32_t before = 0;
-    bool kept = true;
-    storage::status s = storage::scan_records(reader, [&](const unsigned char* image) {
-        ++record;
-        const std::int32_t number = storage::customer_id_of(image);
-        if (record > 1 && number <= before) {
-            ctx.add(f.path, text("record %" PRIu64 " carries customer number %" PRId32
-                                 ", not above the %" PRId32 " before it",
-                                 record, number, before));
-        }
-        before = number;
-        kept = table.add(number, customer_fingerprint(image));
-        const unsigned char* name = image + storage::customer_layout::name;
-        if (!name_field_is_sound(name)) {
-            report_name(ctx, f.path, name,
-                        text("the name of customer %" PRId32 " (record %" PRIu64 ")", number, record));
-        }
-        return !kept;
-    });
-    table.seal();
-    table.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
-        ctx.add(f.path, text("customer number %" PRId32 " is on %" PRIu64 " records", number, records));
-    });
-    if (!s.ok()) ctx.failed(s);
-    if (!kept) return ctx.out_of_memory(f.path);
-    return s.ok();
+    return out;
 }
 
-// The customers as check knows them: the table, and cust.txt still open to
-// read a record again where a bill's fingerprint differs from its customer's.
-struct customers_seen {
-    const customer_table& table;
-    storage::file& file;
-    const char* path;
-    bool known;
+// While cust.txt is mapped, another program that cuts it short (a backup
+// copied over it in place) would kill the process with SIGBUS at the next
+// look at the lost pages. Then the check ends with a message instead.
+char cut_short_message[512];
+std::size_t cut_short_length = 0;
+
+extern "C" void on_cut_short(int) {
+    (void)!::write(STDERR_FILENO, cut_short_message, cut_short_length);
+    ::_exit(exit_trouble);
+}
+
+class cut_short_guard {
+public:
+    explicit cut_short_guard(const char* path) {
+        const int n = std::snprintf(cut_short_message, sizeof cut_short_message,
+                                    "%s: %s: cut short by another program while it was read\n", program_name,
+                                    path != nullptr ? path : "cust.txt");
+        cut_short_length = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof cut_short_message - 1) : 0;
+        struct sigaction action {};
+        action.sa_handler = on_cut_short;
+        (void)::sigaction(SIGBUS, &action, &old_);
+    }
+    ~cut_short_guard() { (void)::sigaction(SIGBUS, &old_, nullptr); }
+    cut_short_guard(const cut_short_guard&) = delete;
+    cut_short_guard& operator=(const cut_short_guard&) = delete;
+
+private:
+    struct sigaction old_ {};
 };
 
-storage::status read_customer(customers_seen& customers, std::size_t position, storage::customer_image& image) {
-    const auto offset = static_cast<off_t>(position * storage::customer_layout::size);
-    const ssize_t got = process::retry_on_eintr(
-        [&] { return ::pread(customers.file.fd(), image.data(), image.size(), offset); });
-    if (got < 0) return storage::status::failure("read", customers.path, errno);
-    // The file was cut short by another program since it was read.
-    if (static_cast<std::size_t>(got) < image.size()) return storage::status::failure("read", customers.path, EIO);
-    return storage::status::success();
+bool out_of_memory(context& ctx, const char* path) {
+    ctx.failed(storage::status::failure("keep the numbers of", path, ENOMEM));
+    return false;
 }
 
-// A bill whose fingerprint is not its customer's: said exactly what differs.
-// A name the bill shares with its customer was checked on the customer's
-// record.
-void check_bill_against(context& ctx, const char* file, const unsigned char* image, customers_seen& customers,
-                        std::size_t position, std::uint64_t record) {
-    const std::int32_t number = storage::bill_id_of(image);
-    const std::int32_t customer_number = storage::bill_customer_of(image);
-    const std::string bill = text("bill %" PRId32 " (record %" PRIu64 ")", number, record);
-    const unsigned char* name = image + storage::bill_layout::name;
-    bool own_name = true;
-    if (customers.known && position == customer_table::none) {
-        ctx.add(file, text("%s is for customer %" PRId32 ", who is in no customer record", bill.c_str(),
-                           customer_number));
-    } else if (customers.known) {
-        storage::customer_image customer;
-        if (storage::status s = read_customer(customers, position, customer); !s.ok()) {
-            ctx.failed(s);
-            return;
-        }
-        storage::name_field a;
-        storage::name_field b;
-        own_name = stored_name(name, a) != stored_name(customer.data() + storage::customer_layout::name, b);
-        if (own_name) {
-            ctx.add(file, text("%s carries another name than customer %" PRId32, bill.c_str(), customer_number));
-        }
-        const float bill_price = storage::decode_float(image + storage::bill_layout::price);
-        const float price = storage::decode_float(customer.data() + storage::customer_layout::price);
-        if (std::memcmp(&bill_price, &price, sizeof price) != 0) {
-            ctx.add(file, text("%s carries the price %s, customer %" PRId32 "'s is %s", bill.c_str(),
-                               fixed6(bill_price).c_str(), customer_number, fixed6(price).c_str()));
-        }
+// Both record files, read in stretches: each thread reads its stretch of
+// cust.txt, waits until every stretch of it is read and the table is
+// sealed, then reads its stretch of bill1.txt. What they find is written
+// out afterwards, in file order.
+class record_check {
+public:
+    record_check(snapshot_file& customers, bool customers_readable, snapshot_file& bills, bool bills_readable)
+        : customers_(customers), bills_(bills) {
+        if (customers_readable) customer_stretches_ = stretches_of(customers, storage::customer_layout::size);
+        if (bills_readable) bill_stretches_ = stretches_of(bills, storage::bill_layout::size);
+        for (const stretch& s : customer_stretches_) fillers_.emplace_back(static_cast<std::size_t>(s.first_record));
+        customer_found_.resize(customer_stretches_.size());
+        bill_found_.resize(bill_stretches_.size());
+        readers_.resize(std::max<std::size_t>(1, std::max(customer_stretches_.size(), bill_stretches_.size())));
     }
-    if (own_name && !name_field_is_sound(name)) report_name(ctx, file, name, "the name on " + bill);
-}
 
-bool check_bills(context& ctx, snapshot_file& f, customers_seen& customers, number_tally& numbers) {
-    storage::record_reader reader;
-    const std::uint64_t size = f.size;
-    if (storage::status s = reader.open(std::move(f.file), storage::bill_layout::size, size); !s.ok()) {
-        ctx.failed(s);
-        return false;
-    }
-    numbers.reserve(size / storage::bill_layout::size);
-    std::uint64_t record = 0;
-    storage::status s = storage::scan_records(reader, [&](const unsigned char* image) {
-        ++record;
-        numbers.add(storage::bill_id_of(image));
-        const std::size_t position =
-            customers.known ? customers.table.find(storage::bill_customer_of(image)) : customer_table::none;
-        // The usual bill: the name and price of its customer, byte for byte.
-        if (position != customer_table::none &&
-            customers.table.fingerprint(position) == bill_fingerprint(image)) {
-            return false;
+    // Maps cust.txt and sizes the tallies; false when that failed (said).
+    bool prepare(context& ctx) {
+        if (!customer_stretches_.empty()) {
+            const std::uint64_t records = customers_.size / storage::customer_layout::size;
+            if (storage::status s = table_.map(customers_.file, records, customers_.path); !s.ok()) {
+                ctx.failed(s);
+                customer_stretches_.clear();
+                fillers_.clear();
+                customer_found_.clear();
+            }
         }
-        check_bill_against(ctx, f.path, image, customers, position, record);
-        return false;
-    });
-    numbers.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
-        ctx.add(f.path, text("bill number %" PRId32 " is on %" PRIu64 " records", number, records));
-    });
-    if (!s.ok()) ctx.failed(s);
-    return s.ok();
-}
+        tallies_ = std::vector<number_tally>(bill_stretches_.size());
+        for (number_tally& t : tallies_) {
+            if (!t.reserve(bills_.size / storage::bill_layout::size)) return out_of_memory(ctx, bills_.path);
+        }
+        return true;
+    }
+
+    void run() {
+        const std::size_t count = readers_.size();
+        std::barrier meeting(static_cast<std::ptrdiff_t>(count), [this]() noexcept { seal(); });
+        std::vector<std::thread> threads;
+        std::vector<std::size_t> mine = {0};
+        for (std::size_t i = 1; i < count; ++i) {
+            try {
+                threads.emplace_back([this, &meeting, i] {
+                    read_customers(i);
+                    meeting.arrive_and_wait();
+                    read_bills(i);
+                });
+            } catch (const std::system_error&) {
+                mine.push_back(i);  // no thread: done here
+            }
+        }
+        for (std::size_t i : mine) read_customers(i);
+        for (std::size_t k = 1; k < mine.size(); ++k) meeting.arrive_and_drop();
+        meeting.arrive_and_wait();
+        for (std::size_t i : mine) read_bills(i);
+        for (std::thread& t : threads) t.join();
+    }
+
+    // Writes out what cust.txt showed; false when it was not read whole.
+    bool report_customers(context& ctx) {
+        if (customer_stretches_.empty()) return false;
+        bool whole = true;
+        const customer_table::filler* before = nullptr;
+        for (std::size_t i = 0; i < customer_stretches_.size(); ++i) {
+            // Where one stretch meets the next, as within a stretch.
+            const customer_table::filler& now = fillers_[i];
+            if (before != nullptr && !now.empty() && now.first() <= before->last()) {
+                ctx.add(customers_.path, not_rising(customer_stretches_[i].first_record + 1, now.first(), before->last()));
+            }
+            whole = ctx.take(customer_found_[i]) && whole;
+            if (!now.empty()) before = &now;
+            if (!customer_found_[i].failure.ok()) break;
+        }
+        table_.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
+            ctx.add(customers_.path,
+                    finding_text("customer number %" PRId32 " is on %" PRIu64 " records", number, records));
+        });
+        return whole;
+    }
+
+    // Writes out what bill1.txt showed; false when it was not read whole.
+    bool report_bills(context& ctx) {
+        if (bill_stretches_.empty()) return false;
+        bool whole = true;
+        for (std::size_t i = 0; i < bill_stretches_.size(); ++i) {
+            whole = ctx.take(bill_found_[i]) && whole;
+            if (i > 0) tallies_[0].merge(tallies_[i]);
+        }
+        tallies_[0].for_each_repeat([&](std::int32_t number, std::uint64_t count) {
+            ctx.add(bills_.path, finding_text("bill number %" PRId32 " is on %" PRIu64 " records", number, count));
+        });
+        return whole;
+    }
+
+    const customer_table& customers() const { return table_; }
+    bool any_bill() const { return !tallies_.empty() && !tallies_[0].empty(); }
+    std::int32_t highest_bill() const { return tallies_[0].highest(); }
+
+private:
+    void read_customers(std::size_t i) {
+        if (i < customer_stretches_.size()) {
+            check_customer_stretch(customer_stretches_[i], readers_[i], fillers_[i], customer_found_[i]);
+        }
+    }
+    void read_bills(std::size_t i) {
+        if (i < bill_stretches_.size()) {
+            check_bill_stretch(bill_stretches_[i], readers_[i], seen_, tallies_[i], bill_found_[i]);
+        }
+    }
+
+    // Once every stretch of cust.txt is read: the table, up to the first
+    // stretch that could not be read whole (then no bill is compared).
+    void seal() {
+        std::vector<const customer_table::filler*> in_order;
+        bool whole = !customer_stretches_.empty();
+        for (std::size_t i = 0; i < fillers_.size() && whole; ++i) {
+            in_order.push_back(&fillers_[i]);
+            whole = customer_found_[i].failure.ok();
+        }
+        table_.seal(in_order);
+        seen_.table = &table_;
+        seen_.known = whole;
+    }
+
+    snapshot_file& customers_;
+    snapshot_file& bills_;
+    std::vector<stretch> customer_stretches_;
+    std::vector<stretch> bill_stretches_;
+    customer_table table_;
+    std::vector<customer_table::filler> fillers_;
+    std::vector<stretch_findings> customer_found_;
+    std::vector<stretch_findings> bill_found_;
+    std::vector<number_tally> tallies_;
+    std::vector<storage::record_reader> readers_;
+    customers_seen seen_;
+};
 
 struct record_numbers {
     const char* path;  // the record file
@@ -218,7 +267,7 @@ struct record_numbers {
 void check_counter(context& ctx, snapshot_file& counter, const record_numbers& records) {
     if (counter.missing) {
         if (records.known && records.any) {
-            ctx.add(counter.path, text("is missing, while %s has records", records.path));
+            ctx.add(counter.path, finding_text("is missing, while %s has records", records.path));
         }
         return;
     }
@@ -235,13 +284,13 @@ void check_counter(context& ctx, snapshot_file& counter, const record_numbers& r
     if (!value || stored != std::string_view(written, put_integer(written, *value))) {
         std::string shown;
         console::append_screen_name(shown, stored.substr(0, 20));
-        ctx.add(counter.path, text("is damaged: it holds \"%s%s\", not a number as the program writes it",
-                                   shown.c_str(), got > 20 ? "..." : ""));
+        ctx.add(counter.path, finding_text("is damaged: it holds \"%s%s\", not a number as the program writes it",
+                                           shown.c_str(), got > 20 ? "..." : ""));
         return;
     }
     if (records.known && records.any && *value < records.highest) {
-        ctx.add(counter.path, text("holds %" PRId32 ", behind the highest %s number %" PRId32 " in %s", *value,
-                                   records.what, records.highest, records.path));
+        ctx.add(counter.path, finding_text("holds %" PRId32 ", behind the highest %s number %" PRId32 " in %s",
+                                           *value, records.what, records.highest, records.path));
     }
 }
 
@@ -251,11 +300,18 @@ void check_leftover(context& ctx, const leftover& l, const char* left_by) {
         return;
     }
     if (!l.present) return;
-    ctx.add(l.path, text("is left over from %s that did not finish", left_by));
+    ctx.add(l.path, finding_text("is left over from %s that did not finish", left_by));
     if (!l.plain) ctx.add(l.path, "is not a plain file");
 }
 
 }  // namespace
+
+std::size_t check_readers(std::uint64_t size, std::size_t record_size) {
+    const std::uint64_t records = size / record_size;
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::uint64_t by_size = std::max<std::uint64_t>(1, records / records_per_thread);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(by_size, std::min(cores, most_threads)));
+}
 
 check_result check_register(register_snapshot& snapshot, format f, output_stream& out) {
     check_result result;
@@ -263,24 +319,22 @@ check_result check_register(register_snapshot& snapshot, format f, output_stream
     found.begin();
     context ctx{found, result};
 
-    storage::record_reader customer_reader;
-    customer_table customers;
-    bool customers_known = readable(ctx, snapshot.customers);
-    if (customers_known) {
-        check_tail(ctx, snapshot.customers, storage::customer_layout::size);
-        customers_known = check_customers(ctx, snapshot.customers, customer_reader, customers);
-    }
-    number_tally bill_numbers;
-    customers_seen seen{customers, customer_reader.handle(), snapshot.customers.path, customers_known};
-    bool bills_known = readable(ctx, snapshot.bills);
-    if (bills_known) {
-        check_tail(ctx, snapshot.bills, storage::bill_layout::size);
-        bills_known = check_bills(ctx, snapshot.bills, seen, bill_numbers);
-    }
+    // A file cut short under the mapping of cust.txt ends the program.
+    const cut_short_guard guard(snapshot.customers.path);
+    const bool customers_readable = readable(ctx, snapshot.customers);
+    const bool bills_readable = readable(ctx, snapshot.bills);
+    record_check records(snapshot.customers, customers_readable, snapshot.bills, bills_readable);
+    const bool ran = records.prepare(ctx);
+    if (ran) records.run();
+    if (customers_readable) check_tail(ctx, snapshot.customers, storage::customer_layout::size);
+    const bool customers_known = ran && records.report_customers(ctx);
+    if (bills_readable) check_tail(ctx, snapshot.bills, storage::bill_layout::size);
+    const bool bills_known = ran && records.report_bills(ctx);
+    const customer_table& customers = records.customers();
     check_counter(ctx, snapshot.customer_counter,
                   {snapshot.customers.path, "customer", customers_known, !customers.empty(), customers.highest()});
     check_counter(ctx, snapshot.bill_counter,
-                  {snapshot.bills.path, "bill", bills_known, !bill_numbers.empty(), bill_numbers.highest()});
+                  {snapshot.bills.path, "bill", bills_known, records.any_bill(), records.any_bill() ? records.highest_bill() : 0});
     check_leftover(ctx, snapshot.bill_rewrite, "a bill deletion");
     check_leftover(ctx, snapshot.customer_counter_new, "a new customer number");
     check_leftover(ctx, snapshot.bill_counter_new, "a new bill number");

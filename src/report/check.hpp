@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "report/output_stream.hpp"
 #include "report/register_snapshot.hpp"
@@ -16,6 +17,10 @@ struct check_result {
     // not complete.
     bool incomplete = false;
 };
+
+// How many opens of a record file of size bytes check reads at once: large
+// files are read in stretches by threads of their own.
+std::size_t check_readers(std::uint64_t size, std::size_t record_size);
 
 check_result check_register(register_snapshot& snapshot, format f, output_stream& out);
 

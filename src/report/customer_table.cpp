@@ -1,32 +1,48 @@
 #include "report/customer_table.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
+
+#include "storage/coding.hpp"
 
 namespace report {
 
-bool customer_table::reserve(std::uint64_t records) {
-    return fingerprints_.reserve(static_cast<std::size_t>(records));
+customer_table::~customer_table() {
+    if (mapped_bytes_ > 0) (void)::munmap(const_cast<unsigned char*>(records_), mapped_bytes_);
 }
 
-bool customer_table::add_with_number(std::int32_t number, std::uint64_t fingerprint) {
-    if (one_more_each_) {
-        if (!numbers_.reserve(fingerprints_.capacity())) return false;
-        for (std::size_t i = 0; i < size(); ++i) (void)numbers_.push_back(first_ + static_cast<std::int32_t>(i));
-        one_more_each_ = false;
-    }
-    if (!empty() && number <= numbers_[size() - 1]) rising_ = false;
-    if (empty() || number > highest_) highest_ = number;
-    return numbers_.push_back(number) && fingerprints_.push_back(fingerprint);
+storage::status customer_table::map(const storage::file& f, std::uint64_t records, const char* path) {
+    const auto bytes = static_cast<std::size_t>(records * storage::customer_layout::size);
+    if (bytes == 0) return storage::status::success();
+    void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, f.fd(), 0);
+    if (p == MAP_FAILED) return storage::status::failure("read", path, errno);
+    records_ = static_cast<const unsigned char*>(p);
+    mapped_bytes_ = bytes;
+    return storage::status::success();
 }
 
 std::int32_t customer_table::number_at(std::size_t position) const {
-    return one_more_each_ ? first_ + static_cast<std::int32_t>(position) : numbers_[position];
+    return storage::customer_id_of(record(position));
 }
 
-void customer_table::seal() {
+void customer_table::seal(const std::vector<const filler*>& stretches) {
+    const filler* before = nullptr;
+    for (const filler* s : stretches) {
+        size_ = s->next_;
+        if (s->empty()) continue;
+        const bool after = before == nullptr || s->first_ > before->last_;
+        const bool next = before == nullptr || static_cast<std::int64_t>(s->first_) == before->last_ + std::int64_t{1};
+        one_more_each_ = one_more_each_ && s->one_more_each_ && next;
+        rising_ = rising_ && s->rising_ && after;
+        highest_ = before == nullptr ? s->highest_ : std::max(highest_, s->highest_);
+        if (before == nullptr) first_ = s->first_;
+        before = s;
+    }
     if (rising_) return;
-    by_number_.resize(size());
+    by_number_.resize(size_);
     std::iota(by_number_.begin(), by_number_.end(), 0U);
     // Stable, so that the first record of a number comes first.
     std::stable_sort(by_number_.begin(), by_number_.end(),
@@ -36,8 +52,17 @@ void customer_table::seal() {
 std::size_t customer_table::find_by_number(std::int32_t number) const {
     std::size_t at = none;
     if (rising_) {
-        const std::int32_t* found = std::lower_bound(numbers_.begin(), numbers_.end(), number);
-        if (found != numbers_.end()) at = static_cast<std::size_t>(found - numbers_.begin());
+        std::size_t low = 0;
+        std::size_t high = size_;
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (number_at(mid) < number) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        at = low < size_ ? low : none;
     } else {
         auto found = std::lower_bound(by_number_.begin(), by_number_.end(), number,
                                       [&](std::uint32_t i, std::int32_t value) { return number_at(i) < value; });
@@ -47,7 +72,7 @@ std::size_t customer_table::find_by_number(std::int32_t number) const {
 }
 
 void customer_table::for_each_repeat(const std::function<void(std::int32_t, std::uint64_t)>& repeated) const {
-    // Rising numbers cannot repeat.
+    // Rising numbers cannot repeat; otherwise the index has them side by side.
     for (std::size_t i = 0; i < by_number_.size();) {
         std::size_t j = i;
         while (j < by_number_.size() && number_at(by_number_[j]) == number_at(by_number_[i])) ++j;

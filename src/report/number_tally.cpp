@@ -1,6 +1,7 @@
 #include "report/number_tally.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace report {
@@ -26,9 +27,27 @@ void count_runs(std::vector<std::int32_t>& numbers, std::uint64_t extra,
 
 }  // namespace
 
-void number_tally::reserve(std::uint64_t records) {
+bool number_tally::reserve(std::uint64_t records) {
     const std::uint64_t bits = std::min(std::max(records * bits_per_record, least_bits), most_bits);
-    if (words_.reserve(static_cast<std::size_t>((bits + 63) / 64))) bits_ = bits;
+    if (!words_.reserve(static_cast<std::size_t>((bits + 63) / 64))) return false;
+    bits_ = bits;
+    return true;
+}
+
+void number_tally::merge(number_tally& other) {
+    if (other.count_ == 0) return;
+    highest_ = count_ == 0 ? other.highest_ : std::max(highest_, other.highest_);
+    count_ += other.count_;
+    for (std::size_t i = 0; i < other.words_.capacity(); ++i) {
+        const std::uint64_t theirs = other.words_[i];
+        if (theirs == 0) continue;
+        for (std::uint64_t both = words_[i] & theirs; both != 0; both &= both - 1) {
+            again_.push_back(static_cast<std::int32_t>(i * 64 + static_cast<std::size_t>(std::countr_zero(both))));
+        }
+        words_[i] |= theirs;
+    }
+    again_.insert(again_.end(), other.again_.begin(), other.again_.end());
+    outside_.insert(outside_.end(), other.outside_.begin(), other.outside_.end());
 }
 
 void number_tally::for_each_repeat(const std::function<void(std::int32_t, std::uint64_t)>& repeated) {

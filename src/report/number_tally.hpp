@@ -3,6 +3,8 @@
 // few times the file's count of records holds nearly all of them: half a
 // byte a record. A number seen twice, and any number outside that range (a
 // damaged record), is kept whole, 4 bytes each, and sorted at the end.
+// Stretches of the file may be tallied apart, by threads of their own, and
+// merged.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +19,9 @@ namespace report {
 
 class number_tally {
 public:
-    // Sizes the bits for a file of that many records. Without the memory
-    // for them every number is kept whole.
-    void reserve(std::uint64_t records);
+    // Sizes the bits for a file of that many records; false when there is
+    // no memory for them.
+    [[nodiscard]] bool reserve(std::uint64_t records);
 
     void add(std::int32_t number) {
         highest_ = number > highest_ ? number : highest_;
@@ -35,6 +37,10 @@ public:
         if ((word & mask) != 0) again_.push_back(number);
         word |= mask;
     }
+
+    // Takes in the numbers of other, a tally of another stretch of the same
+    // file reserved alike: a number both have counts as seen again.
+    void merge(number_tally& other);
 
     bool empty() const { return count_ == 0; }
     std::int32_t highest() const { return highest_; }  // only when not empty

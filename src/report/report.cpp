@@ -56,7 +56,12 @@ int run(const invocation& inv) {
         return is_register_refusal(s) ? exit_usage : exit_trouble;
     }
     register_snapshot snapshot;
-    if (storage::status s = take_snapshot(paths, files_for(inv.what), snapshot); !s.ok()) return fail(s);
+    const bool checking = inv.what == command::check;
+    if (storage::status s = take_snapshot(paths, files_for(inv.what), snapshot,
+                                          checking ? check_readers : nullptr);
+        !s.ok()) {
+        return fail(s);
+    }
     output_stream out(target.file());
     const int status = produce(inv, snapshot, out);
     if (storage::status s = out.finish(); !s.ok()) return fail(s);

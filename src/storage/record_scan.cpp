@@ -26,8 +26,8 @@ status record_reader::open(file f, std::size_t record_size, std::uint64_t limit)
     // Every read goes from a page boundary of the file to a page boundary of
     // the buffer: on some CPUs the kernel's copy runs several times slower
     // when source and destination sit at nearby offsets within their pages.
-    void* p = std::aligned_alloc(carry_space, carry_space + block_bytes);
-    buf_.reset(static_cast<unsigned char*>(p));
+    // A reader opened again keeps its buffer.
+    if (!buf_) buf_.reset(static_cast<unsigned char*>(std::aligned_alloc(carry_space, carry_space + block_bytes)));
     if (!buf_) return status::failure("allocate a buffer for", path, ENOMEM);
     return status::success();
 }
