@@ -33,8 +33,9 @@ bool is_ours(const std::string& entry, const launch_options& options) {
     return false;
 }
 
+// The child changes folder before it starts the program: a path is taken
+// from the test's own folder.
 std::string absolute(const std::string& path) {
-    if (path.find('/') == std::string::npos) return path;
     std::unique_ptr<char, void (*)(void*)> full(::realpath(path.c_str(), nullptr), std::free);
     return full ? std::string(full.get()) : path;
 }

@@ -179,6 +179,6 @@ current_folder_change::current_folder_change(const std::string& folder) {
     if (::chdir(folder.c_str()) < 0) fail_errno("chdir " + folder);
 }
 
-current_folder_change::~current_folder_change() { (void)::chdir(before_.c_str()); }
+current_folder_change::~current_folder_change() { (void)!::chdir(before_.c_str()); }
 
 }  // namespace support

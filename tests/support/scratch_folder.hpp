@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,8 @@ using folder_snapshot = std::map<std::string, file_entry, std::less<>>;
 std::string describe(const file_entry& entry);
 // Every entry on a line of its own, or "(no files)".
 std::string describe(const folder_snapshot& files);
+// For Google Test's messages.
+inline void PrintTo(const file_entry& entry, std::ostream* os) { *os << describe(entry); }
 
 class scratch_folder {
 public:
