@@ -93,9 +93,8 @@ int probe(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: memory_probe TESSARIN\n");
-        return 2;
-    }
-    return bench::guarded_main("memory_probe", [&] { return probe(argv[1]); });
+    return bench::guarded_main("memory_probe", [&] {
+        if (argc != 2) support::fail("usage: memory_probe TESSARIN");
+        return probe(argv[1]);
+    });
 }

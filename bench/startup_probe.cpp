@@ -108,9 +108,8 @@ int probe(const std::string& program, const std::string& timer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: startup_probe TESSARIN CRYPT_TIMER\n");
-        return 2;
-    }
-    return bench::guarded_main("startup_probe", [&] { return probe(argv[1], argv[2]); });
+    return bench::guarded_main("startup_probe", [&] {
+        if (argc != 3) support::fail("usage: startup_probe TESSARIN CRYPT_TIMER");
+        return probe(argv[1], argv[2]);
+    });
 }
