@@ -250,6 +250,7 @@ void child_process::close_input() {
 
 child_process::pumped child_process::pump(clock::time_point deadline) {
     const std::size_t had = out_.size();
+    const std::size_t events = job_events_.size();
     while (out_fd_.is_open() || err_fd_.is_open()) {
         if (in_.is_open() && pending_.empty() && close_when_sent_ && !master_.is_open()) in_.reset();
         pollfd fds[4];
@@ -277,6 +278,7 @@ child_process::pumped child_process::pump(clock::time_point deadline) {
         if (err_at >= 0 && fds[err_at].revents != 0 && !take_in(err_fd_.get(), err_)) err_fd_.reset();
         if (out_at >= 0 && fds[out_at].revents != 0 && !take_in(out_fd_.get(), out_)) out_fd_.reset();
         if (out_.size() > had) return pumped::output;
+        if (job_events_.size() > events) return pumped::job_event;
     }
     return pumped::closed;
 }
@@ -286,7 +288,7 @@ std::size_t child_process::read_until(std::string_view text, std::size_t from, c
         std::size_t at = out_.find(text, std::min(from, out_.size()));
         if (at != std::string::npos) return at + text.size();
         pumped p = pump(deadline);
-        if (p == pumped::output) continue;
+        if (p == pumped::output || p == pumped::job_event) continue;
         std::string why = p == pumped::closed ? "ended its output" : "went past the time limit";
         fail(program_ + " " + why + " without writing " + quoted(text) + "; it wrote " + quoted(out_) +
              (err_.empty() ? "" : " and on standard error " + quoted(err_)));
@@ -297,7 +299,7 @@ bool child_process::read_to_end(clock::time_point deadline) {
     pumped p;
     do {
         p = pump(deadline);
-    } while (p == pumped::output);
+    } while (p == pumped::output || p == pumped::job_event);
     return p == pumped::closed;
 }
 

@@ -105,10 +105,10 @@ public:
     // Closes standard input once the queued bytes are written (a pipe only).
     void close_input();
 
-    enum class pumped { output, closed, deadline };
+    enum class pumped { output, job_event, closed, deadline };
     // Writes queued input and takes in output until new standard output has
-    // come, standard output and standard error have both ended, or the
-    // deadline has passed.
+    // come, the job-control leader has reported something, standard output
+    // and standard error have both ended, or the deadline has passed.
     pumped pump(clock::time_point deadline);
     // Pumps until text appears in the output at or after from; returns where
     // it ends. A failure when the output ends or the deadline passes first.

@@ -17,6 +17,16 @@ namespace {
 using support::child_process;
 using support::deadline_after;
 
+// A signal set of /proc/PID/status, without the signals from 32 up to
+// SIGRTMIN, which glibc keeps for itself and lets no program change.
+unsigned long long signal_set(const std::string& status, const std::string& name) {
+    std::size_t at = status.find("\n" + name + ":\t");
+    if (at == std::string::npos) support::fail(name + " is not in " + status);
+    unsigned long long set = std::stoull(status.substr(at + name.size() + 3, 16), nullptr, 16);
+    for (int sig = 32; sig < SIGRTMIN; ++sig) set &= ~(1ULL << (sig - 1));
+    return set;
+}
+
 std::string status_of_child(const support::launch_options& how) {
     support::run_result r = support::run(how, "", std::chrono::seconds(30));
     EXPECT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
@@ -35,8 +45,8 @@ TEST(ChildSetUp, SignalsAtTheirDefaultsUnblockedAndUmaskSet) {
     const std::string status = status_of_child({.argv = {"/bin/cat", "/proc/self/status"}, .umask = 027});
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-    EXPECT_TRUE(support::contains(status, "\nSigIgn:\t0000000000000000\n")) << status;
-    EXPECT_TRUE(support::contains(status, "\nSigBlk:\t0000000000000000\n")) << status;
+    EXPECT_EQ(signal_set(status, "SigIgn"), 0u) << status;
+    EXPECT_EQ(signal_set(status, "SigBlk"), 0u) << status;
     EXPECT_TRUE(support::contains(status, "\nUmask:\t0027\n")) << status;
 }
 
