@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "process/retry_on_eintr.hpp"
 #include "storage/sys.hpp"
 
 namespace storage {
@@ -23,20 +24,14 @@ file::~file() {
 }
 
 status file::open(const char* path, int flags, mode_t mode, file& out) {
-    int fd;
-    do {
-        fd = sys().open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
+    int fd = process::retry_on_eintr([&] { return sys().open(path, flags | O_CLOEXEC, mode); });
     if (fd < 0) return status::failure("open", path, errno);
     out = file(fd, path);
     return status::success();
 }
 
 status file::read_some(void* buf, std::size_t n, std::size_t& got) {
-    ssize_t r;
-    do {
-        r = sys().read(fd_, buf, n);
-    } while (r < 0 && errno == EINTR);
+    ssize_t r = process::retry_on_eintr([&] { return sys().read(fd_, buf, n); });
     if (r < 0) return status::failure("read", path_, errno);
     got = static_cast<std::size_t>(r);
     return status::success();
@@ -57,8 +52,7 @@ status file::read_full(void* buf, std::size_t n, std::size_t& got) {
 status file::write_all(const void* buf, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(buf);
     while (n > 0) {
-        ssize_t w = sys().write(fd_, p, n);
-        if (w < 0 && errno == EINTR) continue;
+        ssize_t w = process::retry_on_eintr([&] { return sys().write(fd_, p, n); });
         if (w < 0) return status::failure("write", path_, errno);
         // A write that makes no progress means the disk is full.
         if (w == 0) return status::failure("write", path_, ENOSPC);
@@ -69,19 +63,13 @@ status file::write_all(const void* buf, std::size_t n) {
 }
 
 status file::sync() {
-    int r;
-    do {
-        r = sys().fsync(fd_);
-    } while (r < 0 && errno == EINTR);
+    int r = process::retry_on_eintr([&] { return sys().fsync(fd_); });
     if (r < 0) return status::failure("fsync", path_, errno);
     return status::success();
 }
 
 status file::truncate(off_t length) {
-    int r;
-    do {
-        r = sys().ftruncate(fd_, length);
-    } while (r < 0 && errno == EINTR);
+    int r = process::retry_on_eintr([&] { return sys().ftruncate(fd_, length); });
     if (r < 0) return status::failure("truncate", path_, errno);
     return status::success();
 }
@@ -101,10 +89,7 @@ status file::mode(mode_t& out) {
 }
 
 status file::set_mode(mode_t mode) {
-    int r;
-    do {
-        r = sys().fchmod(fd_, mode);
-    } while (r < 0 && errno == EINTR);
+    int r = process::retry_on_eintr([&] { return sys().fchmod(fd_, mode); });
     if (r < 0) return status::failure("chmod", path_, errno);
     return status::success();
 }
