@@ -91,8 +91,8 @@ temp_dir::~temp_dir() {
 void write_customers(const std::string& path, std::int32_t n) {
     write_records(path, n, storage::customer_layout::size, [](std::int32_t i, unsigned char* dst) {
         storage::customer c;
-        c.c_name = name_of(i);
-        c.c_id = i;
+        c.name = name_of(i);
+        c.number = i;
         c.price = 2.5f;
         storage::customer_image image = storage::encode(c);
         std::memcpy(dst, image.data(), image.size());
@@ -102,11 +102,11 @@ void write_customers(const std::string& path, std::int32_t n) {
 void write_bills(const std::string& path, std::int32_t n) {
     write_records(path, n, storage::bill_layout::size, [](std::int32_t i, unsigned char* dst) {
         storage::bill b;
-        b.b_id = i;
-        b.cid = i;
+        b.number = i;
+        b.customer_number = i;
         b.name = name_of(i);
         b.price = 2.5f;
-        b.unit = 100;
+        b.units = 100;
         storage::bill_image image = storage::encode(b);
         std::memcpy(dst, image.data(), image.size());
     });

@@ -20,13 +20,13 @@ namespace {
 bool find_customer(std::int32_t number) {
     customer found;
     bool flag = false;
-    return storage::find_customer(number, found, flag).ok() && flag && found.c_id == number;
+    return storage::find_customer(number, found, flag).ok() && flag && found.number == number;
 }
 
 bool find_bill(std::int32_t number) {
     bill found;
     bool flag = false;
-    return storage::find_bill(number, number, found, flag).ok() && flag && found.b_id == number;
+    return storage::find_bill(number, number, found, flag).ok() && flag && found.number == number;
 }
 
 bool rewrite(std::int32_t number) {

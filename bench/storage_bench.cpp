@@ -126,11 +126,11 @@ void copy_bills(benchmark::State& state) {
 
 bill_image new_bill(long n) {
     bill b;
-    b.b_id = static_cast<std::int32_t>(n + 1);
-    b.cid = 1;
+    b.number = static_cast<std::int32_t>(n + 1);
+    b.customer_number = 1;
     b.name = make_name("new customer");
     b.price = 2.5f;
-    b.unit = 7;
+    b.units = 7;
     return encode(b);
 }
 

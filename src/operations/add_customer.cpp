@@ -28,7 +28,7 @@ void add_customer() {
     if (in.read_line(name, length) != console::read_result::ok) return;
     in.discard_pending();
     customer c;
-    c.c_name = make_name({name, std::min(length, max_name_length)});
+    c.name = make_name({name, std::min(length, max_name_length)});
     if (!console::ask_real("\n Price of each unit  -  ", c.price)) return;
 
     process::signal_guard hold_signals;
@@ -37,12 +37,12 @@ void add_customer() {
         report_not_done("Customer not added: no customer id could be issued", id.st);
         return;
     }
-    c.c_id = id.number;
+    c.number = id.number;
     if (status s = customers.append(encode(c).data()); !s.ok()) {
-        out.print("\n Error! Customer not added; customer id %d stays unused (%s).", c.c_id,
+        out.print("\n Error! Customer not added; customer id %d stays unused (%s).", c.number,
                   describe(s).c_str());
         return;
     }
     out.write("\n Record added successfully.  ");
-    out.print("\n Your customer id is   %d", c.c_id);
+    out.print("\n Your customer id is   %d", c.number);
 }

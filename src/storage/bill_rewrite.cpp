@@ -20,7 +20,7 @@ std::size_t keep_others(unsigned char* records, std::size_t count, std::int32_t 
     constexpr std::size_t size = bill_layout::size;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count;) {
-        const std::size_t match = i + find_field(records + i * size, count - i, size, bill_layout::id,
+        const std::size_t match = i + find_field(records + i * size, count - i, size, bill_layout::number,
                                                  bill_number);
         if (kept != i) std::memmove(records + kept * size, records + i * size, (match - i) * size);
         kept += match - i;

@@ -21,13 +21,13 @@ struct sequence {
     const char* temp_path;
     const char* record_path;
     std::size_t record_size;
-    std::int32_t (*id_of)(const unsigned char*);
+    std::int32_t (*number_of)(const unsigned char*);
 };
 
 constexpr sequence customers = {customer_counter_file, "cus.txt.new", customer_file,
-                                customer_layout::size, customer_id_of};
+                                customer_layout::size, customer_number_of};
 constexpr sequence bills = {bill_counter_file, "bi.txt.new", bill_file, bill_layout::size,
-                            bill_id_of};
+                            bill_number_of};
 
 // Enough for any valid counter; longer content cannot be one we wrote.
 constexpr std::size_t counter_read_limit = 64;
@@ -54,7 +54,7 @@ status read_last(const sequence& seq, std::int32_t& last) {
     }
     last = 0;
     return scan_records(seq.record_path, seq.record_size, [&](const unsigned char* image) {
-        last = std::max(last, seq.id_of(image));
+        last = std::max(last, seq.number_of(image));
         return false;
     });
 }

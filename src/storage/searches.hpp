@@ -11,10 +11,10 @@ namespace storage {
 
 // The first customer in cust.txt carrying the number; flag tells whether
 // there is one.
-[[nodiscard]] status find_customer(std::int32_t number, customer& found, bool& flag);
+[[nodiscard]] status find_customer(std::int32_t customer_number, customer& found, bool& flag);
 
 // The first bill in bill1.txt carrying both the bill number and the
 // customer number.
-[[nodiscard]] status find_bill(std::int32_t custid, std::int32_t billid, bill& found, bool& flag);
+[[nodiscard]] status find_bill(std::int32_t customer_number, std::int32_t bill_number, bill& found, bool& flag);
 
 }  // namespace storage

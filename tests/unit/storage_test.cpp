@@ -24,8 +24,8 @@ using test::op;
 
 std::string customer_bytes(std::int32_t id, const char* name = "C", float price = 1.5f) {
     customer c;
-    c.c_name = make_name(name);
-    c.c_id = id;
+    c.name = make_name(name);
+    c.number = id;
     c.price = price;
     customer_image image = encode(c);
     return {reinterpret_cast<const char*>(image.data()), image.size()};
@@ -33,11 +33,11 @@ std::string customer_bytes(std::int32_t id, const char* name = "C", float price 
 
 std::string bill_bytes(std::int32_t id, std::int32_t cid = 1, std::int32_t unit = 10) {
     bill b;
-    b.b_id = id;
-    b.cid = cid;
+    b.number = id;
+    b.customer_number = cid;
     b.name = make_name("B");
     b.price = 2.0f;
-    b.unit = unit;
+    b.units = unit;
     bill_image image = encode(b);
     return {reinterpret_cast<const char*>(image.data()), image.size()};
 }
@@ -45,7 +45,7 @@ std::string bill_bytes(std::int32_t id, std::int32_t cid = 1, std::int32_t unit 
 std::vector<std::int32_t> scanned_bill_ids() {
     std::vector<std::int32_t> ids;
     status s = scan_records(bill_file, bill_layout::size, [&](const unsigned char* image) {
-        ids.push_back(bill_id_of(image));
+        ids.push_back(bill_number_of(image));
         return false;
     });
     EXPECT_TRUE(s.ok()) << describe(s);
@@ -88,8 +88,8 @@ TEST_F(Scan, StopsAtTheFirstMatch) {
     test::write_file(customer_file, customer_bytes(4, "first") + customer_bytes(4, "second"));
     std::vector<std::string> seen;
     ASSERT_TRUE(scan_records(customer_file, customer_layout::size, [&](const unsigned char* image) {
-                    seen.emplace_back(name_text(decode_customer(image).c_name));
-                    return customer_id_of(image) == 4;
+                    seen.emplace_back(name_text(decode_customer(image).name));
+                    return customer_number_of(image) == 4;
                 }).ok());
     EXPECT_EQ(seen, (std::vector<std::string>{"first"}));
 }

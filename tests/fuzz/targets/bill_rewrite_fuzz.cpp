@@ -58,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
     const std::size_t whole = content.size() / record;
-    if (number_of_a_bill && whole > 0) number = storage::bill_id_of(bytes + which % whole * record);
+    if (number_of_a_bill && whole > 0) number = storage::bill_number_of(bytes + which % whole * record);
 
     std::string kept;
     int dropped = 0;
     for (std::size_t i = 0; i < whole; ++i) {
-        if (storage::bill_id_of(bytes + i * record) == number) {
+        if (storage::bill_number_of(bytes + i * record) == number) {
             ++dropped;
         } else {
             kept.append(content, i * record, record);

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!last) {
         std::int64_t top = 0;
         for (std::size_t at = 0; have_records && at + 28 <= records.size(); at += 28) {
-            top = std::max<std::int64_t>(top, storage::customer_id_of(
+            top = std::max<std::int64_t>(top, storage::customer_number_of(
                                                   reinterpret_cast<const unsigned char*>(records.data() + at)));
         }
         last = top;
