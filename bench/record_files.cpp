@@ -24,8 +24,7 @@ namespace {
 constexpr std::int32_t batch = 8192;
 
 void write_file(const std::string& path, const void* data, std::size_t n) {
-    storage::file f;
-    storage::status s = storage::file::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, f);
+    auto [s, f] = storage::file::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (s.ok()) s = f.write_all(data, n);
     if (s.ok()) s = f.sync();
     if (s.ok()) s = f.close();
@@ -34,8 +33,7 @@ void write_file(const std::string& path, const void* data, std::size_t n) {
 
 template <class Encode>
 void write_records(const std::string& path, std::int32_t n, std::size_t size, Encode encode_one) {
-    storage::file f;
-    storage::status s = storage::file::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, f);
+    auto [s, f] = storage::file::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<unsigned char> buf(static_cast<std::size_t>(batch) * size);
     for (std::int32_t first = 1; s.ok() && first <= n; first += batch) {
         std::int32_t count = std::min(batch, n - first + 1);

@@ -32,12 +32,12 @@ void add_customer() {
     if (!console::ask_real("\n Price of each unit  -  ", c.price)) return;
 
     process::signal_guard hold_signals;
-    issued_number id = customer_id();
-    if (!id.st.ok()) {
-        report_not_done("Customer not added: no customer id could be issued", id.st);
+    result<std::int32_t> number = issue_customer_number();
+    if (!number.ok()) {
+        report_not_done("Customer not added: no customer id could be issued", number.error);
         return;
     }
-    c.number = id.number;
+    c.number = number.value;
     if (status s = customers.append(encode(c).data()); !s.ok()) {
         out.print("\n Error! Customer not added; customer id %d stays unused (%s).", c.number,
                   describe(s).c_str());

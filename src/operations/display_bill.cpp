@@ -36,18 +36,19 @@ void display_bill() {
     std::int32_t bill_number = 0;
     if (!console::ask_number("\n Enter your customer id.  ", customer_number)) return;
     in.discard_pending();  // a second number on that line is not the bill id
-    if (!console::ask_number("\n Enter bill id. whose bill you want to display.  ", bill_number)) return;
-    in.discard_pending();
-    bill b;
-    bool flag = false;
-    if (status s = find_bill(customer_number, bill_number, b, flag); !s.ok()) {
-        report_not_done("No bill shown: the bills could not be read", s);
+    if (!console::ask_number("\n Enter bill id. whose bill you want to display.  ", bill_number)) {
         return;
     }
-    if (!flag) {
+    in.discard_pending();
+    result<std::optional<bill>> found = find_bill(customer_number, bill_number);
+    if (!found.ok()) {
+        report_not_done("No bill shown: the bills could not be read", found.error);
+        return;
+    }
+    if (!found.value) {
         console::out().print("\n Error! No such customer id no.  %d  OR bill no. %d  exist.",
                              customer_number, bill_number);
         return;
     }
-    show(b);
+    show(*found.value);
 }

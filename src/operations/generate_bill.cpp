@@ -19,13 +19,12 @@ void generate_bill() {
     auto& out = console::out();
     std::int32_t customer_number = 0;
     if (!console::ask_number("\n Enter your customer id.  ", customer_number)) return;
-    customer c;
-    bool flag = false;
-    if (status s = find_customer(customer_number, c, flag); !s.ok()) {
-        report_not_done("Bill not generated: the customers could not be read", s);
+    result<std::optional<customer>> found = find_customer(customer_number);
+    if (!found.ok()) {
+        report_not_done("Bill not generated: the customers could not be read", found.error);
         return;
     }
-    if (!flag) {
+    if (!found.value) {
         out.print("\n Error! No such customer with id no.  %d exist.", customer_number);
         return;
     }
@@ -37,13 +36,14 @@ void generate_bill() {
     bill b;
     {
         process::signal_guard hold_signals;
-        issued_number id = bill_id();
-        if (!id.st.ok()) {
-            report_not_done("Bill not generated: no bill id could be issued", id.st);
+        result<std::int32_t> number = issue_bill_number();
+        if (!number.ok()) {
+            report_not_done("Bill not generated: no bill id could be issued", number.error);
             return;
         }
-        b.number = id.number;
+        b.number = number.value;
     }
+    const customer& c = *found.value;
     b.name = c.name;
     b.price = c.price;
     b.customer_number = c.number;

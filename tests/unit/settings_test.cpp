@@ -28,7 +28,7 @@ std::string hash_of(const char* password) {
 TEST(Settings, ReadsUserAndHashWithCommentsAndBlanks) {
     const std::string hash = hash_of("secret");
     auto r = parse_settings("t.conf", "# login\n\n  user =  ann  \npassword_hash=" + hash + "\r\n");
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << r.error.text;
     EXPECT_EQ(r.value.user, "ann");
     EXPECT_EQ(r.value.password_hash, hash);
 }
@@ -54,10 +54,10 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto r = parse_settings("my.conf", c.text);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error.rfind("\n Tessarin cannot start: my.conf", 0), 0u) << r.error;
-        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
-        EXPECT_NE(r.error.find("tessarin-passwd USER > my.conf"), std::string::npos) << r.error;
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: my.conf", 0), 0u) << r.error.text;
+        EXPECT_NE(r.error.text.find(c.says), std::string::npos) << r.error.text;
+        EXPECT_NE(r.error.text.find("tessarin-passwd USER > my.conf"), std::string::npos) << r.error.text;
     }
 }
 
@@ -65,10 +65,10 @@ class SettingsFile : public test::scratch_dir {};
 
 TEST_F(SettingsFile, MissingFileSaysHowToMakeOne) {
     auto r = login::load_settings("none.conf");
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("none.conf: the login settings file does not exist"), std::string::npos)
-        << r.error;
-    EXPECT_NE(r.error.find("tessarin-passwd USER > none.conf"), std::string::npos);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.text.find("none.conf: the login settings file does not exist"), std::string::npos)
+        << r.error.text;
+    EXPECT_NE(r.error.text.find("tessarin-passwd USER > none.conf"), std::string::npos);
 }
 
 TEST_F(SettingsFile, PathComesFromTheEnvironmentWhenSet) {

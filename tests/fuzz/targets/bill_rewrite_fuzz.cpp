@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    storage::rewrite_result r = storage::drop_bills(number);
-    require(r.st.ok() && r.replaced, "the deletion failed");
-    require(r.dropped == dropped, "the deletion counted the dropped bills wrongly");
+    storage::result<storage::dropped_bills> r = storage::drop_bills(number);
+    require(r.ok() && r.value.replaced, "the deletion failed");
+    require(r.value.count == dropped, "the deletion counted the dropped bills wrongly");
     require(get("bill1.txt") == kept, "the new bill file is not the old one without those bills");
     require(!get("temp.txt"), "temp.txt outlived the deletion");
     return 0;
