@@ -25,10 +25,10 @@ void add_customer() {
     out.write("\n Enter customer details :- \n Name  -  ");
     char name[name_field_size];
     std::size_t length = 0;
+    // The line read takes the line end too, and keeps at most 19 characters.
     if (in.read_line(name, length) != console::read_result::ok) return;
-    in.discard_pending();
     customer c;
-    c.name = make_name({name, std::min(length, max_name_length)});
+    c.name = make_name({name, length});
     if (!console::ask_real("\n Price of each unit  -  ", c.price)) return;
 
     process::signal_guard hold_signals;
