@@ -95,7 +95,6 @@ inline std::size_t find_field(const unsigned char* records, std::size_t count, s
     std::size_t i = 0;
     for (; i + group <= count; i += group) {
         bool any = false;
-#pragma GCC unroll 8
         for (std::size_t k = 0; k < group; ++k) any |= decode_fixed32(field + (i + k) * size) == wanted;
         if (any) break;
     }
