@@ -39,16 +39,16 @@ std::string quoted(std::string_view text) {
     return q + "\"";
 }
 
-using settings_result = storage::result<settings, refusal>;
+using settings_or_refusal = storage::result<settings, refusal>;
 
-settings_result failure(const std::string& path, const std::string& problem, bool on_a_line) {
+settings_or_refusal failure(const std::string& path, const std::string& problem, bool on_a_line) {
     return {{"\n Tessarin cannot start: " + path + (on_a_line ? ", " : ": ") + problem + "." +
              (on_a_line ? "\n Mend that line, or make a new file with:  tessarin-passwd USER > " +
                               path + "\n"
                         : how_to_make(path))}};
 }
 
-settings_result line_failure(const std::string& path, int line, const std::string& problem) {
+settings_or_refusal line_failure(const std::string& path, int line, const std::string& problem) {
     return failure(path, "line " + std::to_string(line) + ": " + problem, true);
 }
 
@@ -67,7 +67,7 @@ std::string settings_path() {
     return named != nullptr && named[0] != '\0' ? named : "tessarin.conf";
 }
 
-settings_result parse_settings(const std::string& path, std::string_view text) {
+settings_or_refusal parse_settings(const std::string& path, std::string_view text) {
     settings value;
     value.path = path;
     int user_line = 0;
@@ -115,11 +115,11 @@ settings_result parse_settings(const std::string& path, std::string_view text) {
     return {.value = std::move(value)};
 }
 
-settings_result load_settings(const std::string& path) {
+settings_or_refusal load_settings(const std::string& path) {
     storage::result<storage::file> f = storage::file::open(path.c_str(), O_RDONLY, 0);
     if (!f.ok()) {
         if (f.error.err == ENOENT) {
-            settings_result r = failure(path, "the login settings file does not exist", false);
+            settings_or_refusal r = failure(path, "the login settings file does not exist", false);
             r.error.text += " Or set TESSARIN_CONFIG to the settings file to use.\n";
             return r;
         }

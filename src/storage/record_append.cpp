@@ -9,8 +9,9 @@ namespace storage {
 status record_appender::open(const char* path, std::size_t record_size) {
     record_size_ = record_size;
     result<file> opened = file::open(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (!opened.ok()) return opened.error;
     f_ = std::move(opened.value);
-    return opened.error;
+    return status::success();
 }
 
 status record_appender::append(const unsigned char* image) {
