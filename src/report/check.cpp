@@ -273,11 +273,12 @@ void check_counter(context& ctx, snapshot_file& counter, const record_numbers& r
     }
     if (!readable(ctx, counter)) return;
     char content[32];
-    std::size_t got = 0;
-    if (storage::status s = counter.file.read_full(content, sizeof content, got); !s.ok()) {
-        ctx.failed(s);
+    storage::result<std::size_t> read = counter.file.read_full(content, sizeof content);
+    if (!read.ok()) {
+        ctx.failed(read.error);
         return;
     }
+    const std::size_t got = read.value;
     const std::string_view stored(content, got);
     const std::optional<std::int32_t> value = storage::parse_counter(stored);
     char written[number_text_room];

@@ -47,8 +47,8 @@ storage::status open_stretch(const stretch& s, std::size_t record_size, storage:
 // on the customer's record.
 void check_bill_against(const char* file, const unsigned char* image, const customers_seen& customers,
                         std::size_t position, std::uint64_t record, stretch_findings& out) {
-    const std::int32_t number = storage::bill_id_of(image);
-    const std::int32_t customer_number = storage::bill_customer_of(image);
+    const std::int32_t number = storage::bill_number_of(image);
+    const std::int32_t customer_number = storage::bill_customer_number_of(image);
     const std::string bill = finding_text("bill %" PRId32 " (record %" PRIu64 ")", number, record);
     const unsigned char* name = image + storage::bill_layout::name;
     bool own_name = true;
@@ -92,7 +92,7 @@ void check_customer_stretch(const stretch& s, storage::record_reader& reader, cu
     std::uint64_t record = s.first_record;
     storage::status st = storage::scan_records(reader, [&](const unsigned char* image) {
         ++record;
-        const std::int32_t number = storage::customer_id_of(image);
+        const std::int32_t number = storage::customer_number_of(image);
         if (!filler.empty() && number <= filler.last()) {
             out.found.push_back({s.path, not_rising(record, number, filler.last())});
         }
@@ -116,9 +116,9 @@ void check_bill_stretch(const stretch& s, storage::record_reader& reader, const 
     std::uint64_t record = s.first_record;
     storage::status st = storage::scan_records(reader, [&](const unsigned char* image) {
         ++record;
-        numbers.add(storage::bill_id_of(image));
+        numbers.add(storage::bill_number_of(image));
         const std::size_t position =
-            customers.known ? customers.table->find(storage::bill_customer_of(image)) : customer_table::none;
+            customers.known ? customers.table->find(storage::bill_customer_number_of(image)) : customer_table::none;
         // The usual bill: the name and price of its customer, byte for byte.
         if (position != customer_table::none) {
             const unsigned char* customer = customers.table->record(position);

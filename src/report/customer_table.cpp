@@ -25,7 +25,7 @@ storage::status customer_table::map(const storage::file& f, std::uint64_t record
 }
 
 std::int32_t customer_table::number_at(std::size_t position) const {
-    return storage::customer_id_of(record(position));
+    return storage::customer_number_of(record(position));
 }
 
 void customer_table::seal(const std::vector<const filler*>& stretches) {

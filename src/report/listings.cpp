@@ -35,22 +35,22 @@ storage::status reader_for(snapshot_file& source, std::size_t record_size, stora
 
 void put_customer(table_writer& table, const unsigned char* image) {
     const storage::customer c = storage::decode_customer(image);
-    table.integer(c.c_id);
-    table.name(storage::name_text(c.c_name));
+    table.integer(c.number);
+    table.name(storage::name_text(c.name));
     table.real(static_cast<double>(c.price));
     table.end_row();
 }
 
 void put_bill(table_writer& table, const unsigned char* image) {
     const storage::bill b = storage::decode_bill(image);
-    table.integer(b.b_id);
-    table.integer(b.cid);
+    table.integer(b.number);
+    table.integer(b.customer_number);
     table.name(storage::name_text(b.name));
     table.real(static_cast<double>(b.price));
-    table.integer(b.unit);
+    table.integer(b.units);
     // As the display works it out: the price widened, times the units,
     // rounded once in double precision.
-    table.real(static_cast<double>(b.price) * b.unit);
+    table.real(static_cast<double>(b.price) * b.units);
     table.end_row();
 }
 
@@ -69,7 +69,7 @@ storage::status list_customers(snapshot_file& customers, const customer_filter& 
     table.begin();
     storage::status s = storage::scan_records(reader, [&](const unsigned char* image) {
         if (filter.name_part) {
-            const storage::name_field name = storage::decode_customer(image).c_name;
+            const storage::name_field name = storage::decode_customer(image).name;
             if (!name_contains(storage::name_text(name), *filter.name_part)) return false;
         }
         put_customer(table, image);
@@ -85,7 +85,7 @@ storage::status list_bills(snapshot_file& bills, const bill_filter& filter, form
     table_writer table(f, bill_columns, out);
     table.begin();
     auto put_if_wanted = [&](const unsigned char* image) {
-        if (filter.customer_number && storage::bill_customer_of(image) != *filter.customer_number) {
+        if (filter.customer_number && storage::bill_customer_number_of(image) != *filter.customer_number) {
             return false;
         }
         put_bill(table, image);
@@ -95,9 +95,9 @@ storage::status list_bills(snapshot_file& bills, const bill_filter& filter, form
     // Where a number is given, the search tests that one field first, as
     // the menu's searches do.
     if (filter.bill_number) {
-        s = storage::scan_records_where(reader, storage::bill_layout::id, *filter.bill_number, put_if_wanted);
+        s = storage::scan_records_where(reader, storage::bill_layout::number, *filter.bill_number, put_if_wanted);
     } else if (filter.customer_number) {
-        s = storage::scan_records_where(reader, storage::bill_layout::cid, *filter.customer_number,
+        s = storage::scan_records_where(reader, storage::bill_layout::customer_number, *filter.customer_number,
                                         put_if_wanted);
     } else {
         s = storage::scan_records(reader, put_if_wanted);

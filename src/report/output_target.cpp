@@ -139,9 +139,9 @@ storage::status output_target::open_file(const std::string& path, const register
     }
     if (S_ISREG(st.st_mode)) return begin_replacement(st.st_mode & 07777);
     // Not a plain file of its own: written through as it is.
-    if (storage::status s = storage::file::open(path_.c_str(), O_WRONLY | O_NOCTTY, 0, out_); !s.ok()) {
-        return s;
-    }
+    storage::result<storage::file> opened = storage::file::open(path_.c_str(), O_WRONLY | O_NOCTTY, 0);
+    if (!opened.ok()) return opened.error;
+    out_ = std::move(opened.value);
     if (::fstat(out_.fd(), &st) == 0 && S_ISREG(st.st_mode)) return out_.truncate(0);
     return storage::status::success();
 }
@@ -166,16 +166,13 @@ storage::status output_target::commit() {
     temp_.clear();
     stop_watching();
     // The rename lasts only once the folder is flushed.
-    storage::file folder;
     const std::string folder_path = folder_of(path_);
-    if (storage::status s = storage::file::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY, 0, folder);
-        !s.ok()) {
+    storage::result<storage::file> folder = storage::file::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    if (!folder.ok()) return storage::status::failure("flush the folder of", path_.c_str(), folder.error.err);
+    if (storage::status s = folder.value.sync(); !s.ok()) {
         return storage::status::failure("flush the folder of", path_.c_str(), s.err);
     }
-    if (storage::status s = folder.sync(); !s.ok()) {
-        return storage::status::failure("flush the folder of", path_.c_str(), s.err);
-    }
-    return folder.close();
+    return folder.value.close();
 }
 
 }  // namespace report

@@ -19,19 +19,19 @@ std::string in_folder(const std::string& dir, const char* name) {
 
 void open_snapshot_file(const char* path, snapshot_file& out) {
     out.path = path;
-    storage::status s = storage::open_plain_file(path, O_RDONLY, 0, out.file);
-    if (!s.ok()) {
-        out.missing = !s.about_file && s.err == ENOENT;
-        if (!out.missing) out.problem = s;
+    storage::result<storage::file> opened = storage::open_plain_file(path, O_RDONLY, 0);
+    if (!opened.ok()) {
+        out.missing = !opened.error.about_file && opened.error.err == ENOENT;
+        if (!out.missing) out.problem = opened.error;
         return;
     }
-    off_t size = 0;
-    if (s = out.file.size(size); !s.ok()) {
-        out.problem = s;
-        (void)out.file.close();
+    storage::result<off_t> size = opened.value.size();
+    if (!size.ok()) {
+        out.problem = size.error;
         return;
     }
-    out.size = static_cast<std::uint64_t>(size);
+    out.file = std::move(opened.value);
+    out.size = static_cast<std::uint64_t>(size.value);
 }
 
 // Opens a record file again, more times; an open that fails or finds
@@ -40,11 +40,11 @@ void open_more(std::size_t count, snapshot_file& out) {
     struct stat first {};
     if (!out.open() || ::fstat(out.file.fd(), &first) < 0) return;
     for (std::size_t i = 0; i < count; ++i) {
-        storage::file again;
+        storage::result<storage::file> again = storage::open_plain_file(out.path, O_RDONLY, 0);
         struct stat st {};
-        if (!storage::open_plain_file(out.path, O_RDONLY, 0, again).ok()) return;
-        if (::fstat(again.fd(), &st) < 0 || st.st_dev != first.st_dev || st.st_ino != first.st_ino) return;
-        out.more.push_back(std::move(again));
+        if (!again.ok()) return;
+        if (::fstat(again.value.fd(), &st) < 0 || st.st_dev != first.st_dev || st.st_ino != first.st_ino) return;
+        out.more.push_back(std::move(again.value));
     }
 }
 

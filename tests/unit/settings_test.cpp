@@ -1,40 +1,29 @@
 #include "login/settings.hpp"
 
-#include <crypt.h>
-
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
 #include "login/password.hpp"
+#include "support/login_settings.hpp"
 
 namespace {
 
 using login::parse_settings;
 
-// A quick sha512crypt hash of the password, made the way a settings file holds it.
-std::string hash_of(const char* password) {
-    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    EXPECT_NE(crypt_gensalt_rn("$6$", 1000, nullptr, 0, salt, sizeof salt), nullptr);
-    crypt_data data;
-    std::memset(&data, 0, sizeof data);
-    const char* hash = crypt_rn(password, salt, &data, sizeof data);
-    EXPECT_NE(hash, nullptr);
-    return hash;
-}
+using support::password_hash;
 
 TEST(Settings, ReadsUserAndHashWithCommentsAndBlanks) {
-    const std::string hash = hash_of("secret");
+    const std::string hash = password_hash("secret");
     auto r = parse_settings("t.conf", "# login\n\n  user =  ann  \npassword_hash=" + hash + "\r\n");
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << r.error.text;
     EXPECT_EQ(r.value.user, "ann");
     EXPECT_EQ(r.value.password_hash, hash);
 }
 
 TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
-    const std::string hash = hash_of("secret");
+    const std::string hash = password_hash("secret");
     struct {
         std::string text;
         const char* says;
@@ -54,21 +43,21 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto r = parse_settings("my.conf", c.text);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error.rfind("\n Tessarin cannot start: my.conf", 0), 0u) << r.error;
-        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
-        EXPECT_NE(r.error.find("tessarin-passwd USER > my.conf"), std::string::npos) << r.error;
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: my.conf", 0), 0u) << r.error.text;
+        EXPECT_NE(r.error.text.find(c.says), std::string::npos) << r.error.text;
+        EXPECT_NE(r.error.text.find("tessarin-passwd USER > my.conf"), std::string::npos) << r.error.text;
     }
 }
 
-class SettingsFile : public test::scratch_dir {};
+class SettingsFile : public test::in_scratch_folder {};
 
 TEST_F(SettingsFile, MissingFileSaysHowToMakeOne) {
     auto r = login::load_settings("none.conf");
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("none.conf: the login settings file does not exist"), std::string::npos)
-        << r.error;
-    EXPECT_NE(r.error.find("tessarin-passwd USER > none.conf"), std::string::npos);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.text.find("none.conf: the login settings file does not exist"), std::string::npos)
+        << r.error.text;
+    EXPECT_NE(r.error.text.find("tessarin-passwd USER > none.conf"), std::string::npos);
 }
 
 TEST_F(SettingsFile, PathComesFromTheEnvironmentWhenSet) {
@@ -81,7 +70,7 @@ TEST_F(SettingsFile, PathComesFromTheEnvironmentWhenSet) {
 }
 
 TEST(Password, MatchesOnlyTheHashedPassword) {
-    const std::string hash = hash_of("s3cret");
+    const std::string hash = password_hash("s3cret");
     EXPECT_TRUE(login::password_matches("s3cret", hash));
     EXPECT_FALSE(login::password_matches("s3cre", hash));
     EXPECT_FALSE(login::password_matches("S3cret", hash));
