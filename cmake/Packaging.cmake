@@ -19,7 +19,9 @@ customers with their price of each unit, makes their monthly bills, shows a
 bill with its total amount and deletes bills. The data live in five small
 files in the working directory, written so that a crash or a full disk
 never loses or corrupts a confirmed record. The companion tool
-tessarin-passwd makes the login settings.")
+tessarin-passwd makes the login settings; tessarin-report lists, finds and
+exports the customers and bills (as columns, CSV or JSON) and checks the
+files, without changing them.")
 
 # Debian wants compressed manual pages and a copyright file and changelog
 # in the package's doc folder; that is done on the staged files, so that a

@@ -5,13 +5,16 @@
 set -euo pipefail
 
 # The tests include short fuzz runs, which need clang and its runtime.
-need=(cmake g++ make pkgconf libgtest-dev libcrypt-dev clang libclang-rt-dev)
+# tessarin-report takes its command line with CLI11.
+need=(cmake g++ make pkgconf libgtest-dev libcrypt-dev libcli11-dev clang libclang-rt-dev)
 package_tools=(dpkg-dev file lintian mandoc man-db)
 for what in "$@"; do
   case "$what" in
     # The tests build and check the Debian package too.
-    test) need+=("${package_tools[@]}") ;;
-    bench) need+=(libbenchmark-dev valgrind gnuplot-nox) ;;
+    # The report's JSON and CSV are read back with real parsers.
+    test) need+=("${package_tools[@]}" nlohmann-json3-dev python3) ;;
+    # The report's export and check are timed beside sqlite3 and cat.
+    bench) need+=(libbenchmark-dev valgrind gnuplot-nox sqlite3) ;;
     package) need+=("${package_tools[@]}") ;;
   esac
 done

@@ -75,9 +75,11 @@ description=$(field Description)
 echo "== contents"
 expected="./usr/bin/tessarin
 ./usr/bin/tessarin-passwd
+./usr/bin/tessarin-report
 ./usr/share/doc/tessarin/changelog.gz
 ./usr/share/doc/tessarin/copyright
 ./usr/share/man/man1/tessarin-passwd.1.gz
+./usr/share/man/man1/tessarin-report.1.gz
 ./usr/share/man/man1/tessarin.1.gz"
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)
@@ -85,7 +87,7 @@ if [[ $files != "$expected" ]]; then
   fail "the package holds other files than expected"
   diff <(echo "$expected") <(echo "$files")
 fi
-for prog in tessarin tessarin-passwd; do
+for prog in tessarin tessarin-passwd tessarin-report; do
   grep -Eq "^-rwxr-xr-x root/root .* \./usr/bin/$prog$" <<<"$listing" ||
     fail "/usr/bin/$prog is not an executable owned by root"
 done
@@ -133,8 +135,22 @@ done
 [[ $(stat -c %s bill1.txt 2>/dev/null) == 36 ]] || fail "bill1.txt is not one 36-byte record"
 [[ $(cat cus.txt 2>/dev/null) == 1 && $(cat bi.txt 2>/dev/null) == 1 ]] || fail "the counters do not hold 1"
 
+# The report program reads what the menu program wrote.
+report=$("$root/usr/bin/tessarin-report" bills -O csv)
+status=$?
+[[ $status -eq 0 ]] || fail "tessarin-report bills exits with $status"
+[[ $report == $'bill,customer,name,price,units,total\r\n1,1,Ann Lee,5.500000,120,660.000000\r' ]] ||
+  fail "tessarin-report bills -O csv wrote: $report"
+"$root/usr/bin/tessarin-report" check >check.txt
+status=$?
+[[ $status -eq 0 && ! -s check.txt ]] || fail "tessarin-report check exits with $status on a sound register: $(cat check.txt)"
+"$root/usr/bin/tessarin-report" --version | grep -q "Tessarin $version" || fail "tessarin-report --version lacks $version"
+"$root/usr/bin/tessarin-report" bills --customer x >/dev/null 2>err.txt
+status=$?
+[[ $status -eq 2 ]] || fail "tessarin-report with a bad number exits with $status, not 2"
+
 echo "== manual pages"
-for page in tessarin tessarin-passwd; do
+for page in tessarin tessarin-passwd tessarin-report; do
   gz=$root/usr/share/man/man1/$page.1.gz
   if have man; then
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$gz" 2>&1 >/dev/null)
@@ -160,11 +176,18 @@ if [[ -s $work/man/tessarin.txt ]]; then
     grep -q -- "$word" "$work/man/tessarin.txt" || fail "tessarin(1) does not mention $word"
   done
 fi
+if [[ -s $work/man/tessarin-report.txt ]]; then
+  for word in customers bills check --output-format --output-file cust.txt bill1.txt temp.txt \
+              'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
+    grep -q -- "$word" "$work/man/tessarin-report.txt" || fail "tessarin-report(1) does not mention $word"
+  done
+fi
 
 echo "== cmake --install"
 prefix=$work/prefix
 if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
-  for f in bin/tessarin bin/tessarin-passwd share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1; do
+  for f in bin/tessarin bin/tessarin-passwd bin/tessarin-report share/man/man1/tessarin.1 \
+           share/man/man1/tessarin-passwd.1 share/man/man1/tessarin-report.1; do
     [[ -f $prefix/$f ]] || fail "cmake --install gives no $f"
   done
   [[ -x $prefix/bin/tessarin ]] || fail "the installed tessarin is not executable"
