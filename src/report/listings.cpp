@@ -57,6 +57,7 @@ void put_bill(table_writer& table, const unsigned char* image) {
 }  // namespace
 
 bool name_contains(std::string_view name, std::string_view part) {
+    if (part.empty()) return true;
     auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
     return std::search(name.begin(), name.end(), part.begin(), part.end(), same) != name.end();
 }

@@ -1,0 +1,263 @@
+// The two listings through each output format, with names that are hard to
+// write: read back by real parsers, compared with the stored bytes.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "report_runs.hpp"
+#include "support/quote.hpp"
+
+namespace {
+
+using report_test::bill;
+using report_test::customer;
+
+struct hard_name {
+    const char* what;
+    std::string field;  // the name field's bytes
+    std::string stored;  // the name as stored: up to the first zero
+    std::string json;    // as a JSON string holds it
+    std::string shown;   // as txt shows it
+};
+
+const std::vector<hard_name> hard_names = {
+    {"comma", "Lee, Ann", "Lee, Ann", "Lee, Ann", "Lee, Ann"},
+    {"quotes", "Bo \"the\" Smith", "Bo \"the\" Smith", "Bo \"the\" Smith", "Bo \"the\" Smith"},
+    {"carriage return", "Cy\rDee", "Cy\rDee", "Cy\rDee", "Cy?Dee"},
+    {"line feed", "Line\nTwo", "Line\nTwo", "Line\nTwo", "Line?Two"},
+    {"blanks around", " Dee Jay ", " Dee Jay ", " Dee Jay ", " Dee Jay "},
+    {"lone Latin-1 byte", "Jos\xe9", "Jos\xe9", "Jos\xef\xbf\xbd", "Jos\xe9"},
+    {"UTF-8", "J\xc3\xbcrgen M\xc3\xbcller", "J\xc3\xbcrgen M\xc3\xbcller", "J\xc3\xbcrgen M\xc3\xbcller",
+     "J\xc3\xbcrgen M\xc3\xbcller"},
+    {"nineteen characters", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS",
+     "ABCDEFGHIJKLMNOPQRS"},
+    {"bytes after the zero", std::string("Eve\0junk, \"x\"", 13), "Eve", "Eve", "Eve"},
+    {"escape sequence", "Esc\x1b[2J", "Esc\x1b[2J", "Esc\x1b[2J", "Esc?[2J"},
+    {"C1 control", "A\xc2\x9b" "1m", "A\xc2\x9b" "1m", "A\xc2\x9b" "1m", "A?1m"},
+    {"no zero byte", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST",
+     "ABCDEFGHIJKLMNOPQRST"},
+    {"truncated UTF-8 then a letter", "Ab\xe2\x82x", "Ab\xe2\x82x", "Ab\xef\xbf\xbdx", "Ab\xe2\x82x"},
+    {"empty", "", "", "", ""},
+};
+
+constexpr float price_of(std::size_t i) { return 0.25f + static_cast<float>(i); }
+constexpr std::int32_t units_of(std::size_t i) { return 7 * static_cast<std::int32_t>(i) + 1; }
+
+class Listing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<customer> customers;
+        std::vector<bill> bills;
+        for (std::size_t i = 0; i < hard_names.size(); ++i) {
+            const auto number = static_cast<std::int32_t>(i + 1);
+            customers.push_back({number, hard_names[i].field, price_of(i)});
+            bills.push_back({100 + number, number, hard_names[i].field, price_of(i), units_of(i)});
+        }
+        folder_.write("cust.txt", report_test::customers_file(customers));
+        folder_.write("bill1.txt", report_test::bills_file(bills));
+    }
+
+    support::run_result run(const std::vector<std::string>& args) {
+        support::run_result r = report_test::run_report(args, folder_.path());
+        EXPECT_TRUE(r.clean_exit()) << r.describe_end() << ": " << r.errors;
+        EXPECT_EQ(r.errors, "");
+        return r;
+    }
+
+    support::scratch_folder folder_{"report"};
+};
+
+std::string total_of(std::size_t i) {
+    return report_test::fixed6(static_cast<double>(price_of(i)) * units_of(i));
+}
+
+TEST_F(Listing, CustomersAsCsvGiveTheStoredBytes) {
+    const support::run_result r = run({"customers", "-O", "csv"});
+    const auto rows = report_test::csv_rows(r.output);
+    ASSERT_EQ(rows.size(), hard_names.size() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"number", "name", "price"}));
+    for (std::size_t i = 0; i < hard_names.size(); ++i) {
+        SCOPED_TRACE(hard_names[i].what);
+        EXPECT_EQ(rows[i + 1], (std::vector<std::string>{std::to_string(i + 1), hard_names[i].stored,
+                                                         report_test::fixed6(price_of(i))}));
+    }
+}
+
+TEST_F(Listing, BillsAsCsvGiveTheStoredBytesAndTheDisplayTotal) {
+    const support::run_result r = run({"bills", "--output-format=csv"});
+    const auto rows = report_test::csv_rows(r.output);
+    ASSERT_EQ(rows.size(), hard_names.size() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"bill", "customer", "name", "price", "units", "total"}));
+    for (std::size_t i = 0; i < hard_names.size(); ++i) {
+        SCOPED_TRACE(hard_names[i].what);
+        EXPECT_EQ(rows[i + 1],
+                  (std::vector<std::string>{std::to_string(101 + i), std::to_string(i + 1), hard_names[i].stored,
+                                            report_test::fixed6(price_of(i)), std::to_string(units_of(i)),
+                                            total_of(i)}));
+    }
+}
+
+TEST_F(Listing, CsvLinesEndInCrLfAndOnlyNeededFieldsAreQuoted) {
+    const support::run_result r = run({"customers", "-O", "csv"});
+    EXPECT_TRUE(r.output.starts_with("number,name,price\r\n1,\"Lee, Ann\",0.250000\r\n"))
+        << support::quoted(r.output);
+    EXPECT_NE(r.output.find("\r\n2,\"Bo \"\"the\"\" Smith\",1.250000\r\n"), std::string::npos);
+    EXPECT_NE(r.output.find("\r\n8,ABCDEFGHIJKLMNOPQRS,7.250000\r\n"), std::string::npos);
+    EXPECT_TRUE(r.output.ends_with("\r\n"));
+}
+
+TEST_F(Listing, CustomersAsJsonAreValidUtf8WithNumbersAsNumbers) {
+    const support::run_result r = run({"customers", "-O", "json"});
+    const nlohmann::json rows = report_test::parse_json(r.output);
+    ASSERT_TRUE(rows.is_array());
+    ASSERT_EQ(rows.size(), hard_names.size());
+    for (std::size_t i = 0; i < hard_names.size(); ++i) {
+        SCOPED_TRACE(hard_names[i].what);
+        const nlohmann::json& row = rows[i];
+        EXPECT_EQ(row.size(), 3U);
+        EXPECT_EQ(row.at("number"), static_cast<int>(i + 1));
+        EXPECT_EQ(row.at("name").get<std::string>(), hard_names[i].json);
+        EXPECT_TRUE(row.at("price").is_number_float());
+        EXPECT_EQ(row.at("price").get<double>(), static_cast<double>(price_of(i)));
+    }
+    // The display's digits, as text.
+    EXPECT_NE(r.output.find("{\"number\":1,\"name\":\"Lee, Ann\",\"price\":0.250000}"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(Listing, BillsAsJsonCarryEveryField) {
+    const support::run_result r = run({"bills", "-O", "json"});
+    const nlohmann::json rows = report_test::parse_json(r.output);
+    ASSERT_EQ(rows.size(), hard_names.size());
+    for (std::size_t i = 0; i < hard_names.size(); ++i) {
+        SCOPED_TRACE(hard_names[i].what);
+        const nlohmann::json& row = rows[i];
+        EXPECT_EQ(row.at("bill"), static_cast<int>(101 + i));
+        EXPECT_EQ(row.at("customer"), static_cast<int>(i + 1));
+        EXPECT_EQ(row.at("name").get<std::string>(), hard_names[i].json);
+        EXPECT_EQ(row.at("price").get<double>(), static_cast<double>(price_of(i)));
+        EXPECT_EQ(row.at("units"), units_of(i));
+        EXPECT_EQ(report_test::fixed6(row.at("total").get<double>()), total_of(i));
+    }
+}
+
+TEST_F(Listing, TxtShowsNamesAsTheScreenDoesInColumns) {
+    const support::run_result r = run({"customers"});
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < r.output.size();) {
+        const std::size_t end = r.output.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "the last line has no line end";
+        lines.push_back(r.output.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), hard_names.size() + 1);
+    EXPECT_EQ(lines[0], "  number  name                        price");
+    EXPECT_EQ(lines[1], "       1  Lee, Ann                 0.250000");
+    for (std::size_t i = 0; i < hard_names.size(); ++i) {
+        SCOPED_TRACE(hard_names[i].what);
+        const std::string& line = lines[i + 1];
+        EXPECT_NE(line.find("  " + hard_names[i].shown + " "), std::string::npos) << support::quoted(line);
+        EXPECT_TRUE(line.ends_with(report_test::fixed6(price_of(i))));
+        for (char c : line) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) << support::quoted(line);
+    }
+    // A name of 20 characters, one more than its column, pushes the price
+    // one place on.
+    EXPECT_EQ(lines[12], "      12  ABCDEFGHIJKLMNOPQRST     11.250000");
+    EXPECT_EQ(lines[12].size(), lines[1].size() + 1);
+}
+
+TEST_F(Listing, TxtBillsHaveAHeaderAndTheTotal) {
+    const support::run_result r = run({"bills", "--bill", "101"});
+    EXPECT_EQ(r.output,
+              "    bill  customer  name                        price     units           total\n"
+              "     101         1  Lee, Ann                 0.250000         1        0.250000\n");
+}
+
+struct filter_case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<int> numbers;  // customers, or bills, listed
+};
+
+const filter_case filter_cases[] = {
+    {"name part in another case", {"customers", "--name", "ANN"}, {1}},
+    {"name part in the middle", {"customers", "--name", "rgen m"}, {7}},
+    {"name part of blanks", {"customers", "--name", " "}, {1, 2, 5, 7}},
+    {"empty name part keeps all", {"customers", "--name", ""}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+    {"bytes after the zero are no part of the name", {"customers", "--name", "junk"}, {}},
+    {"non-ASCII letters keep their case", {"customers", "--name", "J\xc3\x9cRGEN"}, {}},
+    {"a non-ASCII part as stored", {"customers", "--name", "\xc3\xbcller"}, {7}},
+    {"no such name", {"customers", "--name", "zzz"}, {}},
+    {"bills of a customer", {"bills", "--customer", "3"}, {103}},
+    {"a bill by number", {"bills", "--bill", "105"}, {105}},
+    {"both numbers that match", {"bills", "--customer", "5", "--bill", "105"}, {105}},
+    {"both numbers of different bills", {"bills", "--customer", "4", "--bill", "105"}, {}},
+    {"a customer without bills", {"bills", "--customer", "99"}, {}},
+    {"a negative number", {"bills", "--bill", "-1"}, {}},
+};
+
+class Filter : public Listing, public ::testing::WithParamInterface<filter_case> {};
+
+TEST_P(Filter, ListsExactlyTheMatchingRecords) {
+    const filter_case& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-O", "json"});
+    const nlohmann::json rows = report_test::parse_json(run(args).output);
+    std::vector<int> numbers;
+    const char* key = c.args[0] == "customers" ? "number" : "bill";
+    for (const nlohmann::json& row : rows) numbers.push_back(row.at(key).get<int>());
+    EXPECT_EQ(numbers, c.numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases), [](const auto& info) {
+    std::string name;
+    for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
+TEST(EmptyRegister, ListsOnlyTheHeaderOrAnEmptyArray) {
+    support::scratch_folder folder("report");
+    EXPECT_EQ(report_test::run_report({"customers"}, folder.path()).output,
+              "  number  name                        price\n");
+    EXPECT_EQ(report_test::run_report({"bills", "-O", "csv"}, folder.path()).output,
+              "bill,customer,name,price,units,total\r\n");
+    support::run_result r = report_test::run_report({"bills", "-O", "json"}, folder.path());
+    EXPECT_TRUE(r.clean_exit());
+    EXPECT_EQ(r.output, "[]\n");
+    EXPECT_TRUE(report_test::parse_json(r.output).empty());
+    EXPECT_TRUE(folder.snapshot().empty()) << "the listing made a file";
+}
+
+TEST(NonFinite, PricesAndTotalsAreNullInJsonAndAsPrintfWritesThemElsewhere) {
+    support::scratch_folder folder("report");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    folder.write("bill1.txt", report_test::bills_file({{1, 1, "Nan", nan, 2}, {2, 1, "Inf", inf, 2},
+                                                        {3, 1, "Minus", -inf, 3}, {4, 1, "Big", 3.0e38f, 2000000000}}));
+    const nlohmann::json rows = report_test::parse_json(report_test::run_report({"bills", "-O", "json"}, folder.path()).output);
+    ASSERT_EQ(rows.size(), 4U);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(rows[i].at("price").is_null());
+        EXPECT_TRUE(rows[i].at("total").is_null());
+    }
+    EXPECT_EQ(rows[3].at("total").get<double>(), 3.0e38 * 2000000000.0 * (static_cast<double>(3.0e38f) / 3.0e38));
+    const auto csv = report_test::csv_rows(report_test::run_report({"bills", "-O", "csv"}, folder.path()).output);
+    ASSERT_EQ(csv.size(), 5U);
+    EXPECT_EQ(csv[1][3], report_test::fixed6(static_cast<double>(nan)));
+    EXPECT_EQ(csv[2][5], "inf");
+    EXPECT_EQ(csv[3][5], "-inf");
+    EXPECT_EQ(csv[4][5], report_test::fixed6(static_cast<double>(3.0e38f) * 2000000000));
+}
+
+TEST(PartialTail, IsNoRecordOfAListing) {
+    support::scratch_folder folder("report");
+    folder.write("cust.txt", report_test::customer_record(1, "Ann", 1.5f) + "torn");
+    const support::run_result r = report_test::run_report({"customers", "-O", "csv"}, folder.path());
+    EXPECT_TRUE(r.clean_exit());
+    EXPECT_EQ(r.output, "number,name,price\r\n1,Ann,1.500000\r\n");
+}
+
+}  // namespace
