@@ -1,0 +1,337 @@
+// tessarin-report's command line, its exit statuses and messages, its output
+// file, the files it refuses, and its part in the folder's lock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "report_runs.hpp"
+#include "support/quote.hpp"
+
+namespace {
+
+using report_test::bill;
+using report_test::customer;
+
+void write_register(const support::scratch_folder& f, const std::string& folder = "") {
+    const std::string at = folder.empty() ? "" : folder + "/";
+    f.write(at + "cust.txt", report_test::customers_file({{1, "Ann Lee", 5.5f}, {2, "Bo Smith", 2.25f}}));
+    f.write(at + "bill1.txt", report_test::bills_file({{1, 1, "Ann Lee", 5.5f, 120}, {2, 2, "Bo Smith", 2.25f, 7}}));
+    f.write(at + "cus.txt", "2");
+    f.write(at + "bi.txt", "2");
+}
+
+struct usage_case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;  // the first line on standard error
+};
+
+const usage_case usage_cases[] = {
+    {"no command", {}, "tessarin-report: no command given: customers, bills or check"},
+    {"an unknown command", {"invoices"}, "tessarin-report: invoices: no such command (customers, bills or check)"},
+    {"an unknown option", {"bills", "--month", "3"}, "tessarin-report: not expected here: --month 3"},
+    {"an unknown output format", {"-O", "xml", "bills"}, "tessarin-report: --output-format: \"xml\" is not txt, csv or json"},
+    {"an output format in capitals", {"bills", "-O", "CSV"}, "tessarin-report: --output-format: \"CSV\" is not txt, csv or json"},
+    {"a customer number that is no number", {"bills", "--customer", "abc"},
+     "tessarin-report: --customer: \"abc\" is not a number"},
+    {"a hexadecimal number", {"bills", "--customer", "0x10"}, "tessarin-report: --customer: \"0x10\" is not a number"},
+    {"a number with a plus", {"bills", "--bill", "+5"}, "tessarin-report: --bill: \"+5\" is not a number"},
+    {"a number beyond 32 bits", {"bills", "--bill", "2147483648"},
+     "tessarin-report: --bill: \"2147483648\" is not a number"},
+    {"a number with a blank", {"bills", "--bill", "5 "}, "tessarin-report: --bill: \"5 \" is not a number"},
+    {"a missing value", {"bills", "--customer"}, "tessarin-report: --customer: 1 required N missing"},
+    {"a name filter on bills", {"bills", "--name", "Ann"}, "tessarin-report: not expected here: --name Ann"},
+    {"two commands", {"customers", "bills"}, "tessarin-report: not expected here: bills"},
+    {"words after a command", {"check", "now", "please"}, "tessarin-report: not expected here: now please"},
+};
+
+class Usage : public ::testing::TestWithParam<usage_case> {
+protected:
+    support::scratch_folder folder_{"report-cli"};
+};
+
+TEST_P(Usage, IsAnErrorWithStatusTwoAndAMessage) {
+    const usage_case& c = GetParam();
+    write_register(folder_);
+    const support::folder_snapshot before = folder_.snapshot();
+    const support::run_result r = report_test::run_report(c.args, folder_.path());
+    EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors.substr(0, r.errors.find('\n')), c.message);
+    EXPECT_NE(r.errors.find("tessarin-report: try 'tessarin-report --help'\n"), std::string::npos) << r.errors;
+    EXPECT_EQ(folder_.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), [](const auto& info) {
+    std::string name;
+    for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
+TEST(Help, GoesToStandardOutputWithStatusZero) {
+    support::scratch_folder folder("report-cli");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"bills", "--help"}, {"check", "-h"}}) {
+        const support::run_result r = report_test::run_report(args, folder.path());
+        EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+        EXPECT_NE(r.output.find("Usage: tessarin-report"), std::string::npos) << r.output;
+        EXPECT_EQ(r.errors, "");
+    }
+    const std::string top = report_test::run_report({"--help"}, folder.path()).output;
+    for (const char* word : {"customers", "bills", "check", "--output-format", "--output-file", "-C", "--version"}) {
+        EXPECT_NE(top.find(word), std::string::npos) << word;
+    }
+    const std::string bills = report_test::run_report({"bills", "-h"}, folder.path()).output;
+    EXPECT_NE(bills.find("--customer"), std::string::npos) << bills;
+    EXPECT_NE(bills.find("--bill"), std::string::npos) << bills;
+}
+
+TEST(Version, NamesTheProgramAndTheRelease) {
+    support::scratch_folder folder("report-cli");
+    const support::run_result r = report_test::run_report({"--version"}, folder.path());
+    EXPECT_TRUE(r.clean_exit());
+    EXPECT_TRUE(r.output.starts_with("tessarin-report (Tessarin ")) << r.output;
+}
+
+TEST(Options, MayStandBeforeOrAfterTheCommand) {
+    support::scratch_folder folder("report-cli");
+    write_register(folder, folder.make_folder("reg").substr(folder.path().size() + 1));
+    const std::string expected = "bill,customer,name,price,units,total\r\n2,2,Bo Smith,2.250000,7,15.750000\r\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-C", "reg", "-O", "csv", "bills", "--bill", "2"},
+          {"bills", "--bill", "2", "-C", "reg", "--output-format", "csv"},
+          {"-C", "reg", "bills", "-O", "csv", "--bill=2"}}) {
+        const support::run_result r = report_test::run_report(args, folder.path());
+        EXPECT_TRUE(r.clean_exit()) << r.errors;
+        EXPECT_EQ(r.output, expected);
+    }
+}
+
+struct not_plain_case {
+    const char* what;
+    void (*plant)(const support::scratch_folder& f, const char* name);
+};
+
+const not_plain_case not_plain_cases[] = {
+    {"a folder", [](const auto& f, const char* name) { f.make_folder(name); }},
+    {"a link to a record file elsewhere",
+     [](const auto& f, const char* name) {
+         f.write("elsewhere", report_test::customer_record(1, "Outside", 1.0f));
+         ASSERT_EQ(::symlink("elsewhere", f.file(name).c_str()), 0);
+     }},
+    {"a FIFO", [](const auto& f, const char* name) { ASSERT_EQ(::mkfifo(f.file(name).c_str(), 0600), 0); }},
+    {"a link to a device", [](const auto& f, const char* name) {
+         ASSERT_EQ(::symlink("/dev/zero", f.file(name).c_str()), 0);
+     }},
+};
+
+class NotPlain : public ::testing::TestWithParam<not_plain_case> {};
+
+TEST_P(NotPlain, IsRefusedByAListingWithStatusOne) {
+    for (const auto& [command, file] : {std::pair{"customers", "cust.txt"}, std::pair{"bills", "bill1.txt"}}) {
+        support::scratch_folder folder("report-cli");
+        GetParam().plant(folder, file);
+        const support::folder_snapshot before = folder.snapshot();
+        const support::run_result r = report_test::run_report({command}, folder.path());
+        EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+        EXPECT_EQ(r.errors, std::string("tessarin-report: ") + file + ": is not a plain file\n");
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(folder.snapshot(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotPlain, ::testing::ValuesIn(not_plain_cases), [](const auto& info) {
+    std::string name;
+    for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
+TEST(MissingFolder, IsSaidWithStatusOne) {
+    support::scratch_folder folder("report-cli");
+    const support::run_result r = report_test::run_report({"-C", "nowhere", "customers"}, folder.path());
+    EXPECT_TRUE(r.status.exited_with(1));
+    EXPECT_EQ(r.errors, "tessarin-report: nowhere: cannot open: No such file or directory\n");
+}
+
+TEST(UnreadableRecords, AreSaidWithStatusOne) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    support::scratch_folder folder("report-cli");
+    write_register(folder);
+    ::chmod(folder.path().c_str(), 0755);
+    ::chmod(folder.file("cust.txt").c_str(), 0600);
+    const support::run_result r = report_test::run_report_as(report_test::nobody_uid(), {"customers"}, folder.path());
+    EXPECT_TRUE(r.status.exited_with(1));
+    EXPECT_EQ(r.errors, "tessarin-report: cust.txt: cannot open: Permission denied\n");
+}
+
+class OutputFile : public ::testing::Test {
+protected:
+    void SetUp() override { write_register(folder_, reg_); }
+    support::run_result run(const std::vector<std::string>& args) {
+        return report_test::run_report(args, folder_.path());
+    }
+
+    support::scratch_folder folder_{"report-out"};
+    std::string reg_ = folder_.make_folder("reg").substr(folder_.path().size() + 1);
+};
+
+TEST_F(OutputFile, IsWrittenFromTheStartFolderAndReplacedWhole) {
+    folder_.write("bills.csv", "an older export that is longer than the new one\n", 0640);
+    const support::run_result r = run({"-C", "reg", "bills", "-O", "csv", "-o", "bills.csv"});
+    EXPECT_TRUE(r.clean_exit()) << r.errors;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(folder_.contents("bills.csv"),
+              "bill,customer,name,price,units,total\r\n1,1,Ann Lee,5.500000,120,660.000000\r\n"
+              "2,2,Bo Smith,2.250000,7,15.750000\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder_.file("bills.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640U) << "the replaced file keeps its permission bits";
+    const support::folder_snapshot files = folder_.snapshot();
+    EXPECT_EQ(files.size(), 2U) << support::describe(files);  // reg and bills.csv, nothing left beside
+}
+
+TEST_F(OutputFile, MayBeANewFileInTheRegisterFolderUnderAnotherName) {
+    const support::run_result r = run({"-C", "reg", "customers", "-o", "reg/customers.txt"});
+    EXPECT_TRUE(r.clean_exit()) << r.errors;
+    EXPECT_EQ(folder_.contents("reg/customers.txt"),
+              "  number  name                        price\n"
+              "       1  Ann Lee                  5.500000\n"
+              "       2  Bo Smith                 2.250000\n");
+}
+
+TEST_F(OutputFile, NeverWritesAFileOfTheRegister) {
+    support::scratch_folder other("report-out");
+    write_register(other);
+    ASSERT_EQ(::link(folder_.file("reg/bill1.txt").c_str(), folder_.file("hard-link").c_str()), 0);
+    ASSERT_EQ(::symlink("reg/cus.txt", folder_.file("soft-link").c_str()), 0);
+    const support::folder_snapshot before = folder_.snapshot();
+    const std::string outside = other.path();
+    const std::vector<std::string> names = {
+        "reg/cust.txt", "reg/bill1.txt", "reg/cus.txt", "reg/bi.txt", "reg/temp.txt", "reg/cus.txt.new",
+        "reg/bi.txt.new", "./reg/../reg/cust.txt", "hard-link", "soft-link", folder_.file("reg/bill1.txt")};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const support::run_result r = run({"-C", "reg", "bills", "-o", name});
+        EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
+        EXPECT_EQ(r.errors, "tessarin-report: " + name + ": is a file of the register, and is never written by a report\n");
+        EXPECT_EQ(folder_.snapshot(), before);
+    }
+    // The same from inside the register, by a path that leaves it and comes back.
+    const support::run_result r =
+        report_test::run_report({"bills", "-o", "../" + reg_ + "/cust.txt"}, folder_.file(reg_));
+    EXPECT_TRUE(r.status.exited_with(2)) << r.errors;
+    EXPECT_EQ(folder_.snapshot(), before);
+    // Another register's files are just files.
+    EXPECT_TRUE(run({"-C", "reg", "bills", "-o", outside + "/notes.txt"}).clean_exit());
+}
+
+TEST_F(OutputFile, ThatCannotBeWrittenIsAnErrorWithStatusOne) {
+    const support::run_result r = run({"-C", "reg", "bills", "-o", "/dev/full"});
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors, "tessarin-report: /dev/full: cannot write: No space left on device\n");
+    const support::run_result missing = run({"-C", "reg", "bills", "-o", "no/such/folder.csv"});
+    EXPECT_TRUE(missing.status.exited_with(1));
+    EXPECT_EQ(missing.errors,
+              "tessarin-report: no/such/folder.csv: cannot create a file beside: No such file or directory\n");
+}
+
+TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
+    folder_.write("bills.csv", "old");
+    folder_.remove("reg/bill1.txt");
+    folder_.make_folder("reg/bill1.txt");
+    const support::run_result r = run({"-C", "reg", "bills", "-o", "bills.csv"});
+    EXPECT_TRUE(r.status.exited_with(1));
+    EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
+    EXPECT_EQ(folder_.contents("bills.csv"), "old");
+    EXPECT_EQ(folder_.snapshot().size(), 2U) << "a new file was left beside the old";
+}
+
+TEST_F(OutputFile, ThatIsNoPlainFileIsWrittenThrough) {
+    const support::run_result r = run({"-C", "reg", "bills", "-O", "json", "-o", "/dev/stdout"});
+    EXPECT_TRUE(r.clean_exit()) << r.errors;
+    EXPECT_EQ(report_test::parse_json(r.output).size(), 2U);
+    const support::run_result dash = run({"-C", "reg", "bills", "-O", "json", "-o", "-"});
+    EXPECT_EQ(dash.output, r.output);
+}
+
+TEST_F(OutputFile, OfACheckHoldsItsFindings) {
+    folder_.write("reg/temp.txt", "");
+    const support::run_result r = run({"-C", "reg", "check", "-o", "found.txt"});
+    EXPECT_TRUE(r.status.exited_with(1));
+    EXPECT_EQ(folder_.contents("found.txt"), "reg/temp.txt: is left over from a bill deletion that did not finish\n");
+}
+
+// The lock of a change, held here as another session's would be.
+class held_lock {
+public:
+    explicit held_lock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+    }
+    ~held_lock() { release(); }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// Whether /proc/locks shows the process waiting for a lock.
+bool waits_for_a_lock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    const std::string tag = " " + std::to_string(pid) + " ";
+    while (std::getline(locks, line)) {
+        if (line.find("-> FLOCK") != std::string::npos && line.find(tag) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(Lock, TheReportWaitsForAChangeToEndAndThenReads) {
+    support::scratch_folder folder("report-lock");
+    write_register(folder);
+    held_lock change(folder.path());
+    support::child_process report(report_test::report_options({"bills", "-O", "csv"}, folder.path()));
+    const auto deadline = support::deadline_after(support::hang_limit);
+    while (!waits_for_a_lock(report.pid()) && support::clock::now() < deadline) ::usleep(1000);
+    ASSERT_TRUE(waits_for_a_lock(report.pid())) << "the report is not waiting for the lock";
+    // What the change stores while it holds the lock is what the report sees.
+    folder.append("bill1.txt", report_test::bill_record(3, 1, "Ann Lee", 5.5f, 1));
+    EXPECT_EQ(report.output(), "");
+    change.release();
+    const support::exit_status status = report.finish(support::deadline_after(support::hang_limit));
+    EXPECT_TRUE(status.exited_with(0)) << status.describe() << report.errors();
+    EXPECT_EQ(report_test::csv_rows(report.output()).size(), 4U) << report.output();
+}
+
+TEST(Lock, AReportThatIsNotReadHoldsNoChangeUpAndSeesNoLaterRecord) {
+    support::scratch_folder folder("report-lock");
+    std::vector<bill> bills;
+    for (std::int32_t i = 1; i <= 20000; ++i) bills.push_back({i, 1, "Ann Lee", 5.5f, i});
+    folder.write("cust.txt", report_test::customers_file({{1, "Ann Lee", 5.5f}}));
+    folder.write("bill1.txt", report_test::bills_file(bills));
+    support::child_process report(report_test::report_options({"bills", "-O", "csv"}, folder.path()));
+    // Its first row is out: its files are open, their sizes noted. Its
+    // output (far more than a pipe holds) waits for a reader.
+    report.read_until("\r\n1,1,", 0, support::deadline_after(support::hang_limit));
+    const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the report still holds the lock";
+    folder.append("bill1.txt", report_test::bill_record(20001, 1, "Ann Lee", 5.5f, 1));
+    ::close(fd);
+    const support::exit_status status = report.finish(support::deadline_after(support::hang_limit));
+    EXPECT_TRUE(status.exited_with(0)) << status.describe();
+    const auto rows = report_test::csv_rows(report.output());
+    ASSERT_EQ(rows.size(), 20001U);
+    EXPECT_EQ(rows.back()[0], "20000");
+}
+
+}  // namespace
