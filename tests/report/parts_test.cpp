@@ -1,0 +1,308 @@
+// The parts of tessarin-report that are pure functions or small tables,
+// each against a plain model: number texts against printf, JSON strings
+// against nlohmann-json, the quick name look against the byte-by-byte one,
+// the tallies and the customer table against counting by hand; and the
+// record reader that stops at a noted size.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "console/screen_name.hpp"
+#include "report/customer_table.hpp"
+#include "report/json_text.hpp"
+#include "report/name_check.hpp"
+#include "report/number_tally.hpp"
+#include "report/number_text.hpp"
+#include "report_runs.hpp"
+#include "storage/record_scan.hpp"
+#include "support/quote.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace {
+
+std::string printf_fixed6(double value) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+std::string fixed6(double value) {
+    char text[report::number_text_room];
+    return {text, report::put_fixed6(text, value)};
+}
+
+TEST(NumberText, IsWhatPrintfWritesForChosenValues) {
+    const double values[] = {0.0, -0.0, 1.0, 0.5, 2.25, 5.5 * 120, 0.0078125, 0.0000005, 0.0000015, 1e-7,
+                             0.1f, 1.0f / 3, 123456.789f, 3.0e38f, static_cast<double>(3.4028235e38f) * 2147483647,
+                             -2.5f * 7, std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<float>::denorm_min()};
+    for (double v : values) EXPECT_EQ(fixed6(v), printf_fixed6(v)) << v;
+}
+
+TEST(NumberText, IsWhatPrintfWritesForAnyFloatAndTotal) {
+    std::mt19937 random(20261222);
+    for (int i = 0; i < 200000; ++i) {
+        const float price = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+        const auto units = static_cast<std::int32_t>(random());
+        ASSERT_EQ(fixed6(price), printf_fixed6(price)) << std::hexfloat << price;
+        const double total = static_cast<double>(price) * units;
+        ASSERT_EQ(fixed6(total), printf_fixed6(total)) << std::hexfloat << total;
+        // Ties at the sixth digit: a multiple of 2^-7 has seven decimals.
+        const double tie = static_cast<double>(random() % 100000) / 128.0;
+        ASSERT_EQ(fixed6(tie), printf_fixed6(tie)) << tie;
+    }
+}
+
+TEST(NumberText, IntegersAreDecimal) {
+    for (std::int32_t v : {0, 7, -1, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
+        char text[report::number_text_room];
+        EXPECT_EQ(std::string(text, report::put_integer(text, v)), std::to_string(v));
+    }
+}
+
+std::string json_of(std::string_view bytes) {
+    std::string out;
+    report::append_json_string(out, bytes);
+    return out;
+}
+
+TEST(JsonText, EveryByteStringGivesValidJsonOfTheExpectedText) {
+    struct json_case {
+        std::string bytes;
+        std::string text;  // what a parser reads back
+    };
+    const json_case cases[] = {
+        {"Ann Lee", "Ann Lee"},
+        {"\"quoted\" \\back\\", "\"quoted\" \\back\\"},
+        {std::string("\x01\x1f\n\r\t\b\f", 7), std::string("\x01\x1f\n\r\t\b\f", 7)},
+        {"\x7f", "\x7f"},
+        {"Jos\xe9", "Jos\xef\xbf\xbd"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+        {"\xe2\x82\xac", "\xe2\x82\xac"},
+        {"\xe2\x82", "\xef\xbf\xbd"},                       // cut short: one replacement
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},             // four bytes
+        {"\xf0\x80\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // overlong
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // beyond U+10FFFF
+        {"\x80x", "\xef\xbf\xbdx"},
+        {"\xc2\x9b", "\xc2\x9b"},
+    };
+    for (const json_case& c : cases) {
+        const std::string json = json_of(c.bytes);
+        const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << support::quoted(json);
+        EXPECT_EQ(parsed.get<std::string>(), c.text) << support::quoted(c.bytes);
+    }
+}
+
+TEST(JsonText, AnyTwentyBytesGiveValidJson) {
+    std::mt19937 random(7);
+    const unsigned char interesting[] = {0x00, 0x01, 0x1f, 0x22, 0x5c, 0x41, 0x7f, 0x80, 0xbf, 0xc2,
+                                         0xc3, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes;
+        for (int k = 0; k < 20; ++k) bytes += static_cast<char>(interesting[random() % sizeof interesting]);
+        const std::string json = json_of(bytes);
+        const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << support::quoted(bytes);
+        // Valid UTF-8 comes back unchanged.
+        bool valid = true;
+        try {
+            (void)nlohmann::json(bytes).dump();
+        } catch (const nlohmann::json::type_error&) {
+            valid = false;
+        }
+        if (valid) {
+            ASSERT_EQ(parsed.get<std::string>(), bytes) << support::quoted(bytes);
+        }
+    }
+}
+
+bool slow_name_is_sound(const unsigned char* field) {
+    const void* zero = std::memchr(field, 0, storage::name_field_size);
+    if (zero == nullptr) return false;
+    const auto length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - field);
+    return !console::has_screen_controls({reinterpret_cast<const char*>(field), length});
+}
+
+TEST(NameCheck, AgreesWithTheByteByByteLookOnAnyField) {
+    std::mt19937 random(11);
+    const unsigned char interesting[] = {0x00, 0x01, 0x1b, 0x1f, 0x20, 0x41, 0x7e, 0x7f, 0x80,
+                                         0x9b, 0x9f, 0xa0, 0xc2, 0xc3, 0xe9, 0xff};
+    unsigned char record[40];  // the field, with other bytes of a record around it
+    for (int i = 0; i < 500000; ++i) {
+        for (unsigned char& b : record) b = static_cast<unsigned char>(random());
+        const int letters = static_cast<int>(random() % 21);
+        for (int k = 0; k < 20; ++k) {
+            record[8 + k] = k < letters ? static_cast<unsigned char>('a' + random() % 26)
+                                        : interesting[random() % sizeof interesting];
+        }
+        ASSERT_EQ(report::name_field_is_sound(record + 8), slow_name_is_sound(record + 8))
+            << support::quoted({reinterpret_cast<const char*>(record + 8), 20});
+    }
+}
+
+TEST(NameCheck, ChosenFields) {
+    struct field_case {
+        std::string field;
+        bool sound;
+    };
+    const field_case cases[] = {
+        {report_test::name_field("Ann Lee"), true},
+        {report_test::name_field(""), true},
+        {report_test::name_field("ABCDEFGHIJKLMNOPQRS"), true},
+        {"ABCDEFGHIJKLMNOPQRST", false},
+        {report_test::name_field("Ann\x1b"), false},
+        {report_test::name_field("ABCDEFGHIJKLMNOPQR\x7f"), false},
+        {report_test::name_field("\xc2\xa0x"), true},
+        {report_test::name_field("\xc2\x85x"), false},
+        {report_test::name_field(std::string("Eve\0\x1b\x1b", 6)), true},
+        {report_test::name_field("ABCDEFGHIJKLMNOPQ\xc2\x9f"), false},
+    };
+    for (const field_case& c : cases) {
+        EXPECT_EQ(report::name_field_is_sound(reinterpret_cast<const unsigned char*>(c.field.data())), c.sound)
+            << support::quoted(c.field);
+    }
+}
+
+// The numbers on two records or more, counted by hand.
+std::vector<std::pair<std::int32_t, std::uint64_t>> repeats_of(const std::vector<std::int32_t>& numbers) {
+    std::map<std::int32_t, std::uint64_t> count;
+    for (std::int32_t n : numbers) ++count[n];
+    std::vector<std::pair<std::int32_t, std::uint64_t>> out;
+    for (const auto& [n, c] : count) {
+        if (c > 1) out.emplace_back(n, c);
+    }
+    return out;
+}
+
+TEST(NumberTally, FindsEveryRepeatInStretchesMerged) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t n = 1 + random() % 3000;
+        std::vector<std::int32_t> numbers;
+        for (std::size_t i = 0; i < n; ++i) {
+            switch (random() % 8) {
+                case 0: numbers.push_back(static_cast<std::int32_t>(random())); break;  // anywhere, even negative
+                case 1: numbers.push_back(static_cast<std::int32_t>(random() % 50)); break;  // repeats
+                default: numbers.push_back(static_cast<std::int32_t>(i + 1));
+            }
+        }
+        const std::size_t stretches = 1 + random() % 4;
+        std::vector<report::number_tally> tallies(stretches);
+        for (report::number_tally& t : tallies) ASSERT_TRUE(t.reserve(n));
+        for (std::size_t s = 0; s < stretches; ++s) {
+            for (std::size_t i = s * n / stretches; i < (s + 1) * n / stretches; ++i) tallies[s].add(numbers[i]);
+        }
+        for (std::size_t s = 1; s < stretches; ++s) tallies[0].merge(tallies[s]);
+        std::vector<std::pair<std::int32_t, std::uint64_t>> found;
+        tallies[0].for_each_repeat([&](std::int32_t number, std::uint64_t records) { found.emplace_back(number, records); });
+        EXPECT_EQ(found, repeats_of(numbers));
+        EXPECT_EQ(tallies[0].highest(), *std::max_element(numbers.begin(), numbers.end()));
+    }
+}
+
+// A table over cust.txt bytes held in a file of the scratch folder, filled
+// in stretches as threads would.
+struct mapped_table {
+    mapped_table(const support::scratch_folder& folder, const std::vector<std::int32_t>& numbers,
+                 std::size_t stretches) {
+        std::string bytes;
+        for (std::int32_t n : numbers) bytes += report_test::customer_record(n, "C" + std::to_string(n), 1.0f);
+        folder.write("cust.txt", bytes);
+        storage::result<storage::file> f = storage::file::open(folder.file("cust.txt").c_str(), O_RDONLY, 0);
+        EXPECT_TRUE(f.ok() && table.map(f.value, numbers.size(), "cust.txt").ok());
+        for (std::size_t s = 0; s < stretches; ++s) {
+            fillers.emplace_back(s * numbers.size() / stretches);
+            for (std::size_t i = s * numbers.size() / stretches; i < (s + 1) * numbers.size() / stretches; ++i) {
+                fillers.back().add(numbers[i]);
+            }
+        }
+        std::vector<const report::customer_table::filler*> in_order;
+        for (const auto& filler : fillers) in_order.push_back(&filler);
+        table.seal(in_order);
+    }
+
+    report::customer_table table;
+    std::vector<report::customer_table::filler> fillers;
+};
+
+TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
+    support::scratch_folder folder("report-table");
+    const std::vector<std::vector<std::int32_t>> shapes = {
+        {1, 2, 3, 4, 5, 6, 7, 8},          // one more each time
+        {1, 2, 4, 5, 9, 10, 11, 40},       // rising with gaps
+        {5, 6, 7, 2, 3, 9, 9, 1},          // not rising, with a repeat
+        {-3, -2, -1, 0, 1, 2},             // from below zero
+        {7},
+    };
+    for (const auto& numbers : shapes) {
+        for (std::size_t stretches = 1; stretches <= 3; ++stretches) {
+            SCOPED_TRACE(::testing::PrintToString(numbers) + " in " + std::to_string(stretches));
+            const mapped_table mapped(folder, numbers, stretches);
+            const report::customer_table& table = mapped.table;
+            std::map<std::int32_t, std::size_t> first;
+            for (std::size_t i = 0; i < numbers.size(); ++i) first.emplace(numbers[i], i);
+            for (std::int32_t probe = -5; probe <= 45; ++probe) {
+                const auto it = first.find(probe);
+                EXPECT_EQ(table.find(probe), it == first.end() ? report::customer_table::none : it->second) << probe;
+            }
+            std::vector<std::pair<std::int32_t, std::uint64_t>> found;
+            table.for_each_repeat([&](std::int32_t n, std::uint64_t records) { found.emplace_back(n, records); });
+            EXPECT_EQ(found, repeats_of(numbers));
+            EXPECT_EQ(table.highest(), *std::max_element(numbers.begin(), numbers.end()));
+            const std::size_t at = table.find(numbers.back());
+            EXPECT_EQ(storage::customer_number_of(table.record(at)), numbers.back());
+        }
+    }
+}
+
+TEST(RecordReader, ReadsAnOpenFileOnlyUpToTheSizeNotedAtItsOpening) {
+    support::scratch_folder folder("report-reader");
+    // Several blocks' worth, so that the limit falls inside a later block.
+    const std::size_t noted_records = 3 * storage::record_reader::block_bytes / 36 + 5;
+    std::string bytes;
+    for (std::size_t i = 0; i < noted_records; ++i) {
+        bytes += report_test::bill_record(static_cast<std::int32_t>(i + 1), 1, "B", 1.0f, 1);
+    }
+    bytes += "partial";
+    folder.write("bill1.txt", bytes);
+    storage::result<storage::file> f = storage::file::open(folder.file("bill1.txt").c_str(), O_RDONLY, 0);
+    ASSERT_TRUE(f.ok());
+    // Appended after the size was noted: never read.
+    folder.append("bill1.txt", std::string(29, 'x') + report_test::bill_record(999999, 1, "B", 1.0f, 1));
+    storage::record_reader reader;
+    ASSERT_TRUE(reader.open(std::move(f.value), 36, bytes.size()).ok());
+    std::vector<std::int32_t> seen;
+    ASSERT_TRUE(storage::scan_records(reader, [&](const unsigned char* image) {
+                    seen.push_back(storage::bill_number_of(image));
+                    return false;
+                }).ok());
+    ASSERT_EQ(seen.size(), noted_records);
+    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], static_cast<std::int32_t>(i + 1));
+}
+
+TEST(RecordReader, AFileThatIsNotOpenReadsAsEmpty) {
+    storage::record_reader reader;
+    ASSERT_TRUE(reader.open(storage::file(), 28, 1000).ok());
+    bool any = false;
+    ASSERT_TRUE(storage::scan_records(reader, [&](const unsigned char*) { return any = true; }).ok());
+    EXPECT_FALSE(any);
+}
+
+}  // namespace
