@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Runs every benchmark and probe of Tessarin and ends with each target beside
 # its measured figure. Data files go to a temporary folder, removed at the end.
-# Usage: run.sh --bin-dir DIR --tessarin PROGRAM --results DIR [storage_bench flags]
+# Usage: run.sh --bin-dir DIR --tessarin PROGRAM --report PROGRAM --results DIR [storage_bench flags]
 # Exit status 1 when a target is missed.
 set -euo pipefail
 
-bin_dir= tessarin= results=
+bin_dir= tessarin= report= results=
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --bin-dir) bin_dir=$2; shift 2 ;;
     --tessarin) tessarin=$2; shift 2 ;;
+    --report) report=$2; shift 2 ;;
     --results) results=$2; shift 2 ;;
     *) break ;;
   esac
 done
-[[ -n "$bin_dir" && -n "$tessarin" && -n "$results" ]] || {
-  echo "usage: run.sh --bin-dir DIR --tessarin PROGRAM --results DIR [storage_bench flags]" >&2
+[[ -n "$bin_dir" && -n "$tessarin" && -n "$report" && -n "$results" ]] || {
+  echo "usage: run.sh --bin-dir DIR --tessarin PROGRAM --report PROGRAM --results DIR [storage_bench flags]" >&2
   exit 2
 }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -73,6 +74,17 @@ section "Memory: peak resident memory of the program"
 section "Start-up and login"
 "$bin_dir/startup_probe" "$tessarin" "$bin_dir/crypt_timer" | tee "$results/startup.txt"
 
+section "tessarin-report: export and check beside sqlite3 and cat, memory of its listings"
+{
+  if command -v sqlite3 >/dev/null; then
+    bash "$here/report_times.sh" "$bin_dir/make_records" "$report" "$work/report"
+  else
+    echo "TARGET report: CSV export vs sqlite3 -csv | sqlite3 not installed | <= 0.5x | NOT MEASURED"
+    echo "TARGET report: check vs cat of both files | sqlite3 not installed | <= 2.0x | NOT MEASURED"
+  fi
+  "$bin_dir/report_memory_probe" "$report"
+} | tee "$results/report.txt"
+
 if command -v gnuplot >/dev/null; then
   gnuplot -e "table='$results/times.tsv'; output='$results/performance.png'" "$here/plot.gp"
   plot_note="plot: $results/performance.png"
@@ -81,7 +93,7 @@ else
 fi
 
 section "Targets"
-grep -h '^TARGET ' "$results"/{storage,callgrind,memory,startup}.txt |
+grep -h '^TARGET ' "$results"/{storage,callgrind,memory,startup,report}.txt |
   sed 's/^TARGET //' |
   awk -F' [|] ' '{ printf "  %-78s %-18s %-10s %s\n", $1, $2, $3, $4 }' | tee "$results/targets.txt"
 echo "  (results in $results; $plot_note)"

@@ -30,7 +30,7 @@ namespace {
 // Below this many records a stretch is not worth a thread; four threads
 // already read faster than the page cache serves one more.
 constexpr std::uint64_t records_per_thread = std::uint64_t{1} << 17;
-constexpr std::size_t most_threads = 4;
+constexpr std::size_t most_threads = 8;
 // Stretches start on whole pages of the file for both record sizes.
 constexpr std::uint64_t stretch_step = 1024;
 

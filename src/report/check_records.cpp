@@ -90,13 +90,17 @@ void check_customer_stretch(const stretch& s, storage::record_reader& reader, cu
         return;
     }
     std::uint64_t record = s.first_record;
+    // Worked on here and given back at the end: the fillers of all threads
+    // lie side by side, and writing them record by record would make the
+    // threads fight over their cache lines.
+    customer_table::filler mine = filler;
     storage::status st = storage::scan_records(reader, [&](const unsigned char* image) {
         ++record;
         const std::int32_t number = storage::customer_number_of(image);
-        if (!filler.empty() && number <= filler.last()) {
-            out.found.push_back({s.path, not_rising(record, number, filler.last())});
+        if (!mine.empty() && number <= mine.last()) {
+            out.found.push_back({s.path, not_rising(record, number, mine.last())});
         }
-        filler.add(number);
+        mine.add(number);
         const unsigned char* name = image + storage::customer_layout::name;
         if (!name_field_is_sound(name)) {
             report_name(out, s.path, name,
@@ -104,6 +108,7 @@ void check_customer_stretch(const stretch& s, storage::record_reader& reader, cu
         }
         return false;
     });
+    filler = mine;
     if (!st.ok()) out.failure = st;
 }
 

@@ -6,12 +6,7 @@ namespace report {
 
 void* allocate_zeroed_pages(std::size_t bytes) {
     void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    // Only a hint: without huge pages the table is filled page by page.
-    (void)::madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-    return p;
+    return p == MAP_FAILED ? nullptr : p;
 }
 
 void free_pages(void* p, std::size_t bytes) {

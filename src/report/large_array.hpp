@@ -1,7 +1,8 @@
-// A fixed-capacity array of plain records for the check's tables, which can
-// run to tens of MiB. Taken straight from the kernel, and marked for huge
-// pages where the kernel has them: filling such a table 4 KiB page by page
-// costs more in page faults than reading the files does.
+// A fixed-capacity array of plain records for the check's tables. Taken
+// straight from the kernel as zero pages, so that the pages of it that are
+// never written cost nothing: a tally of bill numbers touches only the part
+// for the numbers its stretch of the file holds. (Huge pages would be
+// cleared 2 MiB at a time, most of it for nothing.)
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 namespace report {
 
-// Whole pages of zeros, huge pages asked for; null when there is no memory.
+// Whole pages of zeros; null when there is no memory.
 void* allocate_zeroed_pages(std::size_t bytes);
 void free_pages(void* p, std::size_t bytes);
 

@@ -17,7 +17,9 @@
 
 namespace report {
 
-class number_tally {
+// A cache line of its own, as each thread counts into its tally record by
+// record.
+class alignas(64) number_tally {
 public:
     // Sizes the bits for a file of that many records; false when there is
     // no memory for them.
