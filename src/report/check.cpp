@@ -27,8 +27,9 @@
 namespace report {
 namespace {
 
-// Below this many records a stretch is not worth a thread; four threads
-// already read faster than the page cache serves one more.
+// Below this many records a stretch is not worth a thread (starting one
+// costs about what reading 100,000 records does). Past eight, the threads
+// mostly wait for the memory they copy from the page cache.
 constexpr std::uint64_t records_per_thread = std::uint64_t{1} << 17;
 constexpr std::size_t most_threads = 8;
 // Stretches start on whole pages of the file for both record sizes.
