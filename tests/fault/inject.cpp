@@ -132,6 +132,12 @@ ssize_t wrapped_read(int fd, void* buf, size_t n) {
     return run(chosen, EIO, true, [&] { return real.read(fd, buf, n); });
 }
 
+ssize_t wrapped_pread(int fd, void* buf, size_t n, off_t offset) {
+    bool chosen = next_call("pread", path_of(fd));
+    if (chosen && cfg.what == kind::short_io) return real.pread(fd, buf, n < 5 ? n : 5, offset);
+    return run(chosen, EIO, true, [&] { return real.pread(fd, buf, n, offset); });
+}
+
 ssize_t wrapped_write(int fd, const void* buf, size_t n) {
     bool chosen = next_call("write", path_of(fd));
     if (fail_next_write) {
@@ -166,6 +172,18 @@ int wrapped_fstat(int fd, struct stat* st) {
 int wrapped_fchmod(int fd, mode_t mode) {
     bool chosen = next_call("fchmod", path_of(fd));
     return run(chosen, EIO, true, [&] { return real.fchmod(fd, mode); });
+}
+
+int wrapped_fchown(int fd, uid_t owner, gid_t group) {
+    bool chosen = next_call("fchown", path_of(fd));
+    return run(chosen, EIO, false, [&] { return real.fchown(fd, owner, group); });
+}
+
+// A failing flock says EIO: not ENOLCK, which would let the change go on
+// unlocked, as it must on a file system without locks.
+int wrapped_flock(int fd, int operation) {
+    bool chosen = next_call("flock", path_of(fd));
+    return run(chosen, EIO, true, [&] { return real.flock(fd, operation); });
 }
 
 int wrapped_rename(const char* from, const char* to) {
@@ -221,11 +239,14 @@ struct install {
         storage::sys_table& t = storage::sys();
         t.open = wrapped_open;
         t.read = wrapped_read;
+        t.pread = wrapped_pread;
         t.write = wrapped_write;
         t.fsync = wrapped_fsync;
         t.ftruncate = wrapped_ftruncate;
         t.fstat = wrapped_fstat;
         t.fchmod = wrapped_fchmod;
+        t.fchown = wrapped_fchown;
+        t.flock = wrapped_flock;
         t.rename = wrapped_rename;
         t.unlink = wrapped_unlink;
         t.close = wrapped_close;

@@ -191,6 +191,15 @@ std::int64_t highest_seen(const std::vector<const file_map*>& states, const std:
     return top;
 }
 
+// Locks and unlocks of the folder alternate: every second flock lets go.
+bool is_unlock(const std::vector<seam_call>& calls, const seam_call& call) {
+    if (call.op != "flock") return false;
+    auto flocks = std::count_if(calls.begin(), calls.end(), [&](const seam_call& c) {
+        return c.op == "flock" && c.index <= call.index;
+    });
+    return flocks % 2 == 0;
+}
+
 }  // namespace
 
 const char* name_of(expect e) {
@@ -209,6 +218,9 @@ expect expected_outcome(const scenario& sc, const std::vector<seam_call>& plain_
                         const seam_call& call, const std::string& kind) {
     if (kind == "short" || kind == "eintr") return expect::done;  // retried, so no harm
     if (kind == "kill-after") return expect::crashed;
+    // The files are durable before the lock goes; closing the folder lets
+    // it go whatever the unlock said.
+    if (is_unlock(plain_calls, call)) return expect::done;
     if (sc.what == action::delete_bill) {
         auto rename = std::find_if(plain_calls.begin(), plain_calls.end(), [](const seam_call& c) {
             return c.op == "rename" && c.path.starts_with("temp.txt ");
