@@ -27,6 +27,8 @@ std::optional<std::string> find(const file_map& files, const std::string& name) 
     return it->second;
 }
 
+}  // namespace
+
 std::string show(const std::optional<std::string>& bytes) {
     if (!bytes) return "(missing)";
     std::string out = "\"";
@@ -48,6 +50,8 @@ std::string show(const file_map& files) {
     return out.empty() ? "\n    (no files)" : out;
 }
 
+namespace {
+
 std::set<std::string> names_in(const file_map& a, const file_map& b) {
     std::set<std::string> names;
     for (const auto& entry : a) names.insert(entry.first);
@@ -63,7 +67,8 @@ std::string whole(const std::string& bytes, std::size_t size) {
     return bytes.substr(0, bytes.size() / size * size);
 }
 
-// Words that only a successful action writes.
+}  // namespace
+
 bool says_done(const std::string& output) {
     for (const char* word : {"successfully", "No such customer", "No such bill", "Your customer id",
                              "Your bill id"}) {
@@ -71,6 +76,8 @@ bool says_done(const std::string& output) {
     }
     return false;
 }
+
+namespace {
 
 AssertionResult clean_end(const harness::run_result& run) {
     if (!run.clean_exit()) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ enum class expect {
 };
 
 const char* name_of(expect e);
+
+// Words that only a successful action writes.
+bool says_done(const std::string& output);
+
+// Files as a failure message shows them: printable bytes as they are, the
+// rest in hex, with the size.
+std::string show(const std::optional<std::string>& bytes);
+std::string show(const file_map& files);
 
 // What breaking `call` in the way `kind` must lead to, given the calls a
 // plain run of the scenario makes.
