@@ -9,47 +9,21 @@
 
 #include <iostream>
 
+#include "cut_runs.hpp"
 #include "cut_state.hpp"
-#include "harness/child.hpp"
-#include "harness/login.hpp"
-#include "harness/workdir.hpp"
 #include "outcome.hpp"
-#include "scenarios.hpp"
-#include "seam_log.hpp"
 
 namespace fault {
 namespace {
 
-const harness::test_login& login() {
-    static const harness::test_login instance;
-    return instance;
-}
-
 constexpr const char* variants[] = {"power-cut", "power-cut-torn"};
 
-class PowerCut : public ::testing::TestWithParam<scenario> {
-protected:
-    harness::run_result run(const char* program, const std::string& keys, const std::string& at = "",
-                            const std::string& kind = "") {
-        logs_.remove("calls.log");
-        harness::run_options options{program, data_.path(),
-                                     {{"TESSARIN_CONFIG", login().settings_path()},
-                                      {"TESSARIN_FAULT_LOG", logs_.file("calls.log")},
-                                      {"TESSARIN_FAULT_AT", at},
-                                      {"TESSARIN_FAULT_KIND", kind}}};
-        return harness::run(options, login().keys() + keys);
-    }
-
-    std::string calls_made() const { return logs_.read("calls.log").value_or("(none)"); }
-
-    harness::scratch_dir data_{"power-cut"};
-    harness::scratch_dir logs_{"power-cut-log"};
-};
+class PowerCut : public cut_runs, public ::testing::TestWithParam<scenario> {};
 
 TEST_P(PowerCut, NothingConfirmedIsLostAtAnyCall) {
     const scenario& sc = GetParam();
     data_.restore(sc.before);
-    const harness::run_result plain = run(TESSARIN_FAULTY, sc.keys);
+    const harness::run_result plain = run_faulty(sc.keys);
     const std::vector<seam_call> calls = read_seam_log(logs_.file("calls.log"));
     ASSERT_TRUE(check_outcome(expect::done, sc, plain, data_.snapshot()))
         << "in the plain run; it said:\n" << plain.output;
@@ -63,13 +37,13 @@ TEST_P(PowerCut, NothingConfirmedIsLostAtAnyCall) {
         for (const char* variant : variants) {
             SCOPED_TRACE(std::string(variant) + " " + where);
             data_.restore(sc.before);
-            const harness::run_result cut = run(TESSARIN_FAULTY, sc.keys, std::to_string(at), variant);
+            const harness::run_result cut = run_faulty(sc.keys, at, variant);
             const file_map left = data_.snapshot();
             ++cuts;
             ASSERT_TRUE(check_after_cut(sc, cut, left))
                 << "\nit said:\n" << cut.output << "\ncalls made:\n" << calls_made();
 
-            const harness::run_result next = run(TESSARIN_PROGRAM, follow_up_keys(sc, left));
+            const harness::run_result next = run_real(follow_up_keys(sc, left));
             const file_map after = data_.snapshot();
             ASSERT_TRUE(check_follow_up(sc, sc.before, cut.output, left, next, after))
                 << "\nthe cut run said:\n" << cut.output << "\nthe recovery run said:\n" << next.output;
