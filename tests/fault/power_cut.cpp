@@ -50,8 +50,9 @@ namespace {
 struct inode {
     bool is_link = false;
     std::string link_target;
-    // The model's own read-only descriptor: it keeps the file and its
-    // current bytes readable after the program has removed its last name.
+    // The model's own read-only descriptor, held until the program ends: it
+    // keeps the file and its current bytes readable after the program has
+    // removed its last name.
     int shadow = -1;
     std::string flushed;
 };
@@ -122,41 +123,42 @@ bool is_bare_name(const char* path) {
            std::strcmp(path, "..") != 0;
 }
 
-std::size_t add_file(const std::string& name, std::string flushed) {
+// Starts following the file at name, with nothing of it flushed yet.
+std::size_t add_file(const std::string& name) {
     inode node;
     node.shadow = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (node.shadow < 0) broken("cannot open " + name + " to follow it: " + std::strerror(errno));
-    node.flushed = std::move(flushed);
     state().inodes.push_back(std::move(node));
     return state().inodes.size() - 1;
 }
 
+struct folder_entry {
+    std::string name;
+    struct stat st;
+};
+
 // Regular files and symbolic links: the kinds of entry the program makes,
 // removes or replaces. Anything else in the folder is left as it is.
-listing read_folder(std::vector<std::pair<std::string, struct stat>>* found) {
+std::vector<folder_entry> list_folder() {
     struct stat settings {};
     const bool have_settings = ::stat(state().settings_path.c_str(), &settings) == 0;
     DIR* dir = ::opendir(".");
     if (dir == nullptr) broken(std::string("cannot list the folder: ") + std::strerror(errno));
-    listing names;
+    std::vector<folder_entry> entries;
     while (const dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        struct stat st {};
-        if (name == "." || name == ".." || ::lstat(name.c_str(), &st) < 0) continue;
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
-        if (have_settings && same_file(st, settings)) continue;
-        names[name] = 0;
-        if (found != nullptr) found->emplace_back(name, st);
+        folder_entry entry{e->d_name, {}};
+        if (entry.name == "." || entry.name == ".." || ::lstat(e->d_name, &entry.st) < 0) continue;
+        if (!S_ISREG(entry.st.st_mode) && !S_ISLNK(entry.st.st_mode)) continue;
+        if (have_settings && same_file(entry.st, settings)) continue;
+        entries.push_back(std::move(entry));
     }
     ::closedir(dir);
-    return names;
+    return entries;
 }
 
 void begin() {
     model& m = state();
-    std::vector<std::pair<std::string, struct stat>> found;
-    (void)read_folder(&found);
-    for (const auto& [name, st] : found) {
+    for (const auto& [name, st] : list_folder()) {
         if (S_ISLNK(st.st_mode)) {
             inode link;
             link.is_link = true;
@@ -167,7 +169,7 @@ void begin() {
             m.inodes.push_back(std::move(link));
             m.live[name] = m.inodes.size() - 1;
         } else {
-            std::size_t id = add_file(name, "");
+            std::size_t id = add_file(name);
             m.inodes[id].flushed = read_all(m.inodes[id].shadow);
             m.live[name] = id;
         }
@@ -197,11 +199,12 @@ struct disk_entry {
     model& m = state();
     // The program's own view must be what the model followed, or the
     // rebuilt folder would be made up.
-    listing real = read_folder(nullptr);
+    std::set<std::string> real;
+    for (const folder_entry& entry : list_folder()) real.insert(entry.name);
     for (const auto& [name, id] : m.live) {
         if (real.erase(name) == 0) broken(name + " is gone, but the program never removed it");
     }
-    if (!real.empty()) broken(real.begin()->first + " appeared without the program making it");
+    if (!real.empty()) broken(*real.begin() + " appeared without the program making it");
 
     std::mt19937 rng(static_cast<std::mt19937::result_type>(m.cut_at));
     std::vector<disk_entry> disk;
@@ -228,8 +231,7 @@ struct disk_entry {
                         entry.mode);
         if (fd < 0) broken("cannot make " + entry.name + ": " + std::strerror(errno));
         write_all(fd, entry.bytes, entry.name);
-        if (::fchmod(fd, entry.mode) < 0) broken("cannot set the mode of " + entry.name);
-        ::close(fd);
+        if (::fchmod(fd, entry.mode) < 0 || ::close(fd) < 0) broken("cannot finish " + entry.name);
     }
     ::kill(::getpid(), SIGKILL);
     std::abort();  // not reached
@@ -283,7 +285,7 @@ void opened(const char* path, int flags, int fd) {
         if (m.inodes[id].is_link) broken(std::string("opened the link ") + path);
     } else {
         if ((flags & O_CREAT) == 0) broken(std::string("opened ") + path + ", which the model lacks");
-        id = add_file(path, "");  // a new file: nothing of it is on disk yet
+        id = add_file(path);
         m.live[path] = id;
     }
     if (!same_file(st, stat_of(m.inodes[id].shadow))) {
