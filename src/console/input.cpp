@@ -23,8 +23,12 @@ void flush_output() { out().flush(); }
 
 }  // namespace
 
-input::input(int fd, void (*before_wait)())
-    : fd_(fd), before_wait_(before_wait), buf_(std::make_unique<char[]>(buffer_size)) {}
+input::input(int fd, void (*before_answer)())
+    : fd_(fd), before_answer_(before_answer), buf_(std::make_unique<char[]>(buffer_size)) {}
+
+void input::before_answer() const {
+    if (before_answer_ != nullptr) before_answer_();
+}
 
 bool input::fill() {
     if (eof_) return false;
@@ -36,7 +40,7 @@ bool input::fill() {
         begin_ = 0;
     }
     if (end_ == buffer_size) return true;  // a full buffer of pending input
-    if (before_wait_ != nullptr) before_wait_();
+    before_answer();
     ssize_t n;
     do {
         n = ::read(fd_, buf_.get() + end_, buffer_size - end_);
@@ -96,6 +100,7 @@ void input::discard_pending() {
 }
 
 read_result input::read_number(std::int32_t& out) {
+    before_answer();
     if (!skip_space()) return read_result::ended;
     bool negative = false;
     if (peek() == '+' || peek() == '-') negative = get() == '-';
@@ -116,6 +121,7 @@ read_result input::read_number(std::int32_t& out) {
 }
 
 read_result input::read_real(float& out) {
+    before_answer();
     if (!skip_space()) return read_result::ended;
     std::string text;
     if (peek() == '+' || peek() == '-') text += static_cast<char>(get());
@@ -142,6 +148,7 @@ read_result input::read_real(float& out) {
 }
 
 read_result input::read_word(std::span<char> buf, std::size_t& length) {
+    before_answer();
     length = 0;
     if (!skip_space()) return read_result::ended;
     while (peek() >= 0 && !is_space(peek())) {
@@ -154,6 +161,7 @@ read_result input::read_word(std::span<char> buf, std::size_t& length) {
 }
 
 read_result input::read_line(std::span<char> buf, std::size_t& length) {
+    before_answer();
     length = 0;
     if (peek() < 0) {
         ended_ = true;

@@ -20,8 +20,11 @@ enum class read_result {
 
 class input {
 public:
-    // before_wait runs before each read that may block (to flush prompts).
-    explicit input(int fd, void (*before_wait)() = nullptr);
+    // before_answer runs before each answer is taken and before each read
+    // that may block, so that every text written so far (prompts, and the
+    // confirmation of the last change) is out first, also when the answer
+    // is already in the buffer.
+    explicit input(int fd, void (*before_answer)() = nullptr);
 
     // Signed 32-bit integer, as %d reads it; the rest of the line stays
     // pending. A number out of range is not a number.
@@ -53,6 +56,7 @@ public:
     void take_in_ready();
 
 private:
+    void before_answer() const;
     int peek();
     int peek_at(std::size_t ahead);
     int get();
@@ -62,7 +66,7 @@ private:
     bool drop_line();
 
     int fd_;
-    void (*before_wait_)();
+    void (*before_answer_)();
     std::unique_ptr<char[]> buf_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -3,34 +3,35 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "harness/login.hpp"
+#include "support/login_settings.hpp"
 
 namespace fault {
 namespace {
 
-const harness::test_login& login() {
-    static const harness::test_login instance;
+const support::login_settings_file& login() {
+    static const support::login_settings_file instance;
     return instance;
 }
 
 }  // namespace
 
-harness::run_result cut_runs::run(const char* program, const std::string& keys,
+support::run_result cut_runs::run(const char* program, const std::string& keys,
                                   const std::string& at, const std::string& kind) {
     logs_.remove("calls.log");
-    harness::run_options options{program, data_.path(),
-                                 {{"TESSARIN_CONFIG", login().settings_path()},
-                                  {"TESSARIN_FAULT_LOG", logs_.file("calls.log")},
-                                  {"TESSARIN_FAULT_AT", at},
-                                  {"TESSARIN_FAULT_KIND", kind}}};
-    return harness::run(options, login().keys() + keys);
+    support::launch_options options{.argv = {program},
+                                    .folder = data_.path(),
+                                    .env = {{"TESSARIN_CONFIG", login().path()},
+                                            {"TESSARIN_FAULT_LOG", logs_.file("calls.log")},
+                                            {"TESSARIN_FAULT_AT", at},
+                                            {"TESSARIN_FAULT_KIND", kind}}};
+    return support::run(options, login().keys() + keys);
 }
 
-harness::run_result cut_runs::run_faulty(const std::string& keys, long at, const std::string& kind) {
+support::run_result cut_runs::run_faulty(const std::string& keys, long at, const std::string& kind) {
     return run(TESSARIN_FAULTY, keys, at == 0 ? "" : std::to_string(at), kind);
 }
 
-harness::run_result cut_runs::run_real(const std::string& keys) {
+support::run_result cut_runs::run_real(const std::string& keys) {
     return run(TESSARIN_PROGRAM, keys, "", "");
 }
 

@@ -1,13 +1,13 @@
 #include "cut_state.hpp"
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <optional>
 #include <set>
 
-#include "harness/records.hpp"
 #include "outcome.hpp"
+#include "support/quote.hpp"
+#include "support/records.hpp"
 
 namespace fault {
 namespace {
@@ -15,26 +15,38 @@ namespace {
 using ::testing::AssertionFailure;
 using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
+using support::file_entry;
 
-std::optional<std::string> find(const file_map& files, const std::string& name) {
+std::optional<file_entry> find(const file_map& files, const std::string& name) {
     auto it = files.find(name);
     if (it == files.end()) return std::nullopt;
     return it->second;
 }
 
-std::optional<std::string> whole_records(const std::optional<std::string>& bytes, std::size_t size) {
-    if (!bytes) return std::nullopt;
-    return bytes->substr(0, bytes->size() / size * size);
+std::string show(const std::optional<file_entry>& entry) {
+    return entry ? support::describe(*entry) : "(missing)";
+}
+
+std::string show(const std::optional<std::string>& bytes) {
+    return bytes ? support::quoted(*bytes) : "(missing)";
+}
+
+// The whole records of a plain file's bytes; nothing for a missing file.
+std::optional<std::string> whole_records(const file_map& files, const std::string& name,
+                                         std::size_t size) {
+    std::optional<file_entry> entry = find(files, name);
+    if (!entry) return std::nullopt;
+    return entry->bytes.substr(0, entry->bytes.size() / size * size);
 }
 
 // A registration or a bill appends one record: the whole records are the
 // old ones, or the old ones and the new record once it is flushed.
 AssertionResult check_appended(const scenario& sc, bool confirmed, const file_map& files) {
     const std::size_t size =
-        sc.what == action::add_customer ? harness::customer_size : harness::bill_size;
-    const std::optional<std::string> now = whole_records(find(files, sc.record_file), size);
-    const std::optional<std::string> old = whole_records(find(sc.before, sc.record_file), size);
-    const std::optional<std::string> added = whole_records(find(sc.after, sc.record_file), size);
+        sc.what == action::add_customer ? support::customer_size : support::bill_size;
+    const std::optional<std::string> now = whole_records(files, sc.record_file, size);
+    const std::optional<std::string> old = whole_records(sc.before, sc.record_file, size);
+    const std::optional<std::string> added = whole_records(sc.after, sc.record_file, size);
     if (confirmed && now != added) {
         return AssertionFailure() << "the program confirmed the record, but the whole records of "
                                   << sc.record_file << " are " << show(now) << " instead of "
@@ -52,9 +64,9 @@ AssertionResult check_appended(const scenario& sc, bool confirmed, const file_ma
 
 // A deletion replaces the bill file whole: it is the old one or the new one.
 AssertionResult check_replaced(const scenario& sc, bool confirmed, const file_map& files) {
-    const std::optional<std::string> now = find(files, sc.record_file);
-    const std::optional<std::string> old = find(sc.before, sc.record_file);
-    const std::optional<std::string> replaced = find(sc.after, sc.record_file);
+    const std::optional<file_entry> now = find(files, sc.record_file);
+    const std::optional<file_entry> old = find(sc.before, sc.record_file);
+    const std::optional<file_entry> replaced = find(sc.after, sc.record_file);
     if (confirmed && now != replaced) {
         return AssertionFailure() << "the program said what the deletion did, but "
                                   << sc.record_file << " is " << show(now) << " instead of "
@@ -69,12 +81,12 @@ AssertionResult check_replaced(const scenario& sc, bool confirmed, const file_ma
 
 AssertionResult check_counter(const scenario& sc, const file_map& files) {
     if (sc.counter_file.empty()) return AssertionSuccess();
-    const std::optional<std::string> now = find(files, sc.counter_file);
-    if (now == find(sc.before, sc.counter_file)) return AssertionSuccess();
-    if (sc.number != 0 && now == std::to_string(sc.number)) return AssertionSuccess();
+    const std::optional<file_entry> now = find(files, sc.counter_file);
+    const std::optional<file_entry> old = find(sc.before, sc.counter_file);
+    if (now == old) return AssertionSuccess();
+    if (sc.number != 0 && now == file_entry(std::to_string(sc.number))) return AssertionSuccess();
     return AssertionFailure() << sc.counter_file << " is " << show(now) << ", neither the old "
-                              << show(find(sc.before, sc.counter_file)) << " nor the new \""
-                              << sc.number << "\"";
+                              << show(old) << " nor the new \"" << sc.number << "\"";
 }
 
 AssertionResult check_untouched(const scenario& sc, const file_map& files) {
@@ -93,9 +105,9 @@ AssertionResult check_untouched(const scenario& sc, const file_map& files) {
 
 }  // namespace
 
-AssertionResult check_after_cut(const scenario& sc, const harness::run_result& cut,
+AssertionResult check_after_cut(const scenario& sc, const support::run_result& cut,
                                 const file_map& files) {
-    if (!WIFSIGNALED(cut.status) || WTERMSIG(cut.status) != SIGKILL || !cut.errors.empty()) {
+    if (!cut.status.ended_by(SIGKILL) || !cut.errors.empty()) {
         return AssertionFailure() << "the cut should end the program with SIGKILL; it "
                                   << cut.describe_end() << "; standard error:\n" << cut.errors;
     }

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/child.hpp"
+#include "support/child_process.hpp"
 #include "scenarios.hpp"
 
 namespace fault {
 
-::testing::AssertionResult check_after_cut(const scenario& sc, const harness::run_result& cut,
+::testing::AssertionResult check_after_cut(const scenario& sc, const support::run_result& cut,
                                            const file_map& files);
 
 }  // namespace fault

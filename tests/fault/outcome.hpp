@@ -8,11 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "harness/child.hpp"
+#include "support/child_process.hpp"
 #include "scenarios.hpp"
 #include "seam_log.hpp"
 
@@ -32,18 +31,13 @@ const char* name_of(expect e);
 // Words that only a successful action writes.
 bool says_done(const std::string& output);
 
-// Files as a failure message shows them: printable bytes as they are, the
-// rest in hex, with the size.
-std::string show(const std::optional<std::string>& bytes);
-std::string show(const file_map& files);
-
 // What breaking `call` in the way `kind` must lead to, given the calls a
 // plain run of the scenario makes.
 expect expected_outcome(const scenario& sc, const std::vector<seam_call>& plain_calls,
                         const seam_call& call, const std::string& kind);
 
 ::testing::AssertionResult check_outcome(expect e, const scenario& sc,
-                                         const harness::run_result& run, const file_map& files);
+                                         const support::run_result& run, const file_map& files);
 
 // The input of the good run that follows a broken one: it registers a
 // customer, bills that customer, and for deletions deletes a bill nobody has.
@@ -53,7 +47,7 @@ std::string follow_up_keys(const scenario& sc, const file_map& files);
 // the files or in what the broken run said), and stored whole records.
 ::testing::AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault,
                                            const std::string& fault_output,
-                                           const file_map& before, const harness::run_result& run,
+                                           const file_map& before, const support::run_result& run,
                                            const file_map& after);
 
 }  // namespace fault

@@ -2,7 +2,6 @@
 // where it decides what the disk holds: without these, a model that only
 // killed the program would pass every other power-cut test.
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,8 @@
 #include <optional>
 
 #include "cut_runs.hpp"
-#include "outcome.hpp"
+#include "support/quote.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace fault {
 namespace {
@@ -60,12 +60,12 @@ TEST_P(PowerCutModel, KeepsOnlyWhatWasFlushed) {
     ASSERT_NE(at, 0) << "a plain run makes no call " << c.cut_before;
 
     data_.restore(sc.before);
-    const harness::run_result cut = run_faulty(sc.keys, at, "power-cut");
-    EXPECT_TRUE(WIFSIGNALED(cut.status) && WTERMSIG(cut.status) == SIGKILL) << cut.describe_end();
+    const support::run_result cut = run_faulty(sc.keys, at, "power-cut");
+    EXPECT_TRUE(cut.status.ended_by(SIGKILL)) << cut.describe_end();
     EXPECT_EQ(cut.errors, "");
     const file_map left = data_.snapshot();
     EXPECT_EQ(left, c.disk(sc)) << "after a cut before call " << at << " " << c.cut_before << ":"
-                                << show(left);
+                                << support::describe(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, PowerCutModel, ::testing::ValuesIn(model_cases),
@@ -85,11 +85,12 @@ TEST_F(PowerCutTorn, AnUnflushedAppendArrivesInPart) {
         ASSERT_NE(at, 0) << name;
         data_.restore(sc.before);
         (void)run_faulty(sc.keys, at, "power-cut-torn");
-        const std::string old = sc.before.count(sc.record_file) != 0 ? sc.before.at(sc.record_file) : "";
-        const std::string added = sc.after.at(sc.record_file);
+        const std::string old =
+            sc.before.count(sc.record_file) != 0 ? sc.before.at(sc.record_file).bytes : "";
+        const std::string added = sc.after.at(sc.record_file).bytes;
         const std::optional<std::string> now = data_.read(sc.record_file);
         ASSERT_TRUE(now && now->size() >= old.size() && added.starts_with(*now))
-            << name << ": " << sc.record_file << " is " << show(now)
+            << name << ": " << sc.record_file << " is " << (now ? support::quoted(*now) : "(missing)")
             << ", not the old records followed by a part of the new one";
         if (now->size() > old.size() && now->size() < added.size()) ++in_part;
     }

@@ -23,7 +23,7 @@ class PowerCut : public cut_runs, public ::testing::TestWithParam<scenario> {};
 TEST_P(PowerCut, NothingConfirmedIsLostAtAnyCall) {
     const scenario& sc = GetParam();
     data_.restore(sc.before);
-    const harness::run_result plain = run_faulty(sc.keys);
+    const support::run_result plain = run_faulty(sc.keys);
     const std::vector<seam_call> calls = read_seam_log(logs_.file("calls.log"));
     ASSERT_TRUE(check_outcome(expect::done, sc, plain, data_.snapshot()))
         << "in the plain run; it said:\n" << plain.output;
@@ -37,13 +37,13 @@ TEST_P(PowerCut, NothingConfirmedIsLostAtAnyCall) {
         for (const char* variant : variants) {
             SCOPED_TRACE(std::string(variant) + " " + where);
             data_.restore(sc.before);
-            const harness::run_result cut = run_faulty(sc.keys, at, variant);
+            const support::run_result cut = run_faulty(sc.keys, at, variant);
             const file_map left = data_.snapshot();
             ++cuts;
             ASSERT_TRUE(check_after_cut(sc, cut, left))
                 << "\nit said:\n" << cut.output << "\ncalls made:\n" << calls_made();
 
-            const harness::run_result next = run_real(follow_up_keys(sc, left));
+            const support::run_result next = run_real(follow_up_keys(sc, left));
             const file_map after = data_.snapshot();
             ASSERT_TRUE(check_follow_up(sc, sc.before, cut.output, left, next, after))
                 << "\nthe cut run said:\n" << cut.output << "\nthe recovery run said:\n" << next.output;

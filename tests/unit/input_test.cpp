@@ -244,3 +244,34 @@ TEST(BeforeWait, RunsBeforeEveryRead) {
 }
 
 }  // namespace
+
+namespace {
+
+int answers_announced = 0;
+void count_announcement() { ++answers_announced; }
+
+// Answers piped in at once are all in the buffer after the first read; the
+// texts written before each of them must still go out first.
+TEST(BeforeAnswer, RunsBeforeEveryReadAlsoWhenTheAnswerIsBuffered) {
+    int fd = test::input_fd("1 2.5 word\nline\n");
+    input in(fd, count_announcement);
+    answers_announced = 0;
+    std::int32_t number = 0;
+    float real = 0;
+    char buf[20];
+    std::size_t length = 0;
+    ASSERT_EQ(in.read_number(number), read_result::ok);
+    int after_first = answers_announced;
+    EXPECT_GE(after_first, 1);
+    ASSERT_EQ(in.read_real(real), read_result::ok);
+    EXPECT_EQ(answers_announced, after_first + 1);
+    ASSERT_EQ(in.read_word(buf, length), read_result::ok);
+    EXPECT_EQ(answers_announced, after_first + 2);
+    in.discard_pending();
+    ASSERT_EQ(in.read_line(buf, length), read_result::ok);
+    EXPECT_EQ(answers_announced, after_first + 3);
+    EXPECT_STREQ(buf, "line");
+    ::close(fd);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The cases of one transcript file, as read from it. The file format is
-// described at the top of main.cpp.
+// described at the top of main.cpp; its byte strings in
+// support/byte_tokens.hpp.
 #pragma once
 
 #include <sys/types.h>
@@ -11,7 +12,7 @@
 namespace e2e {
 
 // A file in the case's folder, before the run or as expected after it.
-struct file_spec {
+struct expected_file {
     std::string name;
     enum class kind { bytes, symlink, same } what = kind::bytes;
     std::string content;  // the bytes, or the symlink's target
@@ -37,12 +38,12 @@ struct test_case {
     std::string user = "clerk";
     std::string password = "s3cret";
 
-    std::vector<file_spec> before;
+    std::vector<expected_file> before;
     std::vector<step> steps;
     std::vector<std::string> rest_has;
     std::vector<std::string> rest_lacks;
     bool rest_checked() const { return !rest_has.empty() || !rest_lacks.empty(); }
-    std::vector<file_spec> after;
+    std::vector<expected_file> after;
 
     int exit_code = 0;
     int term_signal = 0;  // non-zero: the program must end killed by it
