@@ -168,12 +168,16 @@ std::int32_t highest_id(const std::vector<Rec>& recs) {
     return top;
 }
 
-// The number the next good run must issue: one more than the counter, or
-// than the highest record when the counter is missing or damaged.
-std::int32_t next_number(const file_map& files, const std::string& counter, std::int32_t top) {
+// The number the next good run must issue: one more than the larger of the
+// counter and the last whole record's number, or than the highest record
+// when the counter is missing or damaged.
+template <class Rec>
+std::int32_t next_number(const file_map& files, const std::string& counter,
+                         const std::vector<Rec>& recs) {
     std::optional<file_entry> text = find(files, counter);
     std::optional<std::int32_t> last = text ? support::counter_in(text->bytes) : std::nullopt;
-    return (last ? *last : top) + 1;
+    if (!last) return highest_id(recs) + 1;
+    return std::max(*last, recs.empty() ? 0 : recs.back().id) + 1;
 }
 
 // Every number that is already out: in a counter, on a record, or told.
@@ -263,8 +267,8 @@ AssertionResult check_outcome(expect e, const scenario& sc, const support::run_r
 }
 
 std::string follow_up_keys(const scenario& sc, const file_map& files) {
-    std::int32_t customer = next_number(
-        files, "cus.txt", highest_id(support::customers_in(bytes_of(files, "cust.txt"))));
+    std::int32_t customer =
+        next_number(files, "cus.txt", support::customers_in(bytes_of(files, "cust.txt")));
     std::string keys = "1\nNext Up\n1.5\n2\n" + std::to_string(customer) + "\n9\n";
     if (sc.what == action::delete_bill) keys += "4\n9999\n";
     return keys;
@@ -276,10 +280,8 @@ AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault
     if (AssertionResult r = clean_end(run); !r) return r << " (in the good run after the fault)";
     const std::string old_customers = bytes_of(before, "cust.txt");
     const std::string old_bills = bytes_of(before, "bill1.txt");
-    const std::int32_t customer =
-        next_number(before, "cus.txt", highest_id(support::customers_in(old_customers)));
-    const std::int32_t bill =
-        next_number(before, "bi.txt", highest_id(support::bills_in(old_bills)));
+    const std::int32_t customer = next_number(before, "cus.txt", support::customers_in(old_customers));
+    const std::int32_t bill = next_number(before, "bi.txt", support::bills_in(old_bills));
 
     const std::int64_t seen_customer =
         highest_seen({&before_fault, &before}, "cus.txt", "cust.txt", true, fault_output);
