@@ -75,11 +75,12 @@ read_outcome terminal_failure(std::string& error, const char* what) {
 
 read_outcome ask(const char* prompt, secret& line, std::string& error) {
     int out = prompt_fd();
-    if (!write_all(out, prompt)) return terminal_failure(error, "the prompt could not be written");
     line_outcome got;
     {
         console::terminal_state quiet(STDIN_FILENO, console::terminal_mode::no_echo);
         if (!quiet.active()) return terminal_failure(error, "echo could not be turned off on the terminal");
+        // Only once echo is off: a key typed the moment the prompt shows is not echoed.
+        if (!write_all(out, prompt)) return terminal_failure(error, "the prompt could not be written");
         got = read_line(STDIN_FILENO, line);
         if (!quiet.restore()) return terminal_failure(error, "echo could not be turned on again on the terminal");
     }
