@@ -100,7 +100,11 @@ void check_file(const file_spec& want, const std::vector<file_spec>& before, con
         problems.push_back(want.name + (link ? " is no longer a symlink" : " is not a plain file"));
         return;
     }
-    if (got->content != spec->content) {
+    if (spec->what == file_spec::kind::contains) {
+        if (got->content.find(spec->content) == std::string::npos) {
+            problems.push_back(want.name + " lacks " + quoted(spec->content) + ": " + quoted(got->content));
+        }
+    } else if (got->content != spec->content) {
         problems.push_back(difference(want.name + (link ? "'s target" : ""), spec->content, got->content));
     }
     std::optional<mode_t> perm = want.perm ? want.perm : spec->perm;
@@ -139,7 +143,11 @@ std::vector<std::string> compare(const test_case& c, const std::vector<file_spec
     std::vector<std::string> problems;
     if (!run.failure.empty()) problems.push_back(run.failure);
     check_screen(c, run, problems);
-    if (!run.errors.empty()) problems.push_back("standard error is not empty: " + quoted(run.errors));
+    if (c.errors) {
+        if (run.errors != *c.errors) problems.push_back(difference("standard error", *c.errors, run.errors));
+    } else if (!run.errors.empty()) {
+        problems.push_back("standard error is not empty: " + quoted(run.errors));
+    }
     check_status(c, run, problems);
     // A program killed outright had no chance to restore the mode.
     if (c.pty && !run.killed && !run.mode_change.empty()) {

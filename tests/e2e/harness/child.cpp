@@ -1,6 +1,7 @@
 #include "child.hpp"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,9 @@
 
 namespace e2e {
 
-exec_plan::exec_plan(const std::vector<std::string>& argv, const std::string& dir)
-    : args_(argv), dir_(dir) {
+exec_plan::exec_plan(const std::vector<std::string>& argv, const std::string& dir,
+                     const std::vector<int>& ignored)
+    : args_(argv), dir_(dir), ignored_(ignored) {
     for (std::string& a : args_) argv_.push_back(a.data());
     argv_.push_back(nullptr);
 }
@@ -25,6 +27,12 @@ void exec_plan::run() const {
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
         ::signal(sig, SIG_DFL);
     }
+    // As nohup and background jobs of a shell without job control start
+    // their programs.
+    for (int sig : ignored_) ::signal(sig, SIG_IGN);
+    // A program ended by SIGQUIT must not leave a core file in the folder.
+    struct rlimit no_core = {0, 0};
+    (void)::setrlimit(RLIMIT_CORE, &no_core);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

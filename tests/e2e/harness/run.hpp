@@ -14,6 +14,7 @@ namespace e2e {
 struct command {
     std::vector<std::string> argv;  // argv[0] is the program's path
     std::string dir;                // working folder
+    std::vector<int> ignored;       // signals ignored when it starts
 };
 
 struct run_result {

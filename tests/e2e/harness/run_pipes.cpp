@@ -35,7 +35,7 @@ run_result run_with_pipes(const command& cmd, std::string_view input) {
         return result;
     }
     in.write.reset();
-    exec_plan plan(cmd.argv, cmd.dir);
+    exec_plan plan(cmd.argv, cmd.dir, cmd.ignored);
     pid_t pid = ::fork();
     if (pid < 0) {
         result.failure = std::string("fork: ") + std::strerror(errno);

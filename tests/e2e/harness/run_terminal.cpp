@@ -69,6 +69,7 @@ public:
     bool show(const step& s);
     bool type(const step& s);
     bool quiet(const step& s);
+    bool signal(const step& s);
     std::vector<source>& sources() { return sources_; }
 
 private:
@@ -125,6 +126,15 @@ bool session::quiet(const step& s) {
     return true;
 }
 
+// As a key like Ctrl-C sends its signal: to the foreground job, whichever
+// process group that is.
+bool session::signal(const step& s) {
+    pid_t group = ::tcgetpgrp(master_);
+    if (group <= 0) return fail(s, std::string("no foreground job to signal: ") + std::strerror(errno));
+    if (::kill(-group, s.sig) < 0) return fail(s, std::string("kill: ") + std::strerror(errno));
+    return true;
+}
+
 }  // namespace
 
 run_result run_on_terminal(const command& cmd, const std::vector<step>& steps) {
@@ -136,7 +146,7 @@ run_result run_on_terminal(const command& cmd, const std::vector<step>& steps) {
     }
     struct termios mode = line_mode();
     struct winsize size = {24, 80, 0, 0};
-    exec_plan plan(cmd.argv, cmd.dir);
+    exec_plan plan(cmd.argv, cmd.dir, cmd.ignored);
     int master_fd = -1;
     pid_t pid = ::forkpty(&master_fd, nullptr, &mode, &size);
     if (pid < 0) {
@@ -157,9 +167,10 @@ run_result run_on_terminal(const command& cmd, const std::vector<step>& steps) {
     session s(master.get(), err.read.get(), result);
     for (const step& st : steps) {
         if (!result.failure.empty()) break;
-        bool ok = st.what == step::kind::show ? s.show(st)
-                  : st.what == step::kind::type ? s.type(st)
-                                                : s.quiet(st);
+        bool ok = st.what == step::kind::show     ? s.show(st)
+                  : st.what == step::kind::type   ? s.type(st)
+                  : st.what == step::kind::signal ? s.signal(st)
+                                                  : s.quiet(st);
         if (!ok) break;
     }
     // A case that went wrong is not waited out: what was shown is enough.
