@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "record_files.hpp"
+#include "support/failure.hpp"
 
 namespace bench {
 namespace {
@@ -28,7 +28,7 @@ public:
 
     int get() const { return fd_; }
     [[noreturn]] void fail(const char* op) const {
-        die(std::string(op) + " " + path_ + ": " + std::strerror(errno));
+        support::fail(std::string(op) + " " + path_ + ": " + std::strerror(errno));
     }
     void close() {
         int fd = fd_;
@@ -76,7 +76,7 @@ void sync(const unique_fd& f) {
 
 buffer baseline_buffer() {
     buffer b(static_cast<unsigned char*>(std::aligned_alloc(4096, baseline_buffer_bytes)));
-    if (!b) die("out of memory");
+    if (!b) support::fail("out of memory");
     return b;
 }
 
@@ -89,7 +89,7 @@ std::size_t raw_read(const char* path, unsigned char* buf) {
 }
 
 void copy_and_sync(const char* from, const char* to, unsigned char* buf) {
-    if (::unlink(to) < 0 && errno != ENOENT) die(std::string("unlink ") + to + ": " + std::strerror(errno));
+    if (::unlink(to) < 0 && errno != ENOENT) support::fail_errno(std::string("unlink ") + to);
     unique_fd in(from, O_RDONLY);
     unique_fd out(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
     while (std::size_t got = read_some(in, buf, baseline_buffer_bytes)) write_all(out, buf, got);

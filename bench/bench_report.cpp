@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "record_files.hpp"
+#include "support/failure.hpp"
 
 namespace bench {
 namespace {
@@ -120,7 +120,7 @@ void write_table(const collecting_reporter& r, const std::string& path) {
         sizes[k.substr(0, slash)].push_back(std::stol(k.substr(slash + 1)));
     }
     std::FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr) die("cannot write " + path);
+    if (f == nullptr) support::fail("cannot write " + path);
     std::fprintf(f, "# seconds per operation: records, min, median, max\n");
     for (auto& [name, ns] : sizes) {
         std::sort(ns.begin(), ns.end());
@@ -131,7 +131,7 @@ void write_table(const collecting_reporter& r, const std::string& path) {
         }
     }
     bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || failed) die("cannot write " + path);
+    if (std::fclose(f) != 0 || failed) support::fail("cannot write " + path);
 }
 
 }  // namespace bench

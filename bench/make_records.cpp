@@ -4,18 +4,18 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "guarded_main.hpp"
 #include "record_files.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 3) bench::die("usage: make_records DIR N");
-    long n = std::strtol(argv[2], nullptr, 10);
-    if (n < 1 || n > 100000000) bench::die("N must be from 1 to 100000000");
-    if (::mkdir(argv[1], 0700) < 0 && errno != EEXIST) {
-        bench::die(std::string("mkdir ") + argv[1] + ": " + std::strerror(errno));
-    }
-    bench::make_data_folder(argv[1], static_cast<std::int32_t>(n));
-    return 0;
+    return bench::guarded_main("make_records", [&] {
+        if (argc != 3) support::fail("usage: make_records DIR N");
+        long n = std::strtol(argv[2], nullptr, 10);
+        if (n < 1 || n > 100000000) support::fail("N must be from 1 to 100000000");
+        if (::mkdir(argv[1], 0700) < 0 && errno != EEXIST) support::fail_errno(std::string("mkdir ") + argv[1]);
+        bench::make_data_folder(argv[1], static_cast<std::int32_t>(n));
+        return 0;
+    });
 }

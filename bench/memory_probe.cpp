@@ -4,17 +4,18 @@
 // The login uses sha512crypt at its fewest rounds: a memory-hard hash
 // (yescrypt) would raise the peak above anything an operation might use and
 // so hide it.
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "child_process.hpp"
+#include "guarded_main.hpp"
 #include "record_files.hpp"
+#include "support/child_process.hpp"
+#include "support/login_settings.hpp"
+#include "support/program_texts.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -26,47 +27,43 @@ constexpr long limit_kib = 1024;
 struct session {
     const char* name;
     std::string (*keys)(long n, int run);  // what the operator types after the login
-    const char* expected;                  // proof that the operation did its work
+    std::string_view expected;             // proof that the operation did its work
 };
 
 std::string num(long n) { return std::to_string(n); }
 
 const session sessions[] = {
-    {"login and exit", [](long, int) { return std::string("5\n"); }, "login successfull"},
+    {"login and exit", [](long, int) { return std::string("5\n"); }, texts::welcome},
     {"display last bill", [](long n, int) { return "3\n" + num(n) + "\n" + num(n) + "\n5\n"; },
-     "Electricity Bill"},
+     texts::bill},
     {"bill last customer", [](long n, int) { return "2\n" + num(n) + "\n100\n5\n"; },
-     "Bill has been generated successfully."},
+     texts::generated_done},
     {"add customer", [](long, int) { return std::string("1\nNew Customer\n3.5\n5\n"); },
-     "Record added successfully."},
+     texts::added_done},
     // Each run deletes another of the last bills, so every run drops one.
     {"delete a last bill", [](long n, int run) { return "4\n" + num(n - run) + "\n5\n"; },
-     "DELETED successfully."},
+     texts::deleted_end},
 };
 
 long peak_kib(const std::string& program, const std::string& dir, const session& s, long n, int run) {
-    bench::child c(program, dir);
-    c.send(std::string(bench::bench_user) + " " + bench::bench_password + "\n" + s.keys(n, run));
-    int exit_status = 0;
-    struct rusage usage = c.finish(exit_status);
-    if (exit_status != 0 || c.output().find(s.expected) == std::string::npos) {
-        bench::die(std::string(s.name) + ": the program did not do it; it wrote:\n" + c.output());
+    support::child_process c({.argv = {program}, .folder = dir});
+    c.send(bench::bench_login.user + " " + bench::bench_login.password + "\n" + s.keys(n, run));
+    support::exit_status status = c.finish(support::deadline_after(support::hang_limit));
+    if (!status.exited_with(0) || c.output().find(s.expected) == std::string::npos) {
+        support::fail(std::string(s.name) + ": the program did not do it (" + status.describe() +
+                      "); it wrote:\n" + c.output() + c.errors());
     }
-    return usage.ru_maxrss;  // KiB on Linux
+    return c.usage().ru_maxrss;  // KiB on Linux
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) bench::die("usage: memory_probe TESSARIN");
-    const std::string program = argv[1];
-    bench::temp_dir tmp;
+int probe(const std::string& program) {
+    support::scratch_folder tmp("bench");
     std::vector<std::string> dirs;
     for (long n : {small_records, large_records}) {
-        std::string dir = tmp.path() + "/" + std::to_string(n);
-        if (::mkdir(dir.c_str(), 0700) < 0) bench::die("mkdir " + dir + ": " + std::strerror(errno));
+        std::string dir = tmp.make_folder(std::to_string(n));
         bench::make_data_folder(dir, static_cast<std::int32_t>(n));
-        bench::write_settings(dir, "$6$", 1000);
+        support::write_login_settings(dir + "/tessarin.conf",
+                                      support::login_settings_text(bench::bench_login, {"$6$", 1000}));
         dirs.push_back(dir);
     }
 
@@ -91,4 +88,13 @@ int main(int argc, char** argv) {
                     s.name, growth, limit_kib, met ? "met" : "MISSED");
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::guarded_main("memory_probe", [&] {
+        if (argc != 2) support::fail("usage: memory_probe TESSARIN");
+        return probe(argv[1]);
+    });
 }

@@ -3,13 +3,18 @@
 // same hash (the default method of tessarin-passwd), each in a fresh
 // process, measured in turns in one run.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
+#include "guarded_main.hpp"
 #include "record_files.hpp"
+#include "support/child_process.hpp"
+#include "support/login_settings.hpp"
+#include "support/program_texts.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -17,6 +22,12 @@ constexpr int runs = 41;
 constexpr double startup_limit_s = 5e-3;
 // The login may cost the hash and what a pipe round trip costs beside it.
 constexpr double login_limit_ratio = 1.05;
+
+double now_seconds() {
+    return std::chrono::duration<double>(support::clock::now().time_since_epoch()).count();
+}
+
+support::clock::time_point limit() { return support::deadline_after(support::hang_limit); }
 
 struct spread {
     double min, median, max;
@@ -27,25 +38,9 @@ spread spread_of(std::vector<double> v) {
     return {v.front(), v[v.size() / 2], v.back()};
 }
 
-std::string hash_in(const std::string& dir) {
-    std::FILE* f = std::fopen((dir + "/tessarin.conf").c_str(), "r");
-    if (f == nullptr) bench::die("cannot read tessarin.conf");
-    char line[512];
-    std::string hash;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        std::string l = line;
-        if (l.starts_with("password_hash = ")) hash = l.substr(16, l.find('\n') - 16);
-    }
-    std::fclose(f);
-    if (hash.empty()) bench::die("no hash in tessarin.conf");
-    return hash;
-}
-
 double time_crypt(const std::string& timer, const std::string& dir, const std::string& hash) {
-    bench::child c(timer, dir, {bench::bench_password, hash});
-    int exit_status = 0;
-    (void)c.finish(exit_status);
-    if (exit_status != 0) bench::die("crypt_rn did not give the stored hash");
+    support::child_process c({.argv = {timer, bench::bench_login.password, hash}, .folder = dir});
+    if (!c.finish(limit()).exited_with(0)) support::fail("crypt_rn did not give the stored hash");
     return std::strtod(c.output().c_str(), nullptr);
 }
 
@@ -53,40 +48,37 @@ void print(const char* what, const spread& s) {
     std::printf("  %-34s %8.3f %8.3f %8.3f ms\n", what, s.min * 1e3, s.median * 1e3, s.max * 1e3);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) bench::die("usage: startup_probe TESSARIN CRYPT_TIMER");
-    const std::string program = argv[1];
-    const std::string timer = argv[2];
-    bench::temp_dir dir;
-    bench::write_settings(dir.path(), nullptr, 0);
-    const std::string hash = hash_in(dir.path());
+int probe(const std::string& program, const std::string& timer) {
+    support::scratch_folder dir("bench");
+    // The default method of tessarin-passwd: libcrypt's strongest.
+    const std::string hash = support::password_hash(bench::bench_login.password, {nullptr, 0});
+    support::write_login_settings(dir.file("tessarin.conf"),
+                                  support::login_settings_text(bench::bench_login.user, hash));
 
     std::vector<double> startup, login, hash_alone, paired, echo;
     for (int i = 0; i < runs; ++i) {
-        double t0 = bench::now_seconds();
-        bench::child c(program, dir.path());
-        std::size_t at = c.wait_for("please enter the username:");
-        startup.push_back(bench::now_seconds() - t0);
+        double t0 = now_seconds();
+        support::child_process c({.argv = {program}, .folder = dir.path()});
+        std::size_t at = c.read_until(texts::user_prompt, 0, limit());
+        startup.push_back(now_seconds() - t0);
 
-        double t1 = bench::now_seconds();
-        c.send(std::string(bench::bench_user) + " " + bench::bench_password + "\n");
-        c.wait_for("\n Enter your choice    ", at);
-        login.push_back(bench::now_seconds() - t1);
+        double t1 = now_seconds();
+        c.send(bench::bench_login.user + " " + bench::bench_login.password + "\n");
+        (void)c.read_until(texts::menu, at, limit());
+        login.push_back(now_seconds() - t1);
         c.send("5\n");
-        int exit_status = 0;
-        (void)c.finish(exit_status);
-        if (exit_status != 0 || c.output().find("login successfull") == std::string::npos) {
-            bench::die("the login failed; the program wrote:\n" + c.output());
+        support::exit_status status = c.finish(limit());
+        if (!status.exited_with(0) || c.output().find(texts::welcome) == std::string::npos) {
+            support::fail("the login failed (" + status.describe() + "); the program wrote:\n" + c.output() +
+                          c.errors());
         }
         hash_alone.push_back(time_crypt(timer, dir.path(), hash));
         // What starting any small program costs here, for comparison.
-        double t2 = bench::now_seconds();
-        bench::child e("/bin/echo", dir.path(), {"ready"});
-        e.wait_for("ready");
-        echo.push_back(bench::now_seconds() - t2);
-        (void)e.finish(exit_status);
+        double t2 = now_seconds();
+        support::child_process e({.argv = {"/bin/echo", "ready"}, .folder = dir.path()});
+        (void)e.read_until("ready", 0, limit());
+        echo.push_back(now_seconds() - t2);
+        (void)e.finish(limit());
         // Side by side, so that both see the same load on the machine.
         paired.push_back(login.back() / hash_alone.back());
     }
@@ -111,4 +103,13 @@ int main(int argc, char** argv) {
     std::printf("TARGET login vs crypt_rn alone (fastest of %d each) | %.3fx time | <= %.2fx | %s\n",
                 runs, ratio, login_limit_ratio, ratio <= login_limit_ratio ? "met" : "MISSED");
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::guarded_main("startup_probe", [&] {
+        if (argc != 3) support::fail("usage: startup_probe TESSARIN CRYPT_TIMER");
+        return probe(argv[1], argv[2]);
+    });
 }

@@ -17,12 +17,15 @@
 
 #include "baselines.hpp"
 #include "bench_report.hpp"
+#include "guarded_main.hpp"
 #include "record_files.hpp"
 #include "storage/bill_rewrite.hpp"
 #include "storage/coding.hpp"
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
 #include "storage/searches.hpp"
+#include "support/failure.hpp"
+#include "support/scratch_folder.hpp"
 
 using namespace storage;
 
@@ -46,7 +49,7 @@ std::string data_root;
 folder enter(benchmark::State& state) {
     folder f;
     f.path = data_root + "/" + std::to_string(state.range(0));
-    if (::chdir(f.path.c_str()) < 0) bench::die("chdir " + f.path + ": " + std::strerror(errno));
+    if (::chdir(f.path.c_str()) < 0) support::fail_errno("chdir " + f.path);
     f.customer_bytes = bench::file_size(customer_file);
     f.bill_bytes = bench::file_size(bill_file);
     return f;
@@ -161,7 +164,7 @@ void plain_append(benchmark::State& state) {
 void make_folders() {
     for (long n : sizes) {
         std::string dir = data_root + "/" + std::to_string(n);
-        if (::mkdir(dir.c_str(), 0700) < 0) bench::die("mkdir " + dir + ": " + std::strerror(errno));
+        if (::mkdir(dir.c_str(), 0700) < 0) support::fail_errno("mkdir " + dir);
         bench::make_data_folder(dir, static_cast<std::int32_t>(n));
         bench::write_bills(dir + "/" + append_file, static_cast<std::int32_t>(n));
     }
@@ -214,26 +217,24 @@ std::vector<char*> arguments(int argc, char** argv, std::string& table) {
     return args;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::string table;
     std::vector<char*> args = arguments(argc, argv, table);
     int n = static_cast<int>(args.size()) - 1;
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
-    std::string start_dir(4096, '\0');
-    if (::getcwd(start_dir.data(), start_dir.size()) == nullptr) bench::die("getcwd");
-    start_dir.resize(std::strlen(start_dir.c_str()));
-    bench::temp_dir dir;
-    data_root = dir.path();
-    make_folders();
-    register_all();
     bench::collecting_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (::chdir(start_dir.c_str()) < 0) bench::die("chdir " + start_dir);
+    {
+        support::scratch_folder dir("bench");
+        // The benchmarks move between the size folders; back here after.
+        support::current_folder_change here(dir.path());
+        data_root = dir.path();
+        make_folders();
+        register_all();
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+    }
 
     const std::vector<bench::comparison> comparisons = {
         {"scan/customers", "read/customers", true, 0.8},
@@ -244,4 +245,10 @@ int main(int argc, char** argv) {
     bench::print_ratios(reporter, comparisons, sizes, target_records);
     if (!table.empty()) bench::write_table(reporter, table);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::guarded_main("storage_bench", [&] { return run(argc, argv); });
 }

@@ -8,36 +8,37 @@
 #include <iostream>
 #include <sstream>
 
-#include "harness/child.hpp"
-#include "harness/login.hpp"
-#include "harness/workdir.hpp"
 #include "outcome.hpp"
 #include "scenarios.hpp"
 #include "seam_log.hpp"
+#include "support/child_process.hpp"
+#include "support/login_settings.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace fault {
 namespace {
 
-const harness::test_login& login() {
-    static const harness::test_login instance;
+const support::login_settings_file& login() {
+    static const support::login_settings_file instance;
     return instance;
 }
 
 class EveryCall : public ::testing::TestWithParam<scenario> {
 protected:
-    harness::run_result run(const std::string& keys, const std::string& log,
+    support::run_result run(const std::string& keys, const std::string& log,
                             const std::string& at = "", const std::string& kind = "") {
-        harness::run_options options{TESSARIN_FAULTY, data_.path(),
-                                     {{"TESSARIN_CONFIG", login().settings_path()},
-                                      {"TESSARIN_FAULT_LOG", log},
-                                      {"TESSARIN_FAULT_AT", at},
-                                      {"TESSARIN_FAULT_KIND", kind}}};
+        support::launch_options options{.argv = {TESSARIN_FAULTY},
+                                        .folder = data_.path(),
+                                        .env = {{"TESSARIN_CONFIG", login().path()},
+                                                {"TESSARIN_FAULT_LOG", log},
+                                                {"TESSARIN_FAULT_AT", at},
+                                                {"TESSARIN_FAULT_KIND", kind}}};
         logs_.remove("calls.log");
-        return harness::run(options, login().keys() + keys);
+        return support::run(options, login().keys() + keys);
     }
 
-    harness::scratch_dir data_{"fault"};
-    harness::scratch_dir logs_{"fault-log"};
+    support::scratch_folder data_{"fault"};
+    support::scratch_folder logs_{"fault-log"};
 };
 
 TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
@@ -45,7 +46,7 @@ TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
     const std::string log = logs_.file("calls.log");
 
     data_.restore(sc.before);
-    harness::run_result plain = run(sc.keys, log);
+    support::run_result plain = run(sc.keys, log);
     std::vector<seam_call> calls = read_seam_log(log);
     ASSERT_TRUE(check_outcome(expect::done, sc, plain, data_.snapshot()))
         << "in the plain run; it said:\n" << plain.output;
@@ -60,13 +61,13 @@ TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
             const expect e = expected_outcome(sc, calls, call, kind);
             points << " " << kind << " -> " << name_of(e) << ";";
             data_.restore(sc.before);
-            harness::run_result broken = run(sc.keys, log, std::to_string(call.index), kind);
+            support::run_result broken = run(sc.keys, log, std::to_string(call.index), kind);
             const file_map left = data_.snapshot();
             EXPECT_TRUE(check_outcome(e, sc, broken, left))
                 << "\nit said:\n" << broken.output << "\ncalls made:\n" << logs_.read("calls.log").value_or("");
             if (e == expect::done) continue;  // the same state as the plain run
 
-            harness::run_result next = run(follow_up_keys(sc, left), log);
+            support::run_result next = run(follow_up_keys(sc, left), log);
             EXPECT_TRUE(check_follow_up(sc, sc.before, broken.output, left, next, data_.snapshot()))
                 << "\nthe broken run said:\n" << broken.output;
         }

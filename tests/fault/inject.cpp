@@ -12,6 +12,8 @@
 //     eintr        -1 with EINTR before doing anything (close still closes)
 //     kill-before  SIGKILL before the call is made
 //     kill-after   SIGKILL right after it returned
+//     sigint       SIGINT to itself just before the call, which is then made
+//     sigterm      the same with SIGTERM
 //
 // The login settings file is read through the seam too; those calls are
 // neither counted nor logged, so numbering starts with the first data file.
@@ -31,7 +33,7 @@
 
 namespace {
 
-enum class kind { fail, zero, short_io, torn, eintr, kill_before, kill_after };
+enum class kind { fail, zero, short_io, torn, eintr, kill_before, kill_after, sigint, sigterm };
 
 struct config {
     long at = 0;  // 0: nothing misbehaves
@@ -98,6 +100,11 @@ auto run(bool chosen, int fail_errno, bool eintr_possible, Call&& call) -> declt
         }
         case kind::eintr:
             if (eintr_possible) return fail_with(EINTR);
+            return call();
+        case kind::sigint:
+        case kind::sigterm:
+            // Held back while a change is under way, the signal waits for its end.
+            ::kill(::getpid(), cfg.what == kind::sigint ? SIGINT : SIGTERM);
             return call();
         case kind::fail:
             return fail_with(fail_errno);
@@ -189,7 +196,8 @@ kind parse_kind(const char* text) {
         {"fail", kind::fail},   {"zero", kind::zero},
         {"short", kind::short_io}, {"torn", kind::torn},
         {"eintr", kind::eintr}, {"kill-before", kind::kill_before},
-        {"kill-after", kind::kill_after},
+        {"kill-after", kind::kill_after}, {"sigint", kind::sigint},
+        {"sigterm", kind::sigterm},
     };
     auto it = names.find(text);
     if (it == names.end()) {

@@ -18,7 +18,6 @@
 // A longer run, after make test has built the tests:
 //   TESSARIN_KILL_TRIALS=2000 TESSARIN_KILL_SEED=7 ctest --preset asan -R KillTest
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +27,12 @@
 #include <string>
 #include <thread>
 
-#include "harness/child.hpp"
-#include "harness/login.hpp"
-#include "harness/records.hpp"
-#include "harness/workdir.hpp"
 #include "kill/batch.hpp"
 #include "kill/ledger.hpp"
+#include "support/child_process.hpp"
+#include "support/login_settings.hpp"
+#include "support/records.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace kill_test {
 namespace {
@@ -71,11 +70,12 @@ struct run_outcome {
 };
 
 // Answers each prompt as it appears, and kills the program as planned.
-run_outcome drive(const harness::test_login& login, const std::string& folder,
+run_outcome drive(const support::login_settings_file& login, const std::string& folder,
                   const std::vector<action>& batch, const kill_plan& plan) {
-    using harness::clock;
-    harness::run_options options{plan.self ? TESSARIN_FAULTY : TESSARIN_PROGRAM, folder,
-                                 {{"TESSARIN_CONFIG", login.settings_path()}}};
+    using support::clock;
+    support::launch_options options{.argv = {plan.self ? TESSARIN_FAULTY : TESSARIN_PROGRAM},
+                                    .folder = folder,
+                                    .env = {{"TESSARIN_CONFIG", login.path()}}};
     // A kill during the leak check at exit makes that check complain on
     // standard error; leaks are the other tests' business.
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -84,12 +84,11 @@ run_outcome drive(const harness::test_login& login, const std::string& folder,
         options.env.push_back({"TESSARIN_FAULT_AT", std::to_string(plan.at_call)});
         options.env.push_back({"TESSARIN_FAULT_KIND", plan.when});
     }
-    const std::string keys = login.keys();
-    const std::string user = keys.substr(0, keys.find('\n') + 1);
-    const std::string password = keys.substr(user.size());
+    const std::string user = login.who().user + "\n";
+    const std::string password = login.who().password + "\n";
 
     run_outcome result;
-    harness::child_process child(options);
+    support::child_process child(options);
     const clock::time_point deadline = clock::now() + std::chrono::seconds(60);
     std::optional<clock::time_point> kill_at;
     std::vector<std::size_t> starts;  // where each action's output begins
@@ -97,9 +96,9 @@ run_outcome drive(const harness::test_login& login, const std::string& folder,
     int answers = 0;
     for (;;) {
         clock::time_point until = kill_at ? std::min(*kill_at, deadline) : deadline;
-        harness::child_process::pumped p = child.pump(until);
-        if (p == harness::child_process::pumped::closed) break;
-        if (p == harness::child_process::pumped::deadline) {
+        support::child_process::pumped p = child.pump(until);
+        if (p == support::child_process::pumped::closed) break;
+        if (p == support::child_process::pumped::deadline) {
             if (kill_at && clock::now() >= *kill_at) {
                 child.kill();
                 kill_at = clock::time_point::max();
@@ -131,12 +130,11 @@ run_outcome drive(const harness::test_login& login, const std::string& folder,
         answered_at = out.size();
         if (!plan.self && ++answers == plan.after_answer) kill_at = clock::now() + plan.delay;
     }
-    int status = child.wait(deadline + std::chrono::seconds(10));
+    const support::exit_status status = child.wait_or_kill(deadline + std::chrono::seconds(10));
     result.output = child.output();
-    result.clean_end = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    if (result.problem.empty() && !result.clean_end && !killed) {
-        result.problem = "the program ended with wait status " + std::to_string(status);
+    result.clean_end = status.exited_with(0);
+    if (result.problem.empty() && !result.clean_end && !status.ended_by(SIGKILL)) {
+        result.problem = "the program ended with " + status.describe();
     }
     if (!child.errors().empty()) result.problem += " standard error: " + child.errors();
     for (std::size_t i = 0; i < starts.size() && i < batch.size(); ++i) {
@@ -147,9 +145,9 @@ run_outcome drive(const harness::test_login& login, const std::string& folder,
 }
 
 // What a power failure in the middle of an append leaves: part of a record.
-void tear_a_record_file(std::mt19937& rng, const harness::scratch_dir& folder) {
+void tear_a_record_file(std::mt19937& rng, const support::scratch_folder& folder) {
     const char* name = std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? "cust.txt" : "bill1.txt";
-    std::size_t size = name[0] == 'c' ? harness::customer_size : harness::bill_size;
+    std::size_t size = name[0] == 'c' ? support::customer_size : support::bill_size;
     std::optional<std::string> bytes = folder.read(name);
     if (!bytes || bytes->size() % size != 0) return;
     std::size_t cut = std::uniform_int_distribution<std::size_t>(1, size - 1)(rng);
@@ -166,14 +164,14 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     const long trials = setting("TESSARIN_KILL_TRIALS", 100);
     const long seed = setting("TESSARIN_KILL_SEED", 1);
     const auto budget = std::chrono::seconds(setting("TESSARIN_KILL_SECONDS", 600));
-    const harness::test_login login;
-    harness::scratch_dir folder("kill");
+    const support::login_settings_file login;
+    support::scratch_folder folder("kill");
     std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
     ledger book;
-    const auto started = harness::clock::now();
+    const auto started = support::clock::now();
     long made = 0, kills = 0, tears = 0;
 
-    for (long trial = 1; trial <= trials && harness::clock::now() - started < budget; ++trial) {
+    for (long trial = 1; trial <= trials && support::clock::now() - started < budget; ++trial) {
         if (std::uniform_int_distribution<int>(0, 4)(rng) == 0) {
             tear_a_record_file(rng, folder);
             ++tears;
@@ -205,14 +203,14 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     run_outcome outcome = drive(login, folder.path(), last, no_kill);
     ASSERT_TRUE(outcome.problem.empty()) << outcome.problem;
     ASSERT_TRUE(outcome.clean_end);
-    std::map<std::string, std::string> files = folder.snapshot();
+    support::folder_snapshot files = folder.snapshot();
     book.after_run(last, outcome.texts, files, true);
     EXPECT_TRUE(book.problems().empty()) << book.problems().front();
     for (const char* transient : {"temp.txt", "cus.txt.new", "bi.txt.new"}) {
         EXPECT_EQ(files.count(transient), 0u) << transient << " outlived the last run";
     }
-    EXPECT_EQ(files["cust.txt"].size() % harness::customer_size, 0u);
-    EXPECT_EQ(files["bill1.txt"].size() % harness::bill_size, 0u);
+    EXPECT_EQ(files["cust.txt"].bytes.size() % support::customer_size, 0u);
+    EXPECT_EQ(files["bill1.txt"].bytes.size() % support::bill_size, 0u);
     if (made >= 20) {
         EXPECT_GT(kills, 0) << "no run was killed";
     }

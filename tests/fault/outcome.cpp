@@ -8,8 +8,10 @@
 #include <optional>
 #include <set>
 
-#include "harness/records.hpp"
-#include "harness/transcript.hpp"
+#include "support/output_text.hpp"
+#include "support/program_texts.hpp"
+#include "support/quote.hpp"
+#include "support/records.hpp"
 
 namespace fault {
 namespace {
@@ -18,34 +20,26 @@ using ::testing::AssertionFailure;
 using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
 
-const std::string not_durable_text =
-    "\n Error! The new bill1.txt may not survive a power failure";
+using support::contains;
+using support::file_entry;
+using support::quoted;
 
-std::optional<std::string> find(const file_map& files, const std::string& name) {
+const std::string not_durable_text(texts::not_durable);
+
+std::optional<file_entry> find(const file_map& files, const std::string& name) {
     auto it = files.find(name);
     if (it == files.end()) return std::nullopt;
     return it->second;
 }
 
-std::string show(const std::optional<std::string>& bytes) {
-    if (!bytes) return "(missing)";
-    std::string out = "\"";
-    for (unsigned char c : *bytes) {
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out + "\" (" + std::to_string(bytes->size()) + " bytes)";
+// The bytes of a plain file; empty for a missing one.
+std::string bytes_of(const file_map& files, const std::string& name) {
+    std::optional<file_entry> entry = find(files, name);
+    return entry ? entry->bytes : std::string();
 }
 
-std::string show(const file_map& files) {
-    std::string out;
-    for (const auto& [name, bytes] : files) out += "\n    " + name + ": " + show(bytes);
-    return out.empty() ? "\n    (no files)" : out;
+std::string show(const std::optional<file_entry>& entry) {
+    return entry ? support::describe(*entry) : "(missing)";
 }
 
 std::set<std::string> names_in(const file_map& a, const file_map& b) {
@@ -56,7 +50,7 @@ std::set<std::string> names_in(const file_map& a, const file_map& b) {
 }
 
 std::size_t record_size(const scenario& sc) {
-    return sc.what == action::add_customer ? harness::customer_size : harness::bill_size;
+    return sc.what == action::add_customer ? support::customer_size : support::bill_size;
 }
 
 std::string whole(const std::string& bytes, std::size_t size) {
@@ -65,14 +59,15 @@ std::string whole(const std::string& bytes, std::size_t size) {
 
 // Words that only a successful action writes.
 bool says_done(const std::string& output) {
-    for (const char* word : {"successfully", "No such customer", "No such bill", "Your customer id",
-                             "Your bill id"}) {
-        if (harness::contains(output, word)) return true;
+    for (std::string_view text : {texts::added_done, texts::customer_number_is, texts::generated_done,
+                                  texts::bill_number_is, texts::deleted_end, texts::no_customer,
+                                  texts::no_such_bill}) {
+        if (contains(output, text)) return true;
     }
     return false;
 }
 
-AssertionResult clean_end(const harness::run_result& run) {
+AssertionResult clean_end(const support::run_result& run) {
     if (!run.clean_exit()) {
         return AssertionFailure() << "the program " << run.describe_end() << "; standard error:\n"
                                   << run.errors;
@@ -84,26 +79,26 @@ AssertionResult clean_end(const harness::run_result& run) {
 AssertionResult files_equal(const file_map& expected, const file_map& got) {
     if (expected == got) return AssertionSuccess();
     return AssertionFailure() << "the files differ from those of a successful run;\n  expected:"
-                              << show(expected) << "\n  found:" << show(got);
+                              << support::describe(expected) << "\n  found:" << support::describe(got);
 }
 
-AssertionResult check_done(const scenario& sc, const harness::run_result& run,
+AssertionResult check_done(const scenario& sc, const support::run_result& run,
                            const file_map& files) {
-    if (!harness::contains(run.output, sc.confirmation)) {
-        return AssertionFailure() << "the confirmation " << show(sc.confirmation) << " is missing";
+    if (!contains(run.output, sc.confirmation)) {
+        return AssertionFailure() << "the confirmation " << quoted(sc.confirmation) << " is missing";
     }
-    std::size_t errors = harness::count(run.output, harness::error_mark);
-    if (errors != harness::count(sc.confirmation, harness::error_mark)) {
+    std::size_t errors = support::count(run.output, texts::error_mark);
+    if (errors != support::count(sc.confirmation, texts::error_mark)) {
         return AssertionFailure() << "a confirmed action also wrote an error text";
     }
     return files_equal(sc.after, files);
 }
 
-AssertionResult check_not_durable(const scenario& sc, const harness::run_result& run,
+AssertionResult check_not_durable(const scenario& sc, const support::run_result& run,
                                   const file_map& files) {
-    if (!harness::contains(run.output, sc.confirmation + not_durable_text)) {
-        return AssertionFailure() << "expected the deletion's texts " << show(sc.confirmation)
-                                  << " followed by " << show(not_durable_text);
+    if (!contains(run.output, sc.confirmation + not_durable_text)) {
+        return AssertionFailure() << "expected the deletion's texts " << quoted(sc.confirmation)
+                                  << " followed by " << quoted(not_durable_text);
     }
     return files_equal(sc.after, files);
 }
@@ -111,9 +106,9 @@ AssertionResult check_not_durable(const scenario& sc, const harness::run_result&
 // The files after an action that was not done, or was killed part way.
 AssertionResult check_old_state(const scenario& sc, const file_map& files, bool crashed) {
     for (const std::string& name : names_in(sc.before, files)) {
-        std::optional<std::string> was = find(sc.before, name);
-        std::optional<std::string> now = find(files, name);
-        std::optional<std::string> done = find(sc.after, name);
+        std::optional<file_entry> was = find(sc.before, name);
+        std::optional<file_entry> now = find(files, name);
+        std::optional<file_entry> done = find(sc.after, name);
         bool ok;
         if (crashed && now == done) {
             ok = true;  // the new state reached the disk before the kill
@@ -123,11 +118,12 @@ AssertionResult check_old_state(const scenario& sc, const file_map& files, bool 
             // The same whole records; a torn tail may have been cut off,
             // and a missing file may now exist empty.
             std::size_t size = record_size(sc);
-            ok = was ? now && now->size() <= was->size() && whole(*now, size) == whole(*was, size)
-                     : !now || now->empty();
+            ok = was ? now && now->bytes.size() <= was->bytes.size() &&
+                           whole(now->bytes, size) == whole(was->bytes, size)
+                     : !now || now->bytes.empty();
         } else if (name == sc.counter_file) {
             // The number may have been issued and left unused, never reissued.
-            ok = now == was || (sc.number != 0 && now == std::to_string(sc.number));
+            ok = now == was || (sc.number != 0 && now == file_entry(std::to_string(sc.number)));
         } else if (is_transient(name)) {
             ok = crashed || !now || now == was;
         } else {
@@ -141,20 +137,20 @@ AssertionResult check_old_state(const scenario& sc, const file_map& files, bool 
     return AssertionSuccess();
 }
 
-AssertionResult check_not_done(const scenario& sc, const harness::run_result& run,
+AssertionResult check_not_done(const scenario& sc, const support::run_result& run,
                                const file_map& files) {
     if (says_done(run.output)) {
         return AssertionFailure() << "the action failed, yet the program said it was done";
     }
-    if (!harness::contains(run.output, harness::error_mark)) {
+    if (!contains(run.output, texts::error_mark)) {
         return AssertionFailure() << "the action was not done and no error text said so";
     }
     return check_old_state(sc, files, false);
 }
 
-AssertionResult check_crashed(const scenario& sc, const harness::run_result& run,
+AssertionResult check_crashed(const scenario& sc, const support::run_result& run,
                               const file_map& files) {
-    if (!WIFSIGNALED(run.status) || WTERMSIG(run.status) != SIGKILL) {
+    if (!run.status.ended_by(SIGKILL)) {
         return AssertionFailure() << "expected the kill to end the program; it " << run.describe_end();
     }
     // Whatever it managed to say must be true of the files.
@@ -172,8 +168,8 @@ std::int32_t highest_id(const std::vector<Rec>& recs) {
 // The number the next good run must issue: one more than the counter, or
 // than the highest record when the counter is missing or damaged.
 std::int32_t next_number(const file_map& files, const std::string& counter, std::int32_t top) {
-    std::optional<std::string> text = find(files, counter);
-    std::optional<std::int32_t> last = text ? harness::counter_in(*text) : std::nullopt;
+    std::optional<file_entry> text = find(files, counter);
+    std::optional<std::int32_t> last = text ? support::counter_in(text->bytes) : std::nullopt;
     return (last ? *last : top) + 1;
 }
 
@@ -183,15 +179,14 @@ std::int64_t highest_seen(const std::vector<const file_map*>& states, const std:
     std::int64_t top = 0;
     for (const file_map* files : states) {
         if (auto text = find(*files, counter)) {
-            if (auto value = harness::counter_in(*text)) top = std::max<std::int64_t>(top, *value);
+            if (auto value = support::counter_in(text->bytes)) top = std::max<std::int64_t>(top, *value);
         }
-        std::string bytes = find(*files, records).value_or("");
+        std::string bytes = bytes_of(*files, records);
         top = std::max<std::int64_t>(
-            top, customers ? highest_id(harness::customers_in(bytes)) : highest_id(harness::bills_in(bytes)));
+            top, customers ? highest_id(support::customers_in(bytes)) : highest_id(support::bills_in(bytes)));
     }
-    for (const char* prefix : customers ? std::vector<const char*>{"customer id is   ", "customer id "}
-                                        : std::vector<const char*>{"bill id is   ", "bill id "}) {
-        for (std::int64_t n : harness::numbers_after(said, prefix)) top = std::max(top, n);
+    for (std::int64_t n : support::numbers_after(said, customers ? texts::customer_number_is : texts::bill_number_is)) {
+        top = std::max(top, n);
     }
     return top;
 }
@@ -229,7 +224,7 @@ expect expected_outcome(const scenario& sc, const std::vector<seam_call>& plain_
     return expect::not_done;
 }
 
-AssertionResult check_outcome(expect e, const scenario& sc, const harness::run_result& run,
+AssertionResult check_outcome(expect e, const scenario& sc, const support::run_result& run,
                               const file_map& files) {
     if (e != expect::crashed) {
         if (AssertionResult r = clean_end(run); !r) return r;
@@ -244,7 +239,7 @@ AssertionResult check_outcome(expect e, const scenario& sc, const harness::run_r
         case expect::not_durable:
             return check_not_durable(sc, run, files);
         case expect::not_durable_or_done:
-            return harness::contains(run.output, not_durable_text) ? check_not_durable(sc, run, files)
+            return contains(run.output, not_durable_text) ? check_not_durable(sc, run, files)
                                                                    : check_done(sc, run, files);
         case expect::crashed:
             return check_crashed(sc, run, files);
@@ -254,7 +249,7 @@ AssertionResult check_outcome(expect e, const scenario& sc, const harness::run_r
 
 std::string follow_up_keys(const scenario& sc, const file_map& files) {
     std::int32_t customer = next_number(
-        files, "cus.txt", highest_id(harness::customers_in(find(files, "cust.txt").value_or(""))));
+        files, "cus.txt", highest_id(support::customers_in(bytes_of(files, "cust.txt"))));
     std::string keys = "1\nNext Up\n1.5\n2\n" + std::to_string(customer) + "\n9\n";
     if (sc.what == action::delete_bill) keys += "4\n9999\n";
     return keys;
@@ -262,14 +257,14 @@ std::string follow_up_keys(const scenario& sc, const file_map& files) {
 
 AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault,
                                 const std::string& fault_output, const file_map& before,
-                                const harness::run_result& run, const file_map& after) {
+                                const support::run_result& run, const file_map& after) {
     if (AssertionResult r = clean_end(run); !r) return r << " (in the good run after the fault)";
-    const std::string old_customers = find(before, "cust.txt").value_or("");
-    const std::string old_bills = find(before, "bill1.txt").value_or("");
+    const std::string old_customers = bytes_of(before, "cust.txt");
+    const std::string old_bills = bytes_of(before, "bill1.txt");
     const std::int32_t customer =
-        next_number(before, "cus.txt", highest_id(harness::customers_in(old_customers)));
+        next_number(before, "cus.txt", highest_id(support::customers_in(old_customers)));
     const std::int32_t bill =
-        next_number(before, "bi.txt", highest_id(harness::bills_in(old_bills)));
+        next_number(before, "bi.txt", highest_id(support::bills_in(old_bills)));
 
     const std::int64_t seen_customer =
         highest_seen({&before_fault, &before}, "cus.txt", "cust.txt", true, fault_output);
@@ -280,19 +275,19 @@ AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault
                                   << bill << ", but customer " << seen_customer << " and bill "
                                   << seen_bill << " are already out";
     }
-    const std::string said_customer = "\n Your customer id is   " + std::to_string(customer);
-    const std::string said_bill = "\n Your bill id is   " + std::to_string(bill);
-    if (!harness::contains(run.output, said_customer) || !harness::contains(run.output, said_bill)) {
-        return AssertionFailure() << "the good run after the fault did not say " << show(said_customer)
-                                  << " and " << show(said_bill) << "; it said:\n" << run.output;
+    const std::string said_customer = std::string(texts::customer_number_is) + std::to_string(customer);
+    const std::string said_bill = std::string(texts::bill_number_is) + std::to_string(bill);
+    if (!support::contains(run.output, said_customer) || !support::contains(run.output, said_bill)) {
+        return AssertionFailure() << "the good run after the fault did not say " << quoted(said_customer)
+                                  << " and " << quoted(said_bill) << "; it said:\n" << run.output;
     }
 
     file_map expected = before;
-    expected["cust.txt"] = whole(old_customers, harness::customer_size) +
-                           harness::encode(harness::customer_rec{"Next Up", customer, 1.5f});
+    expected["cust.txt"] = whole(old_customers, support::customer_size) +
+                           support::encode(support::customer_rec{"Next Up", customer, 1.5f});
     expected["cus.txt"] = std::to_string(customer);
-    expected["bill1.txt"] = whole(old_bills, harness::bill_size) +
-                            harness::encode(harness::bill_rec{bill, customer, "Next Up", 1.5f, 9});
+    expected["bill1.txt"] = whole(old_bills, support::bill_size) +
+                            support::encode(support::bill_rec{bill, customer, "Next Up", 1.5f, 9});
     expected["bi.txt"] = std::to_string(bill);
     // A transient file left by the kill goes with the next run that makes
     // one of its own; temp.txt only with a deletion.

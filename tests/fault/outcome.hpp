@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/child.hpp"
+#include "support/child_process.hpp"
 #include "scenarios.hpp"
 #include "seam_log.hpp"
 
@@ -34,7 +34,7 @@ expect expected_outcome(const scenario& sc, const std::vector<seam_call>& plain_
                         const seam_call& call, const std::string& kind);
 
 ::testing::AssertionResult check_outcome(expect e, const scenario& sc,
-                                         const harness::run_result& run, const file_map& files);
+                                         const support::run_result& run, const file_map& files);
 
 // The input of the good run that follows a broken one: it registers a
 // customer, bills that customer, and for deletions deletes a bill nobody has.
@@ -44,7 +44,7 @@ std::string follow_up_keys(const scenario& sc, const file_map& files);
 // the files or in what the broken run said), and stored whole records.
 ::testing::AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault,
                                            const std::string& fault_output,
-                                           const file_map& before, const harness::run_result& run,
+                                           const file_map& before, const support::run_result& run,
                                            const file_map& after);
 
 }  // namespace fault

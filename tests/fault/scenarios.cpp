@@ -1,13 +1,13 @@
 #include "scenarios.hpp"
 
-#include "harness/records.hpp"
-#include "harness/workdir.hpp"
+#include "support/program_texts.hpp"
+#include "support/records.hpp"
 
 namespace fault {
 namespace {
 
-using harness::bill_rec;
-using harness::customer_rec;
+using support::bill_rec;
+using support::customer_rec;
 
 const customer_rec ann{"Ann Lee", 1, 2.5f};
 const customer_rec bo{"Bo Ng", 2, 7.3f};
@@ -19,7 +19,7 @@ const bill_rec bill3{3, 1, "Ann Lee", 2.5f, 80};
 template <class Rec>
 std::string records(const std::vector<Rec>& recs) {
     std::string out;
-    for (const Rec& r : recs) out += harness::encode(r);
+    for (const Rec& r : recs) out += support::encode(r);
     return out;
 }
 
@@ -31,7 +31,8 @@ const std::string torn_tail = std::string("Dee\0\0\0\x07\x07\x07", 9);
 std::string whole_records(const file_map& files, const std::string& name, std::size_t size) {
     auto it = files.find(name);
     if (it == files.end()) return {};
-    return it->second.substr(0, it->second.size() / size * size);
+    const std::string& bytes = it->second.bytes;
+    return bytes.substr(0, bytes.size() / size * size);
 }
 
 void drop_transients(file_map& files) {
@@ -44,13 +45,13 @@ void drop_transients(file_map& files) {
 scenario add_customer(std::string name, file_map before, std::int32_t number) {
     const customer_rec added{"Dee Vo", number, 9.5f};
     file_map after = before;
-    after["cust.txt"] = whole_records(before, "cust.txt", harness::customer_size) +
-                        harness::encode(added);
+    after["cust.txt"] = whole_records(before, "cust.txt", support::customer_size) +
+                        support::encode(added);
     after["cus.txt"] = std::to_string(number);
     drop_transients(after);
     return {std::move(name), action::add_customer, std::move(before), "1\nDee Vo\n9.5\n",
             std::move(after),
-            "\n Record added successfully.  \n Your customer id is   " + std::to_string(number),
+            std::string(texts::added) + std::to_string(number),
             "cust.txt", "cus.txt", number};
 }
 
@@ -58,35 +59,34 @@ scenario add_customer(std::string name, file_map before, std::int32_t number) {
 scenario generate_bill(std::string name, file_map before, std::int32_t number) {
     const bill_rec added{number, 2, "Bo Ng", 7.3f, 55};
     file_map after = before;
-    after["bill1.txt"] = whole_records(before, "bill1.txt", harness::bill_size) +
-                         harness::encode(added);
+    after["bill1.txt"] = whole_records(before, "bill1.txt", support::bill_size) +
+                         support::encode(added);
     after["bi.txt"] = std::to_string(number);
     drop_transients(after);
     return {std::move(name), action::generate_bill, std::move(before), "2\n2\n55\n",
             std::move(after),
-            "\n Bill has been generated successfully.   \n Your bill id is   " +
-                std::to_string(number),
+            std::string(texts::generated) + std::to_string(number),
             "bill1.txt", "bi.txt", number};
 }
 
 scenario bill_for_nobody(std::string name, file_map before) {
     return {std::move(name), action::generate_bill, before, "2\n9\n", before,
-            "\n Error! No such customer with id no.  9 exist.", "bill1.txt", "bi.txt", 0};
+            std::string(texts::no_customer) + "9 exist.", "bill1.txt", "bi.txt", 0};
 }
 
 scenario delete_bill(std::string name, file_map before, std::int32_t number) {
     file_map after = before;
     std::string kept;
     std::string confirmation;
-    for (const bill_rec& b : harness::bills_in(whole_records(before, "bill1.txt", harness::bill_size))) {
+    for (const bill_rec& b : support::bills_in(whole_records(before, "bill1.txt", support::bill_size))) {
         if (b.id == number) {
-            confirmation += "\n Bill with id no.  " + std::to_string(number) + " DELETED successfully.";
+            confirmation += std::string(texts::deleted) + std::to_string(number) + std::string(texts::deleted_end);
         } else {
-            kept += harness::encode(b);
+            kept += support::encode(b);
         }
     }
     if (confirmation.empty()) {
-        confirmation = "\n Error! No such bill with id no.  " + std::to_string(number) + "  exist.";
+        confirmation = std::string(texts::no_such_bill) + std::to_string(number) + "  exist.";
     }
     after["bill1.txt"] = kept;
     drop_transients(after);
@@ -100,15 +100,15 @@ std::vector<scenario> make_all() {
     file_map billed = customers;
     billed["bill1.txt"] = three_bills;
     billed["bi.txt"] = "3";
-    auto with = [](file_map m, const std::string& name, const std::string& bytes) {
-        m[name] = bytes;
+    auto with = [](file_map m, const std::string& name, const support::file_entry& entry) {
+        m[name] = entry;
         return m;
     };
     auto without = [](file_map m, const std::string& name) {
         m.erase(name);
         return m;
     };
-    const std::string link = harness::link_marker + "victim";
+    const support::file_entry link = support::file_entry::link_to("victim");
     return {
         add_customer("RegisterInFreshFolder", {}, 1),
         add_customer("RegisterAfterThree", customers, 4),

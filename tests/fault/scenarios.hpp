@@ -5,14 +5,15 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.hpp"
+
 namespace fault {
 
-using file_map = std::map<std::string, std::string>;
+using file_map = support::folder_snapshot;
 
 enum class action { add_customer, generate_bill, delete_bill };
 

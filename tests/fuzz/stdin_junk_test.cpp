@@ -12,11 +12,12 @@
 #include <set>
 #include <string>
 
-#include "harness/child.hpp"
-#include "harness/login.hpp"
-#include "harness/records.hpp"
-#include "harness/transcript.hpp"
-#include "harness/workdir.hpp"
+#include "support/child_process.hpp"
+#include "support/login_settings.hpp"
+#include "support/output_text.hpp"
+#include "support/program_texts.hpp"
+#include "support/records.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -92,57 +93,58 @@ const junk_case junk_cases[] = {
 class StdinJunk : public ::testing::TestWithParam<junk_case> {};
 
 TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
-    static const harness::test_login login;
-    harness::scratch_dir folder("junk");
-    folder.write("cust.txt", harness::encode(harness::customer_rec{"Ann Lee", 1, 2.5f}) +
-                                 harness::encode(harness::customer_rec{"Bo Ng", 2, 7.3f}));
+    static const support::login_settings_file login;
+    support::scratch_folder folder("junk");
+    folder.write("cust.txt", support::encode(support::customer_rec{"Ann Lee", 1, 2.5f}) +
+                                 support::encode(support::customer_rec{"Bo Ng", 2, 7.3f}));
     folder.write("cus.txt", "2");
-    folder.write("bill1.txt", harness::encode(harness::bill_rec{1, 1, "Ann Lee", 2.5f, 120}));
+    folder.write("bill1.txt", support::encode(support::bill_rec{1, 1, "Ann Lee", 2.5f, 120}));
     folder.write("bi.txt", "1");
 
     // Each case gets its own seed, so the mixed sessions differ.
     std::mt19937 rng(static_cast<std::mt19937::result_type>(
         std::hash<std::string>{}(GetParam().name) & 0xffffffff));
     const std::string junk = GetParam().make(rng);
-    harness::run_result r = harness::run({TESSARIN_PROGRAM, folder.path(),
-                                          {{"TESSARIN_CONFIG", login.settings_path()}}},
+    support::run_result r = support::run({.argv = {TESSARIN_PROGRAM},
+                                          .folder = folder.path(),
+                                          .env = {{"TESSARIN_CONFIG", login.path()}}},
                                          login.keys() + junk);
     ASSERT_TRUE(r.clean_exit()) << "the program " << r.describe_end();
     EXPECT_EQ(r.errors, "");
-    ASSERT_TRUE(harness::contains(r.output, "\nwelcome _____login successfull"));
+    ASSERT_TRUE(support::contains(r.output, texts::welcome));
 
-    std::map<std::string, std::string> files = folder.snapshot();
+    support::folder_snapshot files = folder.snapshot();
     for (const char* transient : {"temp.txt", "cus.txt.new", "bi.txt.new"}) {
         EXPECT_EQ(files.count(transient), 0u) << transient << " was left behind";
     }
-    const std::string& customers = files["cust.txt"];
-    const std::string& bills = files["bill1.txt"];
-    EXPECT_EQ(customers.size() % harness::customer_size, 0u) << "cust.txt holds a partial record";
-    EXPECT_EQ(bills.size() % harness::bill_size, 0u) << "bill1.txt holds a partial record";
+    const std::string& customers = files["cust.txt"].bytes;
+    const std::string& bills = files["bill1.txt"].bytes;
+    EXPECT_EQ(customers.size() % support::customer_size, 0u) << "cust.txt holds a partial record";
+    EXPECT_EQ(bills.size() % support::bill_size, 0u) << "bill1.txt holds a partial record";
 
     std::set<std::int32_t> customer_ids, bill_ids;
-    for (const auto& c : harness::customers_in(customers)) {
+    for (const auto& c : support::customers_in(customers)) {
         EXPECT_TRUE(customer_ids.insert(c.id).second) << "customer " << c.id << " is stored twice";
     }
-    for (const auto& b : harness::bills_in(bills)) {
+    for (const auto& b : support::bills_in(bills)) {
         EXPECT_TRUE(bill_ids.insert(b.id).second) << "bill " << b.id << " is stored twice";
         EXPECT_TRUE(customer_ids.count(b.cid) != 0) << "bill " << b.id << " is for no customer";
     }
-    auto counter = [&](const char* name) { return harness::counter_in(files[name]); };
-    ASSERT_TRUE(counter("cus.txt")) << "cus.txt holds " << files["cus.txt"];
-    ASSERT_TRUE(counter("bi.txt")) << "bi.txt holds " << files["bi.txt"];
+    auto counter = [&](const char* name) { return support::counter_in(files[name].bytes); };
+    ASSERT_TRUE(counter("cus.txt")) << "cus.txt holds " << support::describe(files["cus.txt"]);
+    ASSERT_TRUE(counter("bi.txt")) << "bi.txt holds " << support::describe(files["bi.txt"]);
     EXPECT_GE(*counter("cus.txt"), *customer_ids.rbegin());
     if (!bill_ids.empty()) {
         EXPECT_GE(*counter("bi.txt"), *bill_ids.rbegin());
     }
 
     // Every number the program gave out is on a record, unless it deleted that bill.
-    for (std::int64_t n : harness::numbers_after(r.output, "\n Your customer id is   ")) {
+    for (std::int64_t n : support::numbers_after(r.output, texts::customer_number_is)) {
         EXPECT_TRUE(customer_ids.count(static_cast<std::int32_t>(n)) != 0) << "confirmed customer " << n << " is missing";
     }
     std::set<std::int64_t> deleted;
-    for (std::int64_t n : harness::numbers_after(r.output, "\n Bill with id no.  ")) deleted.insert(n);
-    for (std::int64_t n : harness::numbers_after(r.output, "\n Your bill id is   ")) {
+    for (std::int64_t n : support::numbers_after(r.output, texts::deleted)) deleted.insert(n);
+    for (std::int64_t n : support::numbers_after(r.output, texts::bill_number_is)) {
         EXPECT_TRUE(bill_ids.count(static_cast<std::int32_t>(n)) != 0 || deleted.count(n) != 0)
             << "confirmed bill " << n << " is missing";
     }

@@ -1,32 +1,21 @@
 #include "login/settings.hpp"
 
-#include <crypt.h>
-
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
 #include "login/password.hpp"
+#include "support/login_settings.hpp"
 
 namespace {
 
 using login::parse_settings;
 
-// A quick sha512crypt hash of the password, made the way a settings file holds it.
-std::string hash_of(const char* password) {
-    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    EXPECT_NE(crypt_gensalt_rn("$6$", 1000, nullptr, 0, salt, sizeof salt), nullptr);
-    crypt_data data;
-    std::memset(&data, 0, sizeof data);
-    const char* hash = crypt_rn(password, salt, &data, sizeof data);
-    EXPECT_NE(hash, nullptr);
-    return hash;
-}
+using support::password_hash;
 
 TEST(Settings, ReadsUserAndHashWithCommentsAndBlanks) {
-    const std::string hash = hash_of("secret");
+    const std::string hash = password_hash("secret");
     auto r = parse_settings("t.conf", "# login\n\n  user =  ann  \npassword_hash=" + hash + "\r\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value.user, "ann");
@@ -34,7 +23,7 @@ TEST(Settings, ReadsUserAndHashWithCommentsAndBlanks) {
 }
 
 TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
-    const std::string hash = hash_of("secret");
+    const std::string hash = password_hash("secret");
     struct {
         std::string text;
         const char* says;
@@ -61,7 +50,7 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
     }
 }
 
-class SettingsFile : public test::scratch_dir {};
+class SettingsFile : public test::in_scratch_folder {};
 
 TEST_F(SettingsFile, MissingFileSaysHowToMakeOne) {
     auto r = login::load_settings("none.conf");
@@ -81,7 +70,7 @@ TEST_F(SettingsFile, PathComesFromTheEnvironmentWhenSet) {
 }
 
 TEST(Password, MatchesOnlyTheHashedPassword) {
-    const std::string hash = hash_of("s3cret");
+    const std::string hash = password_hash("s3cret");
     EXPECT_TRUE(login::password_matches("s3cret", hash));
     EXPECT_FALSE(login::password_matches("s3cre", hash));
     EXPECT_FALSE(login::password_matches("S3cret", hash));

@@ -59,15 +59,15 @@ status append_customer(std::int32_t id) {
     return appender.append(reinterpret_cast<const unsigned char*>(image.data()));
 }
 
-class Scan : public test::scratch_dir {};
+class Scan : public test::in_scratch_folder {};
 
 TEST_F(Scan, ThreeRecordsGiveThreeDistinctRecords) {
-    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3));
+    folder_.write(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3));
     EXPECT_EQ(scanned_bill_ids(), (std::vector<std::int32_t>{1, 2, 3}));
 }
 
 TEST_F(Scan, TrailingPartialRecordIsIgnored) {
-    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3).substr(0, 17));
+    folder_.write(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3).substr(0, 17));
     EXPECT_EQ(scanned_bill_ids(), (std::vector<std::int32_t>{1, 2}));
 }
 
@@ -78,14 +78,14 @@ TEST_F(Scan, RecordsAcrossBlockBoundariesAreWhole) {
     const int n = static_cast<int>(3 * record_reader::block_bytes / bill_layout::size) + 5;
     std::string all;
     for (int i = 1; i <= n; ++i) all += bill_bytes(i);
-    test::write_file(bill_file, all + "xyz");
+    folder_.write(bill_file, all + "xyz");
     std::vector<std::int32_t> ids = scanned_bill_ids();
     ASSERT_EQ(ids.size(), static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) ASSERT_EQ(ids[static_cast<std::size_t>(i)], i + 1);
 }
 
 TEST_F(Scan, StopsAtTheFirstMatch) {
-    test::write_file(customer_file, customer_bytes(4, "first") + customer_bytes(4, "second"));
+    folder_.write(customer_file, customer_bytes(4, "first") + customer_bytes(4, "second"));
     std::vector<std::string> seen;
     ASSERT_TRUE(scan_records(customer_file, customer_layout::size, [&](const unsigned char* image) {
                     seen.emplace_back(name_text(decode_customer(image).c_name));
@@ -95,35 +95,35 @@ TEST_F(Scan, StopsAtTheFirstMatch) {
 }
 
 TEST_F(Scan, ReadFailureIsReported) {
-    test::write_file(bill_file, bill_bytes(1));
+    folder_.write(bill_file, bill_bytes(1));
     failing_sys fail(op::read);
     status s = scan_records(bill_file, bill_layout::size, [](const unsigned char*) { return false; });
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(s.err, EIO);
 }
 
-class Append : public test::scratch_dir {};
+class Append : public test::in_scratch_folder {};
 
 TEST_F(Append, CreatesTheFileWithOneWholeRecord) {
     ASSERT_TRUE(append_customer(1).ok());
-    EXPECT_EQ(test::read_file(customer_file), customer_bytes(1));
+    EXPECT_EQ(folder_.contents(customer_file), customer_bytes(1));
 }
 
 TEST_F(Append, CutsAPartialTailBeforeTheNewRecord) {
-    test::write_file(customer_file, customer_bytes(1) + customer_bytes(2).substr(0, 11));
+    folder_.write(customer_file, customer_bytes(1) + customer_bytes(2).substr(0, 11));
     ASSERT_TRUE(append_customer(3).ok());
-    EXPECT_EQ(test::read_file(customer_file), customer_bytes(1) + customer_bytes(3));
+    EXPECT_EQ(folder_.contents(customer_file), customer_bytes(1) + customer_bytes(3));
 }
 
 TEST_F(Append, FailedWriteOrFlushLeavesTheOldRecordsOnly) {
     for (op o : {op::write, op::fsync}) {
         SCOPED_TRACE(test::op_name(o));
-        test::write_file(customer_file, customer_bytes(1) + "part");
+        folder_.write(customer_file, customer_bytes(1) + "part");
         {
             failing_sys fail(o, 1, o == op::write ? ENOSPC : EIO);
             EXPECT_FALSE(append_customer(2).ok());
         }
-        EXPECT_EQ(test::read_file(customer_file), customer_bytes(1));
+        EXPECT_EQ(folder_.contents(customer_file), customer_bytes(1));
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(Append, FailedDirectoryFlushOfANewFileTakesTheRecordBack) {
     // The first fsync is the file's, the second the new directory entry's.
     failing_sys fail(op::fsync, 2);
     EXPECT_FALSE(append_customer(1).ok());
-    EXPECT_EQ(test::read_file(customer_file), "");
+    EXPECT_EQ(folder_.contents(customer_file), "");
 }
 
 TEST_F(Append, ShortWritesAreCompleted) {
@@ -141,7 +141,7 @@ TEST_F(Append, ShortWritesAreCompleted) {
     status s = append_customer(9);
     storage::sys() = storage::real_sys();
     ASSERT_TRUE(s.ok());
-    EXPECT_EQ(test::read_file(customer_file), customer_bytes(9));
+    EXPECT_EQ(folder_.contents(customer_file), customer_bytes(9));
 }
 
 TEST_F(Append, InterruptedWritesAreRetried) {
@@ -159,25 +159,25 @@ TEST_F(Append, InterruptedWritesAreRetried) {
     storage::sys() = storage::real_sys();
     ASSERT_TRUE(s.ok());
     EXPECT_TRUE(interrupted);
-    EXPECT_EQ(test::read_file(customer_file), customer_bytes(9));
+    EXPECT_EQ(folder_.contents(customer_file), customer_bytes(9));
 }
 
-class Counter : public test::scratch_dir {};
+class Counter : public test::in_scratch_folder {};
 
 TEST_F(Counter, MissingCounterStartsAtOne) {
     issued_number n = customer_id();
     ASSERT_TRUE(n.st.ok());
     EXPECT_EQ(n.number, 1);
-    EXPECT_EQ(test::read_file(customer_counter_file), "1");
+    EXPECT_EQ(folder_.contents(customer_counter_file), "1");
 }
 
 TEST_F(Counter, FortyOneGivesFortyTwo) {
-    test::write_file(bill_counter_file, "41");
+    folder_.write(bill_counter_file, "41");
     issued_number n = bill_id();
     ASSERT_TRUE(n.st.ok());
     EXPECT_EQ(n.number, 42);
-    EXPECT_EQ(test::read_file(bill_counter_file), "42");
-    EXPECT_FALSE(test::exists("bi.txt.new"));
+    EXPECT_EQ(folder_.contents(bill_counter_file), "42");
+    EXPECT_FALSE(folder_.exists("bi.txt.new"));
 }
 
 TEST_F(Counter, SequencesAreIndependent) {
@@ -188,14 +188,14 @@ TEST_F(Counter, SequencesAreIndependent) {
 }
 
 TEST_F(Counter, DamagedOrMissingCounterContinuesAfterTheHighestRecord) {
-    test::write_file(customer_file, customer_bytes(3) + customer_bytes(17) + customer_bytes(5));
+    folder_.write(customer_file, customer_bytes(3) + customer_bytes(17) + customer_bytes(5));
     const char* const contents[] = {"", "junk", "  \n", "-4", "99999999999", nullptr};
     for (const char* content : contents) {
         SCOPED_TRACE(content == nullptr ? "<missing>" : content);
         if (content == nullptr) {
             ::unlink(customer_counter_file);
         } else {
-            test::write_file(customer_counter_file, content);
+            folder_.write(customer_counter_file, content);
         }
         issued_number n = customer_id();
         ASSERT_TRUE(n.st.ok());
@@ -219,14 +219,14 @@ TEST_F(Counter, ParsesLikePercentD) {
 }
 
 TEST_F(Counter, AtTheLargestValueIssuesNothing) {
-    test::write_file(customer_counter_file, "2147483647");
+    folder_.write(customer_counter_file, "2147483647");
     issued_number n = customer_id();
     EXPECT_FALSE(n.st.ok());
-    EXPECT_EQ(test::read_file(customer_counter_file), "2147483647");
+    EXPECT_EQ(folder_.contents(customer_counter_file), "2147483647");
 }
 
 TEST_F(Counter, UnreadableCounterIsNotGuessedFromRecords) {
-    test::write_file(customer_counter_file, "9");
+    folder_.write(customer_counter_file, "9");
     failing_sys fail(op::read);
     EXPECT_FALSE(customer_id().st.ok());
 }
@@ -234,66 +234,66 @@ TEST_F(Counter, UnreadableCounterIsNotGuessedFromRecords) {
 TEST_F(Counter, FailedReplacementKeepsTheOldNumber) {
     for (op o : {op::open, op::write, op::fsync, op::close, op::rename}) {
         SCOPED_TRACE(test::op_name(o));
-        test::write_file(bill_counter_file, "41");
+        folder_.write(bill_counter_file, "41");
         {
             // The first open reads the old counter; the second creates the new one.
             failing_sys fail(o, o == op::open ? 2 : 1);
             EXPECT_FALSE(bill_id().st.ok());
         }
-        EXPECT_EQ(test::read_file(bill_counter_file), "41");
-        EXPECT_FALSE(test::exists("bi.txt.new"));
+        EXPECT_EQ(folder_.contents(bill_counter_file), "41");
+        EXPECT_FALSE(folder_.exists("bi.txt.new"));
     }
 }
 
 TEST_F(Counter, StaleTemporaryFromACrashIsReplaced) {
-    test::write_file("cus.txt.new", "junk");
+    folder_.write("cus.txt.new", "junk");
     ASSERT_EQ(customer_id().number, 1);
-    EXPECT_EQ(test::read_file(customer_counter_file), "1");
-    EXPECT_FALSE(test::exists("cus.txt.new"));
+    EXPECT_EQ(folder_.contents(customer_counter_file), "1");
+    EXPECT_FALSE(folder_.exists("cus.txt.new"));
 }
 
-class Rewrite : public test::scratch_dir {};
+class Rewrite : public test::in_scratch_folder {};
 
 TEST_F(Rewrite, DropsEveryRecordWithTheNumberAndKeepsTheOrder) {
-    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3) + bill_bytes(2));
+    folder_.write(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3) + bill_bytes(2));
     rewrite_result r = drop_bills(2);
     ASSERT_TRUE(r.st.ok()) << describe(r.st);
     EXPECT_TRUE(r.replaced);
     EXPECT_EQ(r.dropped, 2);
-    EXPECT_EQ(test::read_file(bill_file), bill_bytes(1) + bill_bytes(3));
-    EXPECT_FALSE(test::exists(bill_rewrite_file));
+    EXPECT_EQ(folder_.contents(bill_file), bill_bytes(1) + bill_bytes(3));
+    EXPECT_FALSE(folder_.exists(bill_rewrite_file));
 }
 
 TEST_F(Rewrite, FirstAndLastAcrossBlocks) {
     const int n = static_cast<int>(2 * record_reader::block_bytes / bill_layout::size) + 3;
     std::string all;
     for (int i = 1; i <= n; ++i) all += bill_bytes(i);
-    test::write_file(bill_file, all);
+    folder_.write(bill_file, all);
     ASSERT_EQ(drop_bills(1).dropped, 1);
     ASSERT_EQ(drop_bills(n).dropped, 1);
-    EXPECT_EQ(test::read_file(bill_file), all.substr(bill_layout::size, (n - 2) * bill_layout::size));
+    EXPECT_EQ(folder_.contents(bill_file), all.substr(bill_layout::size, (n - 2) * bill_layout::size));
 }
 
 TEST_F(Rewrite, AbsentNumberKeepsTheFileByteForByte) {
     const std::string before = bill_bytes(1) + bill_bytes(2);
-    test::write_file(bill_file, before);
+    folder_.write(bill_file, before);
     rewrite_result r = drop_bills(7);
     ASSERT_TRUE(r.st.ok());
     EXPECT_EQ(r.dropped, 0);
-    EXPECT_EQ(test::read_file(bill_file), before);
-    EXPECT_FALSE(test::exists(bill_rewrite_file));
+    EXPECT_EQ(folder_.contents(bill_file), before);
+    EXPECT_FALSE(folder_.exists(bill_rewrite_file));
 }
 
 TEST_F(Rewrite, MissingBillFileBecomesAnEmptyOne) {
     rewrite_result r = drop_bills(1);
     ASSERT_TRUE(r.st.ok());
     EXPECT_TRUE(r.replaced);
-    EXPECT_TRUE(test::exists(bill_file));
-    EXPECT_EQ(test::read_file(bill_file), "");
+    EXPECT_TRUE(folder_.exists(bill_file));
+    EXPECT_EQ(folder_.contents(bill_file), "");
 }
 
 TEST_F(Rewrite, KeepsThePermissionBits) {
-    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2));
+    folder_.write(bill_file, bill_bytes(1) + bill_bytes(2));
     ASSERT_EQ(::chmod(bill_file, 0640), 0);
     ASSERT_TRUE(drop_bills(1).st.ok());
     struct stat st {};
@@ -302,12 +302,12 @@ TEST_F(Rewrite, KeepsThePermissionBits) {
 }
 
 TEST_F(Rewrite, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
-    test::write_file("precious", "do not touch");
+    folder_.write("precious", "do not touch");
     ASSERT_EQ(::symlink("precious", bill_rewrite_file), 0);
-    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2));
+    folder_.write(bill_file, bill_bytes(1) + bill_bytes(2));
     ASSERT_TRUE(drop_bills(1).st.ok());
-    EXPECT_EQ(test::read_file("precious"), "do not touch");
-    EXPECT_EQ(test::read_file(bill_file), bill_bytes(2));
+    EXPECT_EQ(folder_.contents("precious"), "do not touch");
+    EXPECT_EQ(folder_.contents(bill_file), bill_bytes(2));
 }
 
 TEST_F(Rewrite, AnyFailureBeforeTheRenameLeavesTheBillFileAsItWas) {
@@ -322,7 +322,7 @@ TEST_F(Rewrite, AnyFailureBeforeTheRenameLeavesTheBillFileAsItWas) {
     };
     for (const auto& p : points) {
         SCOPED_TRACE(std::string(test::op_name(p.which)) + " #" + std::to_string(p.nth));
-        test::write_file(bill_file, before);
+        folder_.write(bill_file, before);
         rewrite_result r;
         {
             failing_sys fail(p.which, p.nth);
@@ -331,13 +331,13 @@ TEST_F(Rewrite, AnyFailureBeforeTheRenameLeavesTheBillFileAsItWas) {
         EXPECT_FALSE(r.st.ok());
         EXPECT_FALSE(r.replaced);
         EXPECT_EQ(r.dropped, 0);
-        EXPECT_EQ(test::read_file(bill_file), before);
-        EXPECT_FALSE(test::exists(bill_rewrite_file));
+        EXPECT_EQ(folder_.contents(bill_file), before);
+        EXPECT_FALSE(folder_.exists(bill_rewrite_file));
     }
 }
 
 TEST_F(Rewrite, FailedDirectoryFlushAfterTheRenameIsReportedAsReplaced) {
-    test::write_file(bill_file, bill_bytes(1) + bill_bytes(2));
+    folder_.write(bill_file, bill_bytes(1) + bill_bytes(2));
     rewrite_result r;
     {
         failing_sys fail(op::fsync, 2);  // the first fsync is the new file's
@@ -346,7 +346,7 @@ TEST_F(Rewrite, FailedDirectoryFlushAfterTheRenameIsReportedAsReplaced) {
     EXPECT_FALSE(r.st.ok());
     EXPECT_TRUE(r.replaced);
     EXPECT_EQ(r.dropped, 1);
-    EXPECT_EQ(test::read_file(bill_file), bill_bytes(2));
+    EXPECT_EQ(folder_.contents(bill_file), bill_bytes(2));
 }
 
 }  // namespace

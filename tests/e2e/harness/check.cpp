@@ -1,14 +1,15 @@
 #include "check.hpp"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 
-#include "bytes.hpp"
+#include "support/quote.hpp"
 
 namespace e2e {
 namespace {
+
+using support::file_entry;
+using support::quoted;
 
 std::string expected_screen(const test_case& c) {
     std::string screen;
@@ -30,12 +31,6 @@ std::string difference(const std::string& what, const std::string& expected, con
     return what + " differs at byte " + std::to_string(at) + " (expected " +
            std::to_string(expected.size()) + " bytes, got " + std::to_string(got.size()) +
            ")\n      expected: " + part(expected) + "\n      got:      " + part(got);
-}
-
-std::string describe_status(int status) {
-    if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
-    return "status " + std::to_string(status);
 }
 
 void check_screen(const test_case& c, const run_result& run, std::vector<std::string>& problems) {
@@ -63,83 +58,81 @@ void check_screen(const test_case& c, const run_result& run, std::vector<std::st
 }
 
 void check_status(const test_case& c, const run_result& run, std::vector<std::string>& problems) {
-    if (!run.ended || run.killed) return;  // the failure already says why
-    bool ok = c.term_signal != 0
-                  ? WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == c.term_signal
-                  : WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == c.exit_code;
+    if (!run.status || run.killed) return;  // the failure already says why
+    bool ok = c.term_signal != 0 ? run.status->ended_by(c.term_signal) : run.status->exited_with(c.exit_code);
     if (ok) return;
     std::string want = c.term_signal != 0 ? std::string("signal ") + strsignal(c.term_signal)
                                           : "exit " + std::to_string(c.exit_code);
-    problems.push_back("ended with " + describe_status(run.wait_status) + ", expected " + want);
+    problems.push_back("ended with " + run.status->describe() + ", expected " + want);
 }
 
-const file_spec* find(const std::vector<file_spec>& files, const std::string& name) {
-    for (const file_spec& f : files) {
+const expected_file* find(const std::vector<expected_file>& files, const std::string& name) {
+    for (const expected_file& f : files) {
         if (f.name == name) return &f;
     }
     return nullptr;
 }
 
-void check_file(const file_spec& want, const std::vector<file_spec>& before, const found_file* got,
+void check_file(const expected_file& want, const std::vector<expected_file>& before, const file_entry* got,
                 std::vector<std::string>& problems) {
-    const file_spec* spec = &want;
-    if (want.what == file_spec::kind::same) {
-        spec = find(before, want.name);
-        if (spec == nullptr) {
+    const expected_file* expected = &want;
+    if (want.what == expected_file::kind::same) {
+        expected = find(before, want.name);
+        if (expected == nullptr) {
             problems.push_back(want.name + ": \"same\" but it was not there before");
             return;
         }
     }
-    bool link = spec->what == file_spec::kind::symlink;
+    bool link = expected->what == expected_file::kind::symlink;
     if (got == nullptr) {
         problems.push_back(want.name + " is missing");
         return;
     }
-    auto kind = link ? found_file::kind::symlink : found_file::kind::regular;
+    auto kind = link ? file_entry::kind::symlink : file_entry::kind::regular;
     if (got->what != kind) {
         problems.push_back(want.name + (link ? " is no longer a symlink" : " is not a plain file"));
         return;
     }
-    if (spec->what == file_spec::kind::contains) {
-        if (got->content.find(spec->content) == std::string::npos) {
-            problems.push_back(want.name + " lacks " + quoted(spec->content) + ": " + quoted(got->content));
+    if (expected->what == expected_file::kind::contains) {
+        if (got->bytes.find(expected->content) == std::string::npos) {
+            problems.push_back(want.name + " lacks " + quoted(expected->content) + ": " + quoted(got->bytes));
         }
-    } else if (got->content != spec->content) {
-        problems.push_back(difference(want.name + (link ? "'s target" : ""), spec->content, got->content));
+    } else if (got->bytes != expected->content) {
+        problems.push_back(difference(want.name + (link ? "'s target" : ""), expected->content, got->bytes));
     }
-    std::optional<mode_t> perm = want.perm ? want.perm : spec->perm;
-    if (perm && got->perm != *perm) {
+    std::optional<mode_t> perm = want.perm ? want.perm : expected->perm;
+    if (perm && got->mode != *perm) {
         char text[96];
         std::snprintf(text, sizeof text, "%s has mode %04o, expected %04o", want.name.c_str(),
-                      static_cast<unsigned>(got->perm), static_cast<unsigned>(*perm));
+                      static_cast<unsigned>(got->mode), static_cast<unsigned>(*perm));
         problems.push_back(text);
     }
 }
 
-void check_files(const test_case& c, const std::vector<file_spec>& before, const folder_state& after,
-                 std::vector<std::string>& problems) {
-    std::vector<file_spec> expected = c.after;
+void check_files(const test_case& c, const std::vector<expected_file>& before,
+                 const support::folder_snapshot& after, std::vector<std::string>& problems) {
+    std::vector<expected_file> expected = c.after;
     // The settings file belongs to the harness; it must come out unchanged.
-    for (const file_spec& f : before) {
+    for (const expected_file& f : before) {
         if (f.name == "tessarin.conf" && find(expected, f.name) == nullptr) {
-            expected.push_back({f.name, file_spec::kind::same, {}, {}, 0});
+            expected.push_back({f.name, expected_file::kind::same, {}, {}, 0});
         }
     }
-    for (const file_spec& want : expected) {
+    for (const expected_file& want : expected) {
         auto got = after.find(want.name);
         check_file(want, before, got == after.end() ? nullptr : &got->second, problems);
     }
     for (const auto& [name, f] : after) {
         if (find(expected, name) == nullptr) {
-            problems.push_back(name + " should not be there; it holds " + quoted(f.content));
+            problems.push_back(name + " should not be there; it holds " + quoted(f.bytes));
         }
     }
 }
 
 }  // namespace
 
-std::vector<std::string> compare(const test_case& c, const std::vector<file_spec>& before,
-                                 const run_result& run, const folder_state& after) {
+std::vector<std::string> compare(const test_case& c, const std::vector<expected_file>& before,
+                                 const run_result& run, const support::folder_snapshot& after) {
     std::vector<std::string> problems;
     if (!run.failure.empty()) problems.push_back(run.failure);
     check_screen(c, run, problems);

@@ -6,12 +6,12 @@
 
 #include "run.hpp"
 #include "transcript.hpp"
-#include "workdir.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace e2e {
 
 // before: every file placed before the run, the settings file included.
-std::vector<std::string> compare(const test_case& c, const std::vector<file_spec>& before,
-                                 const run_result& run, const folder_state& after);
+std::vector<std::string> compare(const test_case& c, const std::vector<expected_file>& before,
+                                 const run_result& run, const support::folder_snapshot& after);
 
 }  // namespace e2e

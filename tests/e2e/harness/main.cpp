@@ -28,13 +28,15 @@
 //                           terminal (line mode, echo on, no output
 //                           processing); the steps run in order.
 //                           job: the same terminal, with the program run as
-//                           the foreground job of tessarin-job-leader, which
+//                           the foreground job of tessarin-job-shell, which
 //                           acts as a shell when the program stops (see
-//                           job_leader.cpp for what it writes and reads).
+//                           support/job_shell.cpp for what it writes and
+//                           reads).
 //   program passwd ARG...   runs tessarin-passwd with ARGs instead of
 //                           tessarin; no settings file unless one is given
 //   ignore INT|TERM|QUIT|HUP|TSTP
-//                           the signal is ignored when the program starts
+//                           (job) the signal is ignored when the program
+//                           starts
 //   settings login USER PASSWORD | passwd | missing | BYTES
 //                           the login settings in ./tessarin.conf. login: a
 //                           quick sha512crypt hash of PASSWORD (default:
@@ -70,14 +72,16 @@
 // a terminal, its mode must be the same after the run as before it.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "check.hpp"
-#include "login.hpp"
 #include "run.hpp"
+#include "support/failure.hpp"
+#include "support/login_settings.hpp"
+#include "support/scratch_folder.hpp"
 #include "transcript.hpp"
-#include "workdir.hpp"
 
 namespace {
 
@@ -88,64 +92,63 @@ struct programs {
     std::string passwd;
 };
 
-// The settings file a case asks for; false with a reason if it cannot be had.
-bool settings_file(const test_case& c, const programs& p, const std::string& dir,
-                   std::vector<file_spec>& before, std::string& error) {
-    file_spec f;
-    f.name = "tessarin.conf";
+// The settings file a case asks for, if any.
+std::optional<std::string> settings_text(const test_case& c, const programs& p, const std::string& dir) {
     switch (c.settings) {
         case test_case::settings_kind::missing:
-            return true;
+            return std::nullopt;
         case test_case::settings_kind::text:
-            f.content = c.settings_text;
-            break;
+            return c.settings_text;
         case test_case::settings_kind::login:
-            f.content = fast_settings(c.user, c.password);
-            if (f.content.empty()) {
-                error = "libcrypt could not make a hash";
-                return false;
-            }
+            return support::login_settings_text({c.user, c.password});
+        case test_case::settings_kind::passwd:
             break;
-        case test_case::settings_kind::passwd: {
-            run_result r = run_with_pipes({{p.passwd, c.user}, dir, {}}, c.password + "\n");
-            if (!r.failure.empty() || !r.ended || r.wait_status != 0 || !r.errors.empty()) {
-                error = "tessarin-passwd failed: " + r.failure + r.errors;
-                return false;
-            }
-            f.content = r.screen;
-            break;
-        }
     }
-    before.insert(before.begin(), std::move(f));
-    return true;
+    run_result r = run_with_pipes({.argv = {p.passwd, c.user}, .folder = dir}, c.password + "\n");
+    if (!r.failure.empty() || !r.status || !r.status->exited_with(0) || !r.errors.empty()) {
+        support::fail("tessarin-passwd failed: " + r.failure + r.errors);
+    }
+    return r.screen;
+}
+
+void place(const support::scratch_folder& folder, const expected_file& f) {
+    if (f.what == expected_file::kind::symlink) {
+        folder.place(f.name, support::file_entry::link_to(f.content));
+    } else {
+        folder.write(f.name, f.content, f.perm.value_or(0644));
+    }
 }
 
 std::vector<std::string> run_case(const test_case& c, const programs& p) {
-    workdir dir;
-    std::string error;
-    if (!dir.make(error)) return {error};
-    std::vector<file_spec> before = c.before;
-    if (!settings_file(c, p, dir.path(), before, error)) return {error};
-    for (const file_spec& f : before) {
-        if (!dir.place(f, error)) return {error};
-    }
-    command cmd{{}, dir.path(), c.ignored};
-    if (c.job) cmd.argv.push_back(JOB_LEADER);
-    cmd.argv.push_back(c.passwd ? p.passwd : p.tessarin);
-    cmd.argv.insert(cmd.argv.end(), c.args.begin(), c.args.end());
-    run_result run;
-    if (c.pty) {
-        run = run_on_terminal(cmd, c.steps);
-    } else {
-        std::string input;
-        for (const step& s : c.steps) {
-            if (s.what == step::kind::type) input += s.bytes;
+    try {
+        support::scratch_folder folder("e2e");
+        std::vector<expected_file> before = c.before;
+        if (std::optional<std::string> text = settings_text(c, p, folder.path())) {
+            support::write_login_settings(folder.file("tessarin.conf"), *text);
+            before.insert(before.begin(), {"tessarin.conf", expected_file::kind::bytes, *text, {}, 0});
         }
-        run = run_with_pipes(cmd, input);
+        for (const expected_file& f : c.before) place(folder, f);
+        support::launch_options how{.folder = folder.path()};
+        if (c.job) {
+            how.argv.push_back(JOB_SHELL);
+            for (int sig : c.ignored) how.argv.push_back("--ignore=" + std::to_string(sig));
+        }
+        how.argv.push_back(c.passwd ? p.passwd : p.tessarin);
+        how.argv.insert(how.argv.end(), c.args.begin(), c.args.end());
+        run_result run;
+        if (c.pty) {
+            run = run_on_terminal(how, c.steps);
+        } else {
+            std::string input;
+            for (const step& s : c.steps) {
+                if (s.what == step::kind::type) input += s.bytes;
+            }
+            run = run_with_pipes(how, input);
+        }
+        return compare(c, before, run, folder.snapshot());
+    } catch (const support::failure& f) {
+        return {f.what()};
     }
-    folder_state after;
-    if (!dir.read_state(after, error)) return {error};
-    return compare(c, before, run, after);
 }
 
 std::string absolute(const char* path) {

@@ -5,7 +5,8 @@
 #include <utility>
 #include <string_view>
 
-#include "bytes.hpp"
+#include "support/byte_tokens.hpp"
+#include "support/failure.hpp"
 
 namespace e2e {
 namespace {
@@ -69,83 +70,80 @@ private:
         return false;
     }
     bool bytes(std::string_view text, std::string& out) {
-        std::string why;
-        return parse_bytes(text, names_, out, why) || fail(why);
+        try {
+            out += support::parse_bytes(text, names_);
+            return true;
+        } catch (const support::failure& f) {
+            return fail(f.what());
+        }
     }
     test_case* current() { return cases_.empty() ? nullptr : &cases_.back(); }
-    bool file_line(std::vector<file_spec>& files, std::string_view rest, bool after);
-    bool perm_line(std::vector<file_spec>& files, std::string_view rest);
+    bool file_line(std::vector<expected_file>& files, std::string_view rest, bool after);
+    bool perm_line(std::vector<expected_file>& files, std::string_view rest);
     bool case_directive(test_case& c, std::string_view word, std::string_view rest);
     bool include(std::string_view name);
 
     std::string path_;
     int number_ = 0;
-    definitions names_;
+    support::definitions names_;
     std::vector<test_case> cases_;
     std::string error_;
-    bool in_include_ = false;
 };
 
-// Reads the defines of another file, named relative to this one.
+// Takes in the defines of another file, named relative to this one.
 bool reader::include(std::string_view name) {
-    if (in_include_) return fail("an included file may not include another");
     std::string dir = path_.substr(0, path_.find_last_of('/') + 1);
-    std::string full = dir + std::string(name);
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return fail("cannot read " + full);
-    std::string saved_path = std::exchange(path_, full);
-    int saved_number = number_;
-    in_include_ = true;
-    std::string text;
-    bool ok = true;
-    for (int number = 1; ok && std::getline(in, text); ++number) ok = line(number, text);
-    in_include_ = false;
-    if (!ok) return false;  // the error names the included file's line
-    path_ = saved_path;
-    number_ = saved_number;
-    return true;
+    try {
+        for (const auto& [defined, bytes] : support::read_definitions(dir + std::string(name))) {
+            names_[defined] += bytes;
+        }
+        return true;
+    } catch (const support::failure& f) {
+        error_ = path_ + ":" + std::to_string(number_) + ": " + f.what();
+        return false;
+    }
 }
 
-bool reader::file_line(std::vector<file_spec>& files, std::string_view rest, bool after) {
+bool reader::file_line(std::vector<expected_file>& files, std::string_view rest, bool after) {
     std::string name(next_word(rest));
     if (!valid_file_name(name)) return fail("a plain file name is needed, not \"" + name + "\"");
-    file_spec spec;
-    spec.name = name;
-    spec.line = number_;
+    expected_file entry;
+    entry.name = name;
+    entry.line = number_;
     std::string_view probe = rest;
     std::string_view word = next_word(probe);
     if (word == "->" && !after) {
-        spec.what = file_spec::kind::symlink;
-        spec.content = std::string(next_word(probe));
-        if (spec.content.empty() || !probe.empty()) return fail("a symlink needs one target");
+        entry.what = expected_file::kind::symlink;
+        entry.content = std::string(next_word(probe));
+        if (entry.content.empty() || !probe.empty()) return fail("a symlink needs one target");
     } else if (word == "has" && after) {
-        spec.what = file_spec::kind::contains;
-        if (!bytes(probe, spec.content)) return false;
+        entry.what = expected_file::kind::contains;
+        if (!bytes(probe, entry.content)) return false;
     } else if (word == "same" && after) {
         if (!probe.empty()) return fail("nothing may follow same");
-        spec.what = file_spec::kind::same;
-    } else if (!bytes(rest, spec.content)) {
+        entry.what = expected_file::kind::same;
+    } else if (!bytes(rest, entry.content)) {
         return false;
     }
     // A second line for the same file adds bytes to it.
-    for (file_spec& f : files) {
+    for (expected_file& f : files) {
         if (f.name != name) continue;
-        if (f.what != file_spec::kind::bytes || spec.what != file_spec::kind::bytes) {
+        if (f.what != expected_file::kind::bytes || entry.what != expected_file::kind::bytes) {
             return fail(name + " is given twice");
         }
-        f.content += spec.content;
+        f.content += entry.content;
         return true;
     }
-    files.push_back(std::move(spec));
+    files.push_back(std::move(entry));
     return true;
 }
 
-bool reader::perm_line(std::vector<file_spec>& files, std::string_view rest) {
+bool reader::perm_line(std::vector<expected_file>& files, std::string_view rest) {
     std::string_view name = next_word(rest);
     int perm = 0;
     if (!parse_int(next_word(rest), 8, perm) || !rest.empty()) return fail("an octal mode is needed");
-    for (file_spec& f : files) {
-        if (f.name == name && f.what != file_spec::kind::symlink) {
+    for (expected_file& f : files) {
+        if (f.name == name && f.what != expected_file::kind::symlink) {
             f.perm = static_cast<mode_t>(perm);
             return true;
         }
@@ -245,15 +243,13 @@ bool reader::line(int number, std::string_view text) {
     if (rest.empty() || rest.front() == '#') return true;
     std::string_view word = next_word(rest);
     if (word == "define") {
-        std::string name(next_word(rest));
-        if (name.empty() || name[0] < 'A' || name[0] > 'Z') return fail("define NAME in upper case");
-        std::string value;
-        if (!bytes(rest, value)) return false;
-        names_[name] += value;  // a second define line goes on with the first
-        return true;
+        try {
+            return support::add_definition(text, names_);
+        } catch (const support::failure& f) {
+            return fail(f.what());
+        }
     }
     if (word == "include") return include(rest);
-    if (in_include_) return fail("an included file holds only defines");
     if (word == "case") {
         std::size_t colon = rest.find(':');
         int n = 0;
@@ -277,6 +273,7 @@ bool reader::line(int number, std::string_view text) {
 bool reader::finish() {
     for (const test_case& c : cases_) {
         number_ = c.line;
+        if (!c.ignored.empty() && !c.job) return fail("ignore needs mode job");
         for (const step& s : c.steps) {
             if (s.what == step::kind::quiet && !c.pty) return fail("quiet needs mode pty");
             if (s.what == step::kind::signal && !c.pty) return fail("signal needs mode pty or job");

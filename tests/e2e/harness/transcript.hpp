@@ -1,5 +1,6 @@
 // The cases of one transcript file, as read from it. The file format is
-// described at the top of main.cpp.
+// described at the top of main.cpp; its byte strings in
+// support/byte_tokens.hpp.
 #pragma once
 
 #include <sys/types.h>
@@ -11,7 +12,7 @@
 namespace e2e {
 
 // A file in the case's folder, before the run or as expected after it.
-struct file_spec {
+struct expected_file {
     std::string name;
     enum class kind { bytes, symlink, same, contains } what = kind::bytes;
     std::string content;  // the bytes, the symlink's target, or what it contains
@@ -32,23 +33,23 @@ struct test_case {
     std::string title;
     int line = 0;
     bool pty = false;
-    bool job = false;  // on the terminal as the foreground job of a session leader
+    bool job = false;  // on the terminal as the foreground job of a small shell
 
-    bool passwd = false;             // the program is tessarin-passwd
-    std::vector<std::string> args;   // its arguments
-    std::vector<int> ignored;        // signals ignored when the program starts
+    bool passwd = false;            // the program is tessarin-passwd
+    std::vector<std::string> args;  // its arguments
+    std::vector<int> ignored;       // signals ignored when the program starts (job only)
 
     enum class settings_kind { login, passwd, missing, text } settings = settings_kind::login;
     std::string settings_text;
     std::string user = "clerk";
     std::string password = "s3cret";
 
-    std::vector<file_spec> before;
+    std::vector<expected_file> before;
     std::vector<step> steps;
     std::vector<std::string> rest_has;
     std::vector<std::string> rest_lacks;
     bool rest_checked() const { return !rest_has.empty() || !rest_lacks.empty(); }
-    std::vector<file_spec> after;
+    std::vector<expected_file> after;
     std::optional<std::string> errors;  // standard error, when not empty
 
     int exit_code = 0;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/program_texts.hpp"
+
 namespace kill_test {
 namespace {
 
@@ -11,15 +13,15 @@ struct prompt_text {
 };
 
 constexpr std::array<prompt_text, 9> prompts = {{
-    {"please enter the username:", prompt_kind::username},
-    {"please enter the password: ", prompt_kind::password},
-    {"\n Enter your choice    ", prompt_kind::menu},
-    {"\n Name  -  ", prompt_kind::action},
-    {"\n Price of each unit  -  ", prompt_kind::action},
-    {"\n Enter your customer id.  ", prompt_kind::action},
-    {"\n Enter number of unit consumed in this month.  ", prompt_kind::action},
-    {"\n Enter bill id. whose bill you want to display.  ", prompt_kind::action},
-    {"\n Enter bill id. whose bill you want to delete.  ", prompt_kind::action},
+    {texts::user_prompt, prompt_kind::username},
+    {texts::password_prompt, prompt_kind::password},
+    {texts::menu, prompt_kind::menu},
+    {texts::name_prompt, prompt_kind::action},
+    {texts::price_prompt, prompt_kind::action},
+    {texts::customer_prompt, prompt_kind::action},
+    {texts::units_prompt, prompt_kind::action},
+    {texts::show_prompt, prompt_kind::action},
+    {texts::delete_prompt, prompt_kind::action},
 }};
 
 struct price {

@@ -2,31 +2,34 @@
 
 #include <algorithm>
 
-#include "harness/transcript.hpp"
+#include "support/output_text.hpp"
+#include "support/program_texts.hpp"
 
 namespace kill_test {
 namespace {
 
-using harness::contains;
+using support::contains;
 
-std::optional<std::int32_t> number_after(const std::string& text, const std::string& prefix) {
+std::optional<std::int32_t> number_after(const std::string& text, std::string_view prefix) {
     // A number at the very end may have been cut by the kill; the program
     // always writes more after a confirmation (at least the menu).
-    std::vector<std::int64_t> found = harness::numbers_after(text, prefix, false);
+    std::vector<std::int64_t> found = support::numbers_after(text, prefix, false);
     if (found.empty()) return std::nullopt;
     return static_cast<std::int32_t>(found.front());
 }
 
-bool said_any(const std::vector<said>& texts, const std::string& words) {
-    for (const said& s : texts) {
+bool said_any(const std::vector<said>& sayings, std::string_view words) {
+    for (const said& s : sayings) {
         if (contains(s.text, words)) return true;
     }
     return false;
 }
 
 bool has_unexpected_error(const std::string& text) {
-    std::size_t errors = harness::count(text, harness::error_mark);
-    std::size_t expected = harness::count(text, "\n Error! No such ");
+    // The texts of a number that names nothing are the only errors expected.
+    std::size_t errors = support::count(text, texts::error_mark);
+    std::size_t expected = support::count(text, texts::no_customer) + support::count(text, texts::no_bill) +
+                           support::count(text, texts::no_such_bill);
     return errors > expected;
 }
 
@@ -41,26 +44,26 @@ known_numbers ledger::known() const {
 
 void ledger::problem(const std::string& what) { problems_.push_back(run_ + ": " + what); }
 
-void ledger::after_run(const std::vector<action>& batch, const std::vector<said>& texts,
-                       const std::map<std::string, std::string>& files, bool clean_end) {
+void ledger::after_run(const std::vector<action>& batch, const std::vector<said>& sayings,
+                       const support::folder_snapshot& files, bool clean_end) {
     for (const action& a : batch) {
         if (a.kind == action::add_customer) tried_customers_[a.name] = a.price;
         if (a.kind == action::generate_bill) tried_bills_.insert({a.cid, a.unit});
     }
-    read_answers(texts);
+    read_answers(sayings);
     if (clean_end) {
-        for (const said& s : texts) {
+        for (const said& s : sayings) {
             if (has_unexpected_error(s.text)) problem("a run without faults wrote an error:" + s.text);
         }
     }
     std::set<std::int32_t> deleting;
-    for (const said& s : texts) {
+    for (const said& s : sayings) {
         if (s.act->kind == action::delete_bill) deleting.insert(s.act->bill);
     }
     auto find = [&](const char* name) -> std::optional<std::string> {
         auto it = files.find(name);
         if (it == files.end()) return std::nullopt;
-        return it->second;
+        return it->second.bytes;
     };
     // A torn record left at the end of a file is tolerated until the next
     // store into that file, which must cut it off: whole records only after.
@@ -70,22 +73,22 @@ void ledger::after_run(const std::vector<action>& batch, const std::vector<said>
             problem(std::string(name) + " still ends in a partial record after a confirmed store");
         }
     };
-    whole_after_store("cust.txt", harness::customer_size, said_any(texts, "\n Your customer id is   "));
-    whole_after_store("bill1.txt", harness::bill_size,
-                      said_any(texts, "\n Your bill id is   ") || said_any(texts, " DELETED successfully."));
+    whole_after_store("cust.txt", support::customer_size, said_any(sayings, texts::customer_number_is));
+    whole_after_store("bill1.txt", support::bill_size,
+                      said_any(sayings, texts::bill_number_is) || said_any(sayings, texts::deleted_end));
     read_customers(find("cust.txt"));
     read_bills(find("bill1.txt"), deleting);
     read_counter("cus.txt", find("cus.txt"), customer_counter_, top_customer_);
     read_counter("bi.txt", find("bi.txt"), bill_counter_, top_bill_);
 }
 
-void ledger::read_answers(const std::vector<said>& texts) {
-    for (const said& s : texts) {
+void ledger::read_answers(const std::vector<said>& sayings) {
+    for (const said& s : sayings) {
         const action& a = *s.act;
         const std::string& text = s.text;
         switch (a.kind) {
             case action::add_customer:
-                if (auto n = number_after(text, "\n Your customer id is   ")) {
+                if (auto n = number_after(text, texts::customer_number_is)) {
                     if (*n <= top_customer_ || customers_.count(*n) != 0) {
                         problem("customer number " + std::to_string(*n) + " was issued again");
                     }
@@ -95,7 +98,7 @@ void ledger::read_answers(const std::vector<said>& texts) {
                 }
                 break;
             case action::generate_bill:
-                if (auto n = number_after(text, "\n Your bill id is   ")) {
+                if (auto n = number_after(text, texts::bill_number_is)) {
                     if (*n <= top_bill_ || bills_.count(*n) != 0) {
                         problem("bill number " + std::to_string(*n) + " was issued again");
                     }
@@ -108,7 +111,7 @@ void ledger::read_answers(const std::vector<said>& texts) {
                         confirmed_bills_.insert(*n);
                     }
                     top_bill_ = std::max(top_bill_, *n);
-                } else if (contains(text, "\n Error! No such customer with id no.") &&
+                } else if (contains(text, texts::no_customer) &&
                            confirmed_customers_.count(a.cid) != 0) {
                     problem("confirmed customer " + std::to_string(a.cid) + " was not found");
                 }
@@ -116,22 +119,22 @@ void ledger::read_answers(const std::vector<said>& texts) {
             case action::display_bill: {
                 auto b = bills_.find(a.bill);
                 bool stored = b != bills_.end() && b->second.cid == a.cid;
-                if (contains(text, "\n Error! No such customer id no.") && stored &&
+                if (contains(text, texts::no_bill) && stored &&
                     confirmed_bills_.count(a.bill) != 0) {
                     problem("confirmed bill " + std::to_string(a.bill) + " was not found");
                 }
-                if (contains(text, "\n   Bill id        :- ") &&
-                    (!stored || !contains(text, "\n   Name           :- " + b->second.name + "\n"))) {
+                if (contains(text, texts::line_id) &&
+                    (!stored || !contains(text, std::string(texts::line_name) + b->second.name + "\n"))) {
                     problem("bill " + std::to_string(a.bill) + " was shown wrongly:" + text);
                 }
                 break;
             }
             case action::delete_bill:
-                if (contains(text, " DELETED successfully.")) {
+                if (contains(text, texts::deleted_end)) {
                     deleted_.insert(a.bill);
                     gone_bills_.insert(a.bill);
                     bills_.erase(a.bill);
-                } else if (contains(text, "\n Error! No such bill with id no.") &&
+                } else if (contains(text, texts::no_such_bill) &&
                            bills_.count(a.bill) != 0) {
                     problem("bill " + std::to_string(a.bill) + ", on disk, was not found to delete");
                 }
@@ -146,7 +149,7 @@ void ledger::read_customers(const std::optional<std::string>& bytes) {
         return;
     }
     std::set<std::int32_t> in_file;
-    for (const harness::customer_rec& c : harness::customers_in(*bytes)) {
+    for (const support::customer_rec& c : support::customers_in(*bytes)) {
         if (!in_file.insert(c.id).second) problem("customer number " + std::to_string(c.id) + " is stored twice");
         auto known = customers_.find(c.id);
         if (known != customers_.end()) {
@@ -176,7 +179,7 @@ void ledger::read_bills(const std::optional<std::string>& bytes,
     }
     bill_file_seen_ = true;
     std::set<std::int32_t> in_file;
-    for (const harness::bill_rec& b : harness::bills_in(*bytes)) {
+    for (const support::bill_rec& b : support::bills_in(*bytes)) {
         if (!in_file.insert(b.id).second) problem("bill number " + std::to_string(b.id) + " is stored twice");
         if (gone_bills_.count(b.id) != 0) {
             problem("deleted bill " + std::to_string(b.id) + " is back");
@@ -218,7 +221,7 @@ void ledger::read_counter(const std::string& name, const std::optional<std::stri
         if (last) problem(name + " is gone");
         return;
     }
-    std::optional<std::int32_t> value = harness::counter_in(*bytes);
+    std::optional<std::int32_t> value = support::counter_in(*bytes);
     if (!value) {
         problem(name + " holds \"" + *bytes + "\", not a counter");
         return;

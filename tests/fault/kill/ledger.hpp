@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "harness/records.hpp"
 #include "kill/batch.hpp"
+#include "support/records.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace kill_test {
 
@@ -28,8 +29,8 @@ public:
 
     // Reads the answers of one run, then the folder's files as the run left
     // them. clean_end: the run ended by itself rather than by the kill.
-    void after_run(const std::vector<action>& batch, const std::vector<said>& texts,
-                   const std::map<std::string, std::string>& files, bool clean_end);
+    void after_run(const std::vector<action>& batch, const std::vector<said>& sayings,
+                   const support::folder_snapshot& files, bool clean_end);
 
     // Broken promises found so far, each with the run it was found after.
     const std::vector<std::string>& problems() const { return problems_; }
@@ -41,7 +42,7 @@ public:
 
 private:
     void problem(const std::string& what);
-    void read_answers(const std::vector<said>& texts);
+    void read_answers(const std::vector<said>& sayings);
     void read_customers(const std::optional<std::string>& bytes);
     void read_bills(const std::optional<std::string>& bytes, const std::set<std::int32_t>& deleting);
     void read_counter(const std::string& name, const std::optional<std::string>& bytes,
@@ -55,9 +56,9 @@ private:
     std::map<std::string, float> tried_customers_;
     std::set<std::pair<std::int32_t, std::int32_t>> tried_bills_;  // customer, units
 
-    std::map<std::int32_t, harness::customer_rec> customers_;  // known to be on disk
+    std::map<std::int32_t, support::customer_rec> customers_;  // known to be on disk
     std::set<std::int32_t> confirmed_customers_;
-    std::map<std::int32_t, harness::bill_rec> bills_;  // known to be on disk
+    std::map<std::int32_t, support::bill_rec> bills_;  // known to be on disk
     std::set<std::int32_t> confirmed_bills_;
     std::set<std::int32_t> deleted_;      // confirmed deleted: must never come back
     std::set<std::int32_t> gone_bills_;   // deleted, confirmed or not

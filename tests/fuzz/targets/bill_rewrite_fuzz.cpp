@@ -26,8 +26,7 @@ using fuzz::get;
 using fuzz::require;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/tessarin-fuzz-rewrite-XXXXXX";
-    fuzz::enter_scratch_folder(dir);
+    fuzz::enter_scratch_folder("fuzz-rewrite");
     return 0;
 }
 

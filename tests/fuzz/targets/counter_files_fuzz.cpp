@@ -39,8 +39,7 @@ void put(const char* name, const std::optional<std::string>& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/tessarin-fuzz-counter-XXXXXX";
-    fuzz::enter_scratch_folder(dir);
+    fuzz::enter_scratch_folder("fuzz-counter");
     return 0;
 }
 

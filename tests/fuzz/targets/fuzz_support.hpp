@@ -1,5 +1,6 @@
 // Helpers shared by the fuzz targets: a failed check ends the run with its
-// reason, and targets that work on data files get a scratch folder and no
+// reason, and targets that work on data files get a scratch folder (the
+// tests' own) and no
 // disk flushes (which only slow them down).
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "storage/sys.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace fuzz {
 
@@ -30,9 +32,16 @@ inline std::optional<std::string> get(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Moves into a new folder made from the template, with fsync turned off.
-inline void enter_scratch_folder(char* name_template) {
-    if (::mkdtemp(name_template) == nullptr || ::chdir(name_template) != 0) std::abort();
+// A scratch folder for the whole run, removed when the fuzzer ends it (a
+// crash leaves it for a look).
+inline const support::scratch_folder& scratch_folder(const char* tag) {
+    static const support::scratch_folder folder(tag);
+    return folder;
+}
+
+// Moves into a new scratch folder, with fsync turned off.
+inline void enter_scratch_folder(const char* tag) {
+    if (::chdir(scratch_folder(tag).path().c_str()) != 0) std::abort();
     storage::sys().fsync = [](int) { return 0; };
 }
 

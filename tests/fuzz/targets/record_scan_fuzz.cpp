@@ -75,9 +75,7 @@ void check_bill(const unsigned char* image) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::signal(SIGPIPE, SIG_IGN);
-    char dir[] = "/tmp/tessarin-fuzz-scan-XXXXXX";
-    if (::mkdtemp(dir) == nullptr) std::abort();
-    fifo_path = std::string(dir) + "/fifo";
+    fifo_path = fuzz::scratch_folder("fuzz-scan").file("fifo");
     if (::mkfifo(fifo_path.c_str(), 0600) != 0) std::abort();
     return 0;
 }

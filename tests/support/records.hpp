@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace harness {
+namespace support {
 
 inline constexpr std::size_t customer_size = 28;
 inline constexpr std::size_t bill_size = 36;
@@ -44,4 +44,4 @@ std::optional<std::int32_t> counter_in(std::string_view bytes);
 void PrintTo(const customer_rec& c, std::ostream* os);
 void PrintTo(const bill_rec& b, std::ostream* os);
 
-}  // namespace harness
+}  // namespace support

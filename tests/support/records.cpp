@@ -1,9 +1,9 @@
-#include "harness/records.hpp"
+#include "records.hpp"
 
 #include <bit>
 #include <cstring>
 
-namespace harness {
+namespace support {
 namespace {
 
 void put32(std::string& out, std::uint32_t v) {
@@ -87,4 +87,4 @@ void PrintTo(const bill_rec& b, std::ostream* os) {
         << ", unit " << b.unit << "}";
 }
 
-}  // namespace harness
+}  // namespace support

@@ -1,6 +1,6 @@
-#include "harness/transcript.hpp"
+#include "output_text.hpp"
 
-namespace harness {
+namespace support {
 
 std::size_t count(std::string_view text, std::string_view needle) {
     std::size_t n = 0;
@@ -36,4 +36,4 @@ std::vector<std::int64_t> numbers_after(std::string_view text, std::string_view 
     return out;
 }
 
-}  // namespace harness
+}  // namespace support

@@ -1,26 +1,31 @@
-// tessarin-job-leader PROGRAM [ARG...]: runs PROGRAM as the foreground job
-// of the terminal on standard input, as a job-control shell does, so that a
-// terminal stop (Ctrl-Z) really stops it. Under a bare forkpty the program
-// would be in an orphaned process group, where the kernel throws terminal
-// stops away.
+// tessarin-job-shell [--ignore=SIGNAL]... PROGRAM [ARG...]: runs PROGRAM as
+// the foreground job of the terminal on standard input, as a job-control
+// shell does, so that a terminal stop (Ctrl-Z) really stops it. Under a bare
+// forkpty the program would be in an orphaned process group, where the
+// kernel throws terminal stops away. Unlike the leader of child_process,
+// this one takes the terminal back while the program is stopped and gives
+// it the shell's mode, so that a test sees what a shell user sees.
 //
 // It must start as the leader of a session whose controlling terminal is
-// standard input. The program gets a process group of its own, made the
-// terminal's foreground group. When it stops, the leader does what a shell
-// does: takes the terminal back, gives it the leader's own mode again (a
-// shell turns echo back on), and writes what the program left:
+// standard input. Each --ignore names a signal number the program starts
+// with ignored, as nohup or a shell without job control would start it.
+//
+// The program gets a process group of its own, made the terminal's
+// foreground group. When it stops, this shell does what a shell does: takes
+// the terminal back, gives it the shell's own mode again (a shell turns echo
+// back on), and writes what the program left:
 //
 //   \n[stopped; echo on|off, lines|keys]\n
 //
 // Then it reads one command line from the terminal:
 //   fg         gives the terminal back to the program and continues it; once
-//              the terminal's mode is no longer the leader's own (the program
+//              the terminal's mode is no longer the shell's own (the program
 //              set its mode again) it writes \n[continued; echo on|off,
 //              lines|keys]\n. If that does not happen within the safety limit,
 //              it writes the mode it found then.
 //   kill SIG   (INT, TERM, HUP, QUIT) sends SIG and then SIGCONT to the
 //              stopped program in the background, as a shell's kill does.
-// When the program ends, the leader ends the same way: the same exit status,
+// When the program ends, the shell ends the same way: the same exit status,
 // or killed by the same signal. The terminal's mode is then left as the
 // program left it, for the caller to check.
 #include <fcntl.h>
@@ -37,6 +42,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,7 +53,7 @@ constexpr std::chrono::seconds safety_limit{20};
 struct sigaction started_with[std::size(job_signals)];
 
 [[noreturn]] void die(const char* what) {
-    std::fprintf(stderr, "tessarin-job-leader: %s: %s\n", what, std::strerror(errno));
+    std::fprintf(stderr, "tessarin-job-shell: %s: %s\n", what, std::strerror(errno));
     std::exit(125);
 }
 
@@ -83,10 +89,11 @@ void become_shell() {
     }
 }
 
-[[noreturn]] void run_program(char** argv) {
+[[noreturn]] void run_program(char** argv, const std::vector<int>& ignored) {
     if (::setpgid(0, 0) < 0) die("setpgid");
     if (::tcsetpgrp(terminal, ::getpgrp()) < 0) die("tcsetpgrp");
     for (std::size_t i = 0; i < std::size(job_signals); ++i) ::sigaction(job_signals[i], &started_with[i], nullptr);
+    for (int sig : ignored) ::signal(sig, SIG_IGN);
     ::execv(argv[0], argv);
     die("execv");
 }
@@ -117,7 +124,7 @@ void wait_for_mode_change(const struct termios& own) {
     }
 }
 
-// The program stopped: the terminal is the leader's until a command says.
+// The program stopped: the terminal is the shell's until a command says.
 void stopped(pid_t job, const struct termios& own) {
     std::string left = mode_text("stopped");
     if (::tcsetpgrp(terminal, ::getpgrp()) < 0) die("tcsetpgrp");
@@ -132,7 +139,7 @@ void stopped(pid_t job, const struct termios& own) {
     } else if (command.rfind("kill ", 0) == 0 && signal_named(command.substr(5)) != 0) {
         if (::kill(-job, signal_named(command.substr(5))) < 0 || ::kill(-job, SIGCONT) < 0) die("kill");
     } else {
-        std::fprintf(stderr, "tessarin-job-leader: unknown command \"%s\"\n", command.c_str());
+        std::fprintf(stderr, "tessarin-job-shell: unknown command \"%s\"\n", command.c_str());
         ::kill(-job, SIGKILL);
     }
 }
@@ -152,8 +159,13 @@ void stopped(pid_t job, const struct termios& own) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tessarin-job-leader PROGRAM [ARG...]\n");
+    std::vector<int> ignored;
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--ignore=", 9) == 0; ++first) {
+        ignored.push_back(std::atoi(argv[first] + 9));
+    }
+    if (first == argc) {
+        std::fprintf(stderr, "usage: tessarin-job-shell [--ignore=SIGNAL]... PROGRAM [ARG...]\n");
         return 2;
     }
     // A program ended by SIGQUIT leaves no core file in the case's folder.
@@ -168,7 +180,7 @@ int main(int argc, char** argv) {
     become_shell();
     pid_t job = ::fork();
     if (job < 0) die("fork");
-    if (job == 0) run_program(argv + 1);
+    if (job == 0) run_program(argv + first, ignored);
     // Both sides set the group, so neither waits for the other.
     (void)::setpgid(job, job);
     (void)::tcsetpgrp(terminal, job);

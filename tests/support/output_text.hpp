@@ -1,4 +1,5 @@
-// Reading what the program told the operator.
+// Reading what the program wrote to the operator: counting and finding its
+// texts, and the numbers it gave out.
 #pragma once
 
 #include <cstddef>
@@ -6,9 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace harness {
-
-inline constexpr std::string_view error_mark = "\n Error! ";
+namespace support {
 
 std::size_t count(std::string_view text, std::string_view needle);
 bool contains(std::string_view text, std::string_view needle);
@@ -19,4 +18,4 @@ bool contains(std::string_view text, std::string_view needle);
 std::vector<std::int64_t> numbers_after(std::string_view text, std::string_view prefix,
                                         bool whole_at_end = true);
 
-}  // namespace harness
+}  // namespace support
