@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@
 
 namespace {
 
-using PlainFile = test::scratch_dir;
-using FolderLock = test::scratch_dir;
+using PlainFile = test::in_scratch_folder;
+using FolderLock = test::in_scratch_folder;
 
 struct planted {
     const char* what;
@@ -22,7 +23,7 @@ struct planted {
 };
 
 const planted planted_kinds[] = {
-    {"link to a file", [](const char* n) { test::write_file("outside", "x"); ASSERT_EQ(::symlink("outside", n), 0); }},
+    {"link to a file", [](const char* n) { ASSERT_EQ(::symlink("outside", n), 0); }},
     {"dangling link", [](const char* n) { ASSERT_EQ(::symlink("nowhere", n), 0); }},
     {"FIFO", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0600), 0); }},
     {"directory", [](const char* n) { ASSERT_EQ(::mkdir(n, 0700), 0); }},
@@ -31,6 +32,7 @@ const planted planted_kinds[] = {
 
 TEST_F(PlainFile, AnythingButARegularFileIsRefusedForEveryUse) {
     const int uses[] = {O_RDONLY, O_RDWR, O_WRONLY | O_CREAT | O_APPEND};
+    folder_.write("outside", "x");
     for (const planted& p : planted_kinds) {
         for (int flags : uses) {
             SCOPED_TRACE(std::string(p.what) + ", flags " + std::to_string(flags));
@@ -40,11 +42,11 @@ TEST_F(PlainFile, AnythingButARegularFileIsRefusedForEveryUse) {
             EXPECT_TRUE(storage::is_not_plain_file(s)) << storage::describe(s);
             EXPECT_EQ(storage::describe(s), "cust.txt is not a plain file");
             EXPECT_FALSE(f.is_open());
-            EXPECT_FALSE(test::exists("nowhere"));  // a dangling link is not created through
-            std::filesystem::remove("cust.txt");
+            EXPECT_FALSE(folder_.exists("nowhere"));  // a dangling link is not created through
+            std::filesystem::remove(folder_.file("cust.txt"));
         }
     }
-    EXPECT_EQ(test::read_file("outside"), "x");
+    EXPECT_EQ(folder_.contents("outside"), "x");
 }
 
 TEST_F(PlainFile, ARegularFileOpensAndAMissingOneIsCreated) {
