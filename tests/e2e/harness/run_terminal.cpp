@@ -1,6 +1,7 @@
 // The terminal runner: a new pseudo-terminal set up as a terminal in line
 // mode with echo, but without output processing, so that the screen holds
 // exactly the program's bytes and the terminal's echo of the keys typed.
+#include <pty.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -112,6 +113,22 @@ std::string read_mode(int terminal, struct termios& mode) {
     return std::string("tcgetattr: ") + std::strerror(errno);
 }
 
+// The mode the terminal starts in, as the kernel keeps it. Read from a
+// terminal of its own made the same way: the program's own terminal may be
+// changed already by the time the harness could read it (a password prompt
+// turns echo off at once).
+std::string starting_mode(const support::terminal_options& options, struct termios& mode) {
+    struct termios wanted = options.mode;
+    struct winsize size = options.size;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, &wanted, &size) < 0) return std::string("openpty: ") + std::strerror(errno);
+    std::string failure = read_mode(slave, mode);
+    ::close(slave);
+    ::close(master);
+    return failure;
+}
+
 void play(support::child_process& child, const std::vector<step>& steps, run_result& result) {
     session s(child, result);
     for (const step& st : steps) {
@@ -129,9 +146,9 @@ run_result run_on_terminal(support::launch_options how, const std::vector<step>&
     run_result result;
     how.terminal = support::terminal_options{};
     try {
-        support::child_process child(how);
         struct termios before {};
-        result.failure = read_mode(child.terminal(), before);
+        result.failure = starting_mode(*how.terminal, before);
+        support::child_process child(how);
         if (result.failure.empty()) play(child, steps, result);
         // A case that went wrong is not waited out: what was shown is enough.
         if (!result.failure.empty()) {
