@@ -2,6 +2,8 @@
 .PHONY: all run test bench fuzz package deps clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Passed down to the makefiles cmake --build runs: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 
 all: deps
 	cmake --preset release >/dev/null

@@ -23,8 +23,7 @@ namespace {
 constexpr std::int32_t batch = 8192;
 
 void write_file(const std::string& path, const void* data, std::size_t n) {
-    storage::file f;
-    storage::status s = storage::file::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, f);
+    auto [s, f] = storage::file::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (s.ok()) s = f.write_all(data, n);
     if (s.ok()) s = f.sync();
     if (s.ok()) s = f.close();
@@ -33,8 +32,7 @@ void write_file(const std::string& path, const void* data, std::size_t n) {
 
 template <class Encode>
 void write_records(const std::string& path, std::int32_t n, std::size_t size, Encode encode_one) {
-    storage::file f;
-    storage::status s = storage::file::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644, f);
+    auto [s, f] = storage::file::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<unsigned char> buf(static_cast<std::size_t>(batch) * size);
     for (std::int32_t first = 1; s.ok() && first <= n; first += batch) {
         std::int32_t count = std::min(batch, n - first + 1);
@@ -59,8 +57,8 @@ storage::name_field name_of(std::int32_t i) {
 void write_customers(const std::string& path, std::int32_t n) {
     write_records(path, n, storage::customer_layout::size, [](std::int32_t i, unsigned char* dst) {
         storage::customer c;
-        c.c_name = name_of(i);
-        c.c_id = i;
+        c.name = name_of(i);
+        c.number = i;
         c.price = 2.5f;
         storage::customer_image image = storage::encode(c);
         std::memcpy(dst, image.data(), image.size());
@@ -70,11 +68,11 @@ void write_customers(const std::string& path, std::int32_t n) {
 void write_bills(const std::string& path, std::int32_t n) {
     write_records(path, n, storage::bill_layout::size, [](std::int32_t i, unsigned char* dst) {
         storage::bill b;
-        b.b_id = i;
-        b.cid = i;
+        b.number = i;
+        b.customer_number = i;
         b.name = name_of(i);
         b.price = 2.5f;
-        b.unit = 100;
+        b.units = 100;
         storage::bill_image image = storage::encode(b);
         std::memcpy(dst, image.data(), image.size());
     });

@@ -17,21 +17,19 @@ using namespace storage;
 
 namespace {
 
-bool find_customer(std::int32_t number) {
-    customer found;
-    bool flag = false;
-    return storage::find_customer(number, found, flag).ok() && flag && found.c_id == number;
+bool customer_found(std::int32_t number) {
+    auto found = storage::find_customer(number);
+    return found.ok() && found.value && found.value->number == number;
 }
 
-bool find_bill(std::int32_t number) {
-    bill found;
-    bool flag = false;
-    return storage::find_bill(number, number, found, flag).ok() && flag && found.b_id == number;
+bool bill_found(std::int32_t number) {
+    auto found = storage::find_bill(number, number);
+    return found.ok() && found.value && found.value->number == number;
 }
 
 bool rewrite(std::int32_t number) {
-    rewrite_result r = drop_bills(number);
-    return r.st.ok() && r.replaced;
+    result<dropped_bills> r = drop_bills(number);
+    return r.ok() && r.value.replaced;
 }
 
 }  // namespace
@@ -39,8 +37,8 @@ bool rewrite(std::int32_t number) {
 int main(int argc, char** argv) {
     if (argc != 4 || ::chdir(argv[2]) < 0) return 2;
     auto number = static_cast<std::int32_t>(std::strtol(argv[3], nullptr, 10));
-    bool ok = std::strcmp(argv[1], "customers") == 0 ? find_customer(number)
-              : std::strcmp(argv[1], "bills") == 0   ? find_bill(number)
+    bool ok = std::strcmp(argv[1], "customers") == 0 ? customer_found(number)
+              : std::strcmp(argv[1], "bills") == 0   ? bill_found(number)
               : std::strcmp(argv[1], "delete") == 0  ? rewrite(number)
                                                      : false;
     return ok ? 0 : 1;

@@ -67,10 +67,8 @@ void scan_customers(benchmark::State& state) {
     folder f = enter(state);
     const auto last = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
-        customer found;
-        bool flag = false;
-        status s = find_customer(last, found, flag);
-        if (!s.ok() || !flag) {
+        result<std::optional<customer>> found = find_customer(last);
+        if (!found.ok() || !found.value) {
             state.SkipWithError("the last customer was not found");
             break;
         }
@@ -84,10 +82,8 @@ void scan_bills(benchmark::State& state) {
     folder f = enter(state);
     const auto last = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
-        bill found;
-        bool flag = false;
-        status s = find_bill(last, last, found, flag);
-        if (!s.ok() || !flag) {
+        result<std::optional<bill>> found = find_bill(last, last);
+        if (!found.ok() || !found.value) {
             state.SkipWithError("the last bill was not found");
             break;
         }
@@ -111,9 +107,9 @@ void read_bills(benchmark::State& state) { raw_read(state, bill_file, true); }
 void rewrite_bills(benchmark::State& state) {
     folder f = enter(state);
     for (auto _ : state) {
-        rewrite_result r = drop_bills(0);
-        if (!r.st.ok() || !r.replaced || r.dropped != 0) {
-            state.SkipWithError(describe(r.st).c_str());
+        result<dropped_bills> r = drop_bills(0);
+        if (!r.ok() || !r.value.replaced || r.value.count != 0) {
+            state.SkipWithError(describe(r.error).c_str());
             break;
         }
     }
@@ -129,11 +125,11 @@ void copy_bills(benchmark::State& state) {
 
 bill_image new_bill(long n) {
     bill b;
-    b.b_id = static_cast<std::int32_t>(n + 1);
-    b.cid = 1;
+    b.number = static_cast<std::int32_t>(n + 1);
+    b.customer_number = 1;
     b.name = make_name("new customer");
     b.price = 2.5f;
-    b.unit = 7;
+    b.units = 7;
     return encode(b);
 }
 

@@ -114,9 +114,9 @@ void run_menu() {
 int main() {
     // A closed screen must not kill the program in the middle of a change.
     signal(SIGPIPE, SIG_IGN);
-    login::settings_result settings = login::load_settings(login::settings_path());
-    if (!settings.ok) {
-        console::out().write(settings.error);
+    auto settings = login::load_settings(login::settings_path());
+    if (!settings.ok()) {
+        console::out().write(settings.error.text);
     } else if (log_in(settings.value)) {
         run_menu();
     }

@@ -4,12 +4,12 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/output.hpp"
+#include "process/retry_on_eintr.hpp"
 
 namespace console {
 namespace {
@@ -20,6 +20,10 @@ bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 void flush_output() { out().flush(); }
+
+ssize_t read_some(int fd, char* buf, std::size_t n) {
+    return process::retry_on_eintr([&] { return ::read(fd, buf, n); });
+}
 
 }  // namespace
 
@@ -41,10 +45,7 @@ bool input::fill() {
     }
     if (end_ == buffer_size) return true;  // a full buffer of pending input
     before_answer();
-    ssize_t n;
-    do {
-        n = ::read(fd_, buf_.get() + end_, buffer_size - end_);
-    } while (n < 0 && errno == EINTR);
+    ssize_t n = read_some(fd_, buf_.get() + end_, buffer_size - end_);
     // A read error ends the input as surely as end of file does.
     if (n <= 0) {
         eof_ = true;
@@ -181,7 +182,7 @@ void input::take_in_ready() {
     if (begin_ == end_) begin_ = end_ = 0;
     struct pollfd p = {fd_, POLLIN, 0};
     while (!eof_ && end_ < buffer_size && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0) {
-        ssize_t n = ::read(fd_, buf_.get() + end_, buffer_size - end_);
+        ssize_t n = read_some(fd_, buf_.get() + end_, buffer_size - end_);
         if (n <= 0) break;
         end_ += static_cast<std::size_t>(n);
     }

@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "process/retry_on_eintr.hpp"
 
 namespace console {
 
@@ -35,8 +36,7 @@ void output::flush() {
     std::size_t left = used_;
     used_ = 0;
     while (left > 0 && !broken_) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = process::retry_on_eintr([&] { return ::write(fd_, p, left); });
         // Nobody reads the screen any more; the work goes on without it.
         if (n <= 0) {
             broken_ = true;

@@ -39,16 +39,16 @@ std::string quoted(std::string_view text) {
     return q + "\"";
 }
 
-settings_result failure(const std::string& path, const std::string& problem, bool on_a_line) {
-    settings_result r;
-    r.error = "\n Tessarin cannot start: " + path + (on_a_line ? ", " : ": ") + problem + "." +
-              (on_a_line ? "\n Mend that line, or make a new file with:  tessarin-passwd USER > " +
-                               path + "\n"
-                         : how_to_make(path));
-    return r;
+using settings_or_refusal = storage::result<settings, refusal>;
+
+settings_or_refusal failure(const std::string& path, const std::string& problem, bool on_a_line) {
+    return {{"\n Tessarin cannot start: " + path + (on_a_line ? ", " : ": ") + problem + "." +
+             (on_a_line ? "\n Mend that line, or make a new file with:  tessarin-passwd USER > " +
+                              path + "\n"
+                        : how_to_make(path))}};
 }
 
-settings_result line_failure(const std::string& path, int line, const std::string& problem) {
+settings_or_refusal line_failure(const std::string& path, int line, const std::string& problem) {
     return failure(path, "line " + std::to_string(line) + ": " + problem, true);
 }
 
@@ -67,7 +67,7 @@ std::string settings_path() {
     return named != nullptr && named[0] != '\0' ? named : "tessarin.conf";
 }
 
-settings_result parse_settings(const std::string& path, std::string_view text) {
+settings_or_refusal parse_settings(const std::string& path, std::string_view text) {
     settings value;
     value.path = path;
     int user_line = 0;
@@ -112,33 +112,30 @@ settings_result parse_settings(const std::string& path, std::string_view text) {
     }
     if (user_line == 0) return failure(path, "there is no user line", false);
     if (hash_line == 0) return failure(path, "there is no password_hash line", false);
-    settings_result r;
-    r.ok = true;
-    r.value = std::move(value);
-    return r;
+    return {.value = std::move(value)};
 }
 
-settings_result load_settings(const std::string& path) {
-    storage::file f;
-    if (storage::status s = storage::file::open(path.c_str(), O_RDONLY, 0, f); !s.ok()) {
-        if (s.err == ENOENT) {
-            settings_result r = failure(path, "the login settings file does not exist", false);
-            r.error += " Or set TESSARIN_CONFIG to the settings file to use.\n";
+settings_or_refusal load_settings(const std::string& path) {
+    storage::result<storage::file> f = storage::file::open(path.c_str(), O_RDONLY, 0);
+    if (!f.ok()) {
+        if (f.error.err == ENOENT) {
+            settings_or_refusal r = failure(path, "the login settings file does not exist", false);
+            r.error.text += " Or set TESSARIN_CONFIG to the settings file to use.\n";
             return r;
         }
         return failure(path, std::string("the login settings file cannot be opened (") +
-                                 std::strerror(s.err) + ")", false);
+                                 std::strerror(f.error.err) + ")", false);
     }
     std::string text(max_settings_bytes + 1, '\0');
-    std::size_t got = 0;
-    if (storage::status s = f.read_full(text.data(), text.size(), got); !s.ok()) {
+    storage::result<std::size_t> got = f.value.read_full(text.data(), text.size());
+    if (!got.ok()) {
         return failure(path, std::string("the login settings file cannot be read (") +
-                                 std::strerror(s.err) + ")", false);
+                                 std::strerror(got.error.err) + ")", false);
     }
-    if (got > max_settings_bytes) {
+    if (got.value > max_settings_bytes) {
         return failure(path, "the file is larger than 64 KiB, too large for login settings", false);
     }
-    text.resize(got);
+    text.resize(got.value);
     return parse_settings(path, text);
 }
 

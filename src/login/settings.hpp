@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/result.hpp"
+
 namespace login {
 
 inline constexpr std::size_t max_word_length = 19;
@@ -17,18 +19,19 @@ struct settings {
     std::string password_hash;
 };
 
-struct settings_result {
-    bool ok = false;
-    settings value;
-    std::string error;  // for the operator: the file, the line, what is wrong
+// Why the settings cannot be used, for the operator: the file, the line,
+// what is wrong. Empty when they can.
+struct refusal {
+    std::string text;
+    bool ok() const { return text.empty(); }
 };
 
 // The settings file in force.
 std::string settings_path();
 
-settings_result load_settings(const std::string& path);
+storage::result<settings, refusal> load_settings(const std::string& path);
 // Same, from the text of a settings file (path only names it in errors).
-settings_result parse_settings(const std::string& path, std::string_view text);
+storage::result<settings, refusal> parse_settings(const std::string& path, std::string_view text);
 
 // A user name or password: one word of 1 to 19 characters.
 bool valid_login_word(std::string_view word);

@@ -25,24 +25,24 @@ void add_customer() {
     out.write("\n Enter customer details :- \n Name  -  ");
     char name[name_field_size];
     std::size_t length = 0;
+    // The line read takes the line end too, and keeps at most 19 characters.
     if (in.read_line(name, length) != console::read_result::ok) return;
-    in.discard_pending();
     customer c;
-    c.c_name = make_name({name, std::min(length, max_name_length)});
+    c.name = make_name({name, length});
     if (!console::ask_real("\n Price of each unit  -  ", c.price)) return;
 
     process::signal_guard hold_signals;
-    issued_number id = customer_id();
-    if (!id.st.ok()) {
-        report_not_done("Customer not added: no customer id could be issued", id.st);
+    result<std::int32_t> number = issue_customer_number();
+    if (!number.ok()) {
+        report_not_done("Customer not added: no customer id could be issued", number.error);
         return;
     }
-    c.c_id = id.number;
+    c.number = number.value;
     if (status s = customers.append(encode(c).data()); !s.ok()) {
-        out.print("\n Error! Customer not added; customer id %d stays unused (%s).", c.c_id,
+        out.print("\n Error! Customer not added; customer id %d stays unused (%s).", c.number,
                   describe(s).c_str());
         return;
     }
     out.write("\n Record added successfully.  ");
-    out.print("\n Your customer id is   %d", c.c_id);
+    out.print("\n Your customer id is   %d", c.number);
 }

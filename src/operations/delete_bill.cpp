@@ -11,20 +11,25 @@ using namespace storage;
 
 void delete_bill() {
     auto& out = console::out();
-    std::int32_t billid = 0;
-    if (!console::ask_number("\n Enter bill id. whose bill you want to delete.  ", billid)) return;
-    process::signal_guard hold_signals;
-    rewrite_result r = drop_bills(billid);
-    if (!r.replaced) {
-        report_not_done("No bill deleted; bill1.txt is unchanged", r.st);
+    std::int32_t bill_number = 0;
+    if (!console::ask_number("\n Enter bill id. whose bill you want to delete.  ", bill_number)) {
         return;
     }
-    for (int i = 0; i < r.dropped; ++i) {
-        out.print("\n Bill with id no.  %d DELETED successfully.", billid);
+    process::signal_guard hold_signals;
+    result<dropped_bills> dropped = drop_bills(bill_number);
+    if (!dropped.value.replaced) {
+        report_not_done("No bill deleted; bill1.txt is unchanged", dropped.error);
+        return;
     }
-    if (r.dropped == 0) out.print("\n Error! No such bill with id no.  %d  exist.", billid);
-    if (!r.st.ok()) {
-        report_not_done("The new bill1.txt may not survive a power failure: the folder was not flushed",
-                        r.st);
+    for (int i = 0; i < dropped.value.count; ++i) {
+        out.print("\n Bill with id no.  %d DELETED successfully.", bill_number);
+    }
+    if (dropped.value.count == 0) {
+        out.print("\n Error! No such bill with id no.  %d  exist.", bill_number);
+    }
+    if (!dropped.ok()) {
+        report_not_done(
+            "The new bill1.txt may not survive a power failure: the folder was not flushed",
+            dropped.error);
     }
 }

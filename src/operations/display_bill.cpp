@@ -19,13 +19,13 @@ void show(const bill& b) {
     std::string name = console::screen_name(name_text(b.name));
     // The total is the single-precision price, widened, times the units,
     // rounded once in double precision.
-    double total = static_cast<double>(b.price) * b.unit;
+    double total = static_cast<double>(b.price) * b.units;
     out.write("\n   Electricity Bill");
-    out.print("\n   Bill id        :- %d", b.b_id);
+    out.print("\n   Bill id        :- %d", b.number);
     out.print("\n   Name           :- %.*s", static_cast<int>(name.size()), name.data());
-    out.print("\n   Customer id    :-  %d", b.cid);
+    out.print("\n   Customer id    :-  %d", b.customer_number);
     out.print("\n   Price per unit :- %f", static_cast<double>(b.price));
-    out.print("\n   Unit consumed  :- %d", b.unit);
+    out.print("\n   Unit consumed  :- %d", b.units);
     out.print("\n   Total amount   :- %f", total);
 }
 
@@ -33,22 +33,23 @@ void show(const bill& b) {
 
 void display_bill() {
     auto& in = console::in();
-    std::int32_t custid = 0;
-    std::int32_t billid = 0;
-    if (!console::ask_number("\n Enter your customer id.  ", custid)) return;
+    std::int32_t customer_number = 0;
+    std::int32_t bill_number = 0;
+    if (!console::ask_number("\n Enter your customer id.  ", customer_number)) return;
     in.discard_pending();  // a second number on that line is not the bill id
-    if (!console::ask_number("\n Enter bill id. whose bill you want to display.  ", billid)) return;
+    if (!console::ask_number("\n Enter bill id. whose bill you want to display.  ", bill_number)) {
+        return;
+    }
     in.discard_pending();
-    bill b;
-    bool flag = false;
-    if (status s = find_bill(custid, billid, b, flag); !s.ok()) {
-        report_not_done("No bill shown: the bills could not be read", s);
+    result<std::optional<bill>> found = find_bill(customer_number, bill_number);
+    if (!found.ok()) {
+        report_not_done("No bill shown: the bills could not be read", found.error);
         return;
     }
-    if (!flag) {
+    if (!found.value) {
         console::out().print("\n Error! No such customer id no.  %d  OR bill no. %d  exist.",
-                             custid, billid);
+                             customer_number, bill_number);
         return;
     }
-    show(b);
+    show(*found.value);
 }

@@ -17,16 +17,15 @@ using namespace storage;
 void generate_bill() {
     auto& in = console::in();
     auto& out = console::out();
-    std::int32_t find = 0;
-    if (!console::ask_number("\n Enter your customer id.  ", find)) return;
-    customer c;
-    bool flag = false;
-    if (status s = find_customer(find, c, flag); !s.ok()) {
-        report_not_done("Bill not generated: the customers could not be read", s);
+    std::int32_t customer_number = 0;
+    if (!console::ask_number("\n Enter your customer id.  ", customer_number)) return;
+    result<std::optional<customer>> found = find_customer(customer_number);
+    if (!found.ok()) {
+        report_not_done("Bill not generated: the customers could not be read", found.error);
         return;
     }
-    if (!flag) {
-        out.print("\n Error! No such customer with id no.  %d exist.", find);
+    if (!found.value) {
+        out.print("\n Error! No such customer with id no.  %d exist.", customer_number);
         return;
     }
     record_appender bills;
@@ -37,25 +36,26 @@ void generate_bill() {
     bill b;
     {
         process::signal_guard hold_signals;
-        issued_number id = bill_id();
-        if (!id.st.ok()) {
-            report_not_done("Bill not generated: no bill id could be issued", id.st);
+        result<std::int32_t> number = issue_bill_number();
+        if (!number.ok()) {
+            report_not_done("Bill not generated: no bill id could be issued", number.error);
             return;
         }
-        b.b_id = id.number;
+        b.number = number.value;
     }
-    b.name = c.c_name;
+    const customer& c = *found.value;
+    b.name = c.name;
     b.price = c.price;
-    b.cid = c.c_id;
-    if (!console::ask_number("\n Enter number of unit consumed in this month.  ", b.unit)) return;
+    b.customer_number = c.number;
+    if (!console::ask_number("\n Enter number of unit consumed in this month.  ", b.units)) return;
     in.discard_pending();
 
     process::signal_guard hold_signals;
     if (status s = bills.append(encode(b).data()); !s.ok()) {
-        out.print("\n Error! Bill not generated; bill id %d stays unused (%s).", b.b_id,
+        out.print("\n Error! Bill not generated; bill id %d stays unused (%s).", b.number,
                   describe(s).c_str());
         return;
     }
     out.write("\n Bill has been generated successfully.   ");
-    out.print("\n Your bill id is   %d", b.b_id);
+    out.print("\n Your bill id is   %d", b.number);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "storage/sys.hpp"
 
@@ -25,10 +26,12 @@ atomic_replacement::~atomic_replacement() {
 status atomic_replacement::begin(const char* target_path, const char* temp_path) {
     target_ = target_path;
     if (status s = remove_if_exists(temp_path); !s.ok()) return s;
-    status s = file::open(temp_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, out_);
+    result<file> opened = file::open(temp_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (!opened.ok()) return opened.error;
+    out_ = std::move(opened.value);
     // Only a file this call created may be removed by it.
-    if (s.ok()) temp_ = temp_path;
-    return s;
+    temp_ = temp_path;
+    return status::success();
 }
 
 status atomic_replacement::commit(mode_t mode) {

@@ -5,19 +5,19 @@
 
 #include <cstdint>
 
-#include "storage/status.hpp"
+#include "storage/result.hpp"
 
 namespace storage {
 
-struct [[nodiscard]] rewrite_result {
-    status st;
-    int dropped = 0;       // records that carried the number
-    bool replaced = false; // the new file took the old one's place
+struct dropped_bills {
+    int count = 0;          // records that carried the number
+    bool replaced = false;  // the new file took the old one's place
 };
 
 // Drops every bill numbered bill_number. When replaced is false the bill
-// file is exactly as it was. When replaced is true but st is not ok, the
-// change is made but the directory flush that makes it durable failed.
-rewrite_result drop_bills(std::int32_t bill_number);
+// file is exactly as it was. When replaced is true but the error is set,
+// the change is made but the directory flush that makes it durable failed;
+// the value holds in both cases.
+result<dropped_bills> drop_bills(std::int32_t bill_number);
 
 }  // namespace storage

@@ -31,37 +31,37 @@ void encode_int32(unsigned char* dst, std::int32_t v) {
 
 customer_image encode(const customer& c) {
     customer_image image{};
-    encode_name(image.data() + customer_layout::name, c.c_name);
-    encode_int32(image.data() + customer_layout::id, c.c_id);
+    encode_name(image.data() + customer_layout::name, c.name);
+    encode_int32(image.data() + customer_layout::number, c.number);
     encode_float(image.data() + customer_layout::price, c.price);
     return image;
 }
 
 bill_image encode(const bill& b) {
     bill_image image{};
-    encode_int32(image.data() + bill_layout::id, b.b_id);
-    encode_int32(image.data() + bill_layout::cid, b.cid);
+    encode_int32(image.data() + bill_layout::number, b.number);
+    encode_int32(image.data() + bill_layout::customer_number, b.customer_number);
     encode_name(image.data() + bill_layout::name, b.name);
     encode_float(image.data() + bill_layout::price, b.price);
-    encode_int32(image.data() + bill_layout::unit, b.unit);
+    encode_int32(image.data() + bill_layout::units, b.units);
     return image;
 }
 
 customer decode_customer(const unsigned char* image) {
     customer c;
-    c.c_name = decode_name(image + customer_layout::name);
-    c.c_id = decode_int32(image + customer_layout::id);
+    c.name = decode_name(image + customer_layout::name);
+    c.number = decode_int32(image + customer_layout::number);
     c.price = decode_float(image + customer_layout::price);
     return c;
 }
 
 bill decode_bill(const unsigned char* image) {
     bill b;
-    b.b_id = decode_int32(image + bill_layout::id);
-    b.cid = decode_int32(image + bill_layout::cid);
+    b.number = decode_int32(image + bill_layout::number);
+    b.customer_number = decode_int32(image + bill_layout::customer_number);
     b.name = decode_name(image + bill_layout::name);
     b.price = decode_float(image + bill_layout::price);
-    b.unit = decode_int32(image + bill_layout::unit);
+    b.units = decode_int32(image + bill_layout::units);
     return b;
 }
 

@@ -32,16 +32,16 @@ inline float decode_float(const unsigned char* src) {
     return std::bit_cast<float>(decode_fixed32(src));
 }
 
-// Only the id fields are needed to match a record, so scans read these
+// Only the number fields are needed to match a record, so scans read these
 // without decoding the whole record.
-inline std::int32_t customer_id_of(const unsigned char* image) {
-    return decode_int32(image + customer_layout::id);
+inline std::int32_t customer_number_of(const unsigned char* image) {
+    return decode_int32(image + customer_layout::number);
 }
-inline std::int32_t bill_id_of(const unsigned char* image) {
-    return decode_int32(image + bill_layout::id);
+inline std::int32_t bill_number_of(const unsigned char* image) {
+    return decode_int32(image + bill_layout::number);
 }
-inline std::int32_t bill_customer_of(const unsigned char* image) {
-    return decode_int32(image + bill_layout::cid);
+inline std::int32_t bill_customer_number_of(const unsigned char* image) {
+    return decode_int32(image + bill_layout::customer_number);
 }
 
 customer_image encode(const customer& c);

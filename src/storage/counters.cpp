@@ -21,13 +21,13 @@ struct sequence {
     const char* temp_path;
     const char* record_path;
     std::size_t record_size;
-    std::int32_t (*id_of)(const unsigned char*);
+    std::int32_t (*number_of)(const unsigned char*);
 };
 
 constexpr sequence customers = {customer_counter_file, "cus.txt.new", customer_file,
-                                customer_layout::size, customer_id_of};
+                                customer_layout::size, customer_number_of};
 constexpr sequence bills = {bill_counter_file, "bi.txt.new", bill_file, bill_layout::size,
-                            bill_id_of};
+                            bill_number_of};
 
 // Enough for any valid counter; longer content cannot be one we wrote.
 constexpr std::size_t counter_read_limit = 64;
@@ -36,27 +36,24 @@ constexpr std::size_t counter_read_limit = 64;
 // rebuilt from the highest number in the record file, so that a lost counter
 // never makes a number be issued again. Any other read failure is an error:
 // guessing then could reissue numbers.
-status read_last(const sequence& seq, std::int32_t& last) {
-    file f;
-    status s = file::open(seq.counter_path, O_RDONLY, 0, f);
+result<std::int32_t> read_last(const sequence& seq) {
+    result<file> f = file::open(seq.counter_path, O_RDONLY, 0);
     std::optional<std::int32_t> value;
-    if (s.ok()) {
+    if (f.ok()) {
         char text[counter_read_limit];
-        std::size_t got = 0;
-        if (s = f.read_full(text, sizeof text, got); !s.ok()) return s;
-        value = parse_counter({text, got});
-    } else if (s.err != ENOENT) {
-        return s;
+        result<std::size_t> got = f.value.read_full(text, sizeof text);
+        if (!got.ok()) return {got.error};
+        value = parse_counter({text, got.value});
+    } else if (f.error.err != ENOENT) {
+        return {f.error};
     }
-    if (value) {
-        last = *value;
-        return status::success();
-    }
-    last = 0;
-    return scan_records(seq.record_path, seq.record_size, [&](const unsigned char* image) {
-        last = std::max(last, seq.id_of(image));
+    if (value) return {.value = *value};
+    std::int32_t last = 0;
+    status s = scan_records(seq.record_path, seq.record_size, [&](const unsigned char* image) {
+        last = std::max(last, seq.number_of(image));
         return false;
     });
+    return {s, last};
 }
 
 status write_counter(const sequence& seq, std::int32_t value) {
@@ -70,13 +67,15 @@ status write_counter(const sequence& seq, std::int32_t value) {
     return replacement.commit(default_file_mode());
 }
 
-issued_number next_number(const sequence& seq) {
-    std::int32_t last = 0;
-    if (status s = read_last(seq, last); !s.ok()) return {0, s};
-    if (last == INT32_MAX) return {0, status::failure("no number left after", seq.counter_path, 0)};
-    std::int32_t next = last + 1;
-    if (status s = write_counter(seq, next); !s.ok()) return {0, s};
-    return {next, status::success()};
+result<std::int32_t> issue_next(const sequence& seq) {
+    result<std::int32_t> last = read_last(seq);
+    if (!last.ok()) return {last.error};
+    if (last.value == INT32_MAX) {
+        return {status::failure("no number left after", seq.counter_path, 0)};
+    }
+    std::int32_t next = last.value + 1;
+    if (status s = write_counter(seq, next); !s.ok()) return {s};
+    return {.value = next};
 }
 
 }  // namespace
@@ -98,7 +97,7 @@ std::optional<std::int32_t> parse_counter(std::string_view text) {
     return value;
 }
 
-issued_number customer_id() { return next_number(customers); }
-issued_number bill_id() { return next_number(bills); }
+result<std::int32_t> issue_customer_number() { return issue_next(customers); }
+result<std::int32_t> issue_bill_number() { return issue_next(bills); }
 
 }  // namespace storage

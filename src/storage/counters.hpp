@@ -7,17 +7,13 @@
 #include <optional>
 #include <string_view>
 
-#include "storage/status.hpp"
+#include "storage/result.hpp"
 
 namespace storage {
 
-struct [[nodiscard]] issued_number {
-    std::int32_t number = 0;
-    status st;
-};
-
-issued_number customer_id();
-issued_number bill_id();
+// The next customer or bill number, already recorded as issued.
+result<std::int32_t> issue_customer_number();
+result<std::int32_t> issue_bill_number();
 
 // The value of a counter file's content: a decimal integer after optional
 // white space, as "%d" reads it. Empty when the content is damaged: no

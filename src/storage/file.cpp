@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "process/retry_on_eintr.hpp"
 #include "storage/sys.hpp"
 
 namespace storage {
@@ -22,43 +23,34 @@ file::~file() {
     if (fd_ >= 0) (void)sys().close(fd_);
 }
 
-status file::open(const char* path, int flags, mode_t mode, file& out) {
-    int fd;
-    do {
-        fd = sys().open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return status::failure("open", path, errno);
-    out = file(fd, path);
-    return status::success();
+result<file> file::open(const char* path, int flags, mode_t mode) {
+    int fd = process::retry_on_eintr([&] { return sys().open(path, flags | O_CLOEXEC, mode); });
+    if (fd < 0) return {status::failure("open", path, errno)};
+    return {.value = file(fd, path)};
 }
 
-status file::read_some(void* buf, std::size_t n, std::size_t& got) {
-    ssize_t r;
-    do {
-        r = sys().read(fd_, buf, n);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) return status::failure("read", path_, errno);
-    got = static_cast<std::size_t>(r);
-    return status::success();
+result<std::size_t> file::read_some(void* buf, std::size_t n) {
+    ssize_t r = process::retry_on_eintr([&] { return sys().read(fd_, buf, n); });
+    if (r < 0) return {status::failure("read", path_, errno)};
+    return {.value = static_cast<std::size_t>(r)};
 }
 
-status file::read_full(void* buf, std::size_t n, std::size_t& got) {
-    got = 0;
+result<std::size_t> file::read_full(void* buf, std::size_t n) {
+    std::size_t got = 0;
     auto* p = static_cast<unsigned char*>(buf);
     while (got < n) {
-        std::size_t part = 0;
-        if (status s = read_some(p + got, n - got, part); !s.ok()) return s;
-        if (part == 0) break;
-        got += part;
+        result<std::size_t> part = read_some(p + got, n - got);
+        if (!part.ok()) return part;
+        if (part.value == 0) break;
+        got += part.value;
     }
-    return status::success();
+    return {.value = got};
 }
 
 status file::write_all(const void* buf, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(buf);
     while (n > 0) {
-        ssize_t w = sys().write(fd_, p, n);
-        if (w < 0 && errno == EINTR) continue;
+        ssize_t w = process::retry_on_eintr([&] { return sys().write(fd_, p, n); });
         if (w < 0) return status::failure("write", path_, errno);
         // A write that makes no progress means the disk is full.
         if (w == 0) return status::failure("write", path_, ENOSPC);
@@ -69,42 +61,31 @@ status file::write_all(const void* buf, std::size_t n) {
 }
 
 status file::sync() {
-    int r;
-    do {
-        r = sys().fsync(fd_);
-    } while (r < 0 && errno == EINTR);
+    int r = process::retry_on_eintr([&] { return sys().fsync(fd_); });
     if (r < 0) return status::failure("fsync", path_, errno);
     return status::success();
 }
 
 status file::truncate(off_t length) {
-    int r;
-    do {
-        r = sys().ftruncate(fd_, length);
-    } while (r < 0 && errno == EINTR);
+    int r = process::retry_on_eintr([&] { return sys().ftruncate(fd_, length); });
     if (r < 0) return status::failure("truncate", path_, errno);
     return status::success();
 }
 
-status file::size(off_t& out) {
+result<off_t> file::size() {
     struct stat st {};
-    if (sys().fstat(fd_, &st) < 0) return status::failure("stat", path_, errno);
-    out = st.st_size;
-    return status::success();
+    if (sys().fstat(fd_, &st) < 0) return {status::failure("stat", path_, errno)};
+    return {.value = st.st_size};
 }
 
-status file::mode(mode_t& out) {
+result<mode_t> file::mode() {
     struct stat st {};
-    if (sys().fstat(fd_, &st) < 0) return status::failure("stat", path_, errno);
-    out = st.st_mode & 07777;
-    return status::success();
+    if (sys().fstat(fd_, &st) < 0) return {status::failure("stat", path_, errno)};
+    return {.value = static_cast<mode_t>(st.st_mode & 07777)};
 }
 
 status file::set_mode(mode_t mode) {
-    int r;
-    do {
-        r = sys().fchmod(fd_, mode);
-    } while (r < 0 && errno == EINTR);
+    int r = process::retry_on_eintr([&] { return sys().fchmod(fd_, mode); });
     if (r < 0) return status::failure("chmod", path_, errno);
     return status::success();
 }
@@ -118,10 +99,10 @@ status file::close() {
 }
 
 status sync_directory() {
-    file dir;
-    if (status s = file::open(".", O_RDONLY | O_DIRECTORY, 0, dir); !s.ok()) return s;
-    if (status s = dir.sync(); !s.ok()) return s;
-    return dir.close();
+    result<file> dir = file::open(".", O_RDONLY | O_DIRECTORY, 0);
+    if (!dir.ok()) return dir.error;
+    if (status s = dir.value.sync(); !s.ok()) return s;
+    return dir.value.close();
 }
 
 status remove_if_exists(const char* path) {

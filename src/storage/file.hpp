@@ -1,5 +1,5 @@
 // A move-only owner of one file descriptor. Every operation that can fail
-// returns a status the caller must look at; the destructor closes only as a
+// returns a status or result the caller must look at; the destructor closes only as a
 // backstop, for paths that already failed.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "storage/result.hpp"
 #include "storage/status.hpp"
 
 namespace storage {
@@ -23,23 +24,25 @@ public:
     file& operator=(const file&) = delete;
     ~file();
 
-    // Opens path (EINTR retried). On failure the file stays closed.
-    [[nodiscard]] static status open(const char* path, int flags, mode_t mode, file& out);
+    // Opens path (EINTR retried).
+    static result<file> open(const char* path, int flags, mode_t mode);
 
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     const char* path() const { return path_; }
 
-    // Reads up to n bytes; got is 0 at end of file.
-    [[nodiscard]] status read_some(void* buf, std::size_t n, std::size_t& got);
-    // Reads until buf is full or the file ends; got < n means end of file.
-    [[nodiscard]] status read_full(void* buf, std::size_t n, std::size_t& got);
+    // Reads up to n bytes and gives the number read, 0 at end of file.
+    result<std::size_t> read_some(void* buf, std::size_t n);
+    // Reads until buf is full or the file ends; fewer than n bytes read
+    // means end of file.
+    result<std::size_t> read_full(void* buf, std::size_t n);
     // Writes all n bytes, retrying short writes and EINTR.
     [[nodiscard]] status write_all(const void* buf, std::size_t n);
     [[nodiscard]] status sync();
     [[nodiscard]] status truncate(off_t length);
-    [[nodiscard]] status size(off_t& out);
-    [[nodiscard]] status mode(mode_t& out);
+    result<off_t> size();
+    // The permission bits.
+    result<mode_t> mode();
     [[nodiscard]] status set_mode(mode_t mode);
     // Closes and reports the result; never retried, as the descriptor is
     // gone after the first call whatever it returned.

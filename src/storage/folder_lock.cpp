@@ -12,7 +12,9 @@ namespace storage {
 
 status folder_lock::acquire(const char* folder, kind k) {
     release();
-    if (status s = file::open(folder, O_RDONLY | O_DIRECTORY, 0, folder_); !s.ok()) return s;
+    result<file> opened = file::open(folder, O_RDONLY | O_DIRECTORY, 0);
+    if (!opened.ok()) return opened.error;
+    folder_ = std::move(opened.value);
     const int operation = k == kind::exclusive ? LOCK_EX : LOCK_SH;
     int r = process::retry_on_eintr([&] { return sys().flock(folder_.fd(), operation); });
     if (r == 0) {

@@ -19,15 +19,16 @@ bool names_something_else(int err) { return err == ELOOP || err == EISDIR || err
 
 }  // namespace
 
-status open_plain_file(const char* path, int flags, mode_t mode, file& out) {
-    file f;
-    status s = file::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, mode, f);
-    if (!s.ok()) return names_something_else(s.err) ? status::refusal(not_plain, path) : s;
+result<file> open_plain_file(const char* path, int flags, mode_t mode) {
+    result<file> opened = file::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, mode);
+    if (!opened.ok()) {
+        if (names_something_else(opened.error.err)) return {status::refusal(not_plain, path)};
+        return opened;
+    }
     struct stat st {};
-    if (sys().fstat(f.fd(), &st) < 0) return status::failure("stat", path, errno);
-    if (!S_ISREG(st.st_mode)) return status::refusal(not_plain, path);
-    out = std::move(f);
-    return status::success();
+    if (sys().fstat(opened.value.fd(), &st) < 0) return {status::failure("stat", path, errno)};
+    if (!S_ISREG(st.st_mode)) return {status::refusal(not_plain, path)};
+    return opened;
 }
 
 bool is_not_plain_file(const status& s) { return !s.ok() && s.op == not_plain; }

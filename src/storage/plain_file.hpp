@@ -8,13 +8,15 @@
 #include <sys/types.h>
 
 #include "storage/file.hpp"
+#include "storage/result.hpp"
 #include "storage/status.hpp"
 
 namespace storage {
 
 // Opens path with flags (O_NOFOLLOW, O_NONBLOCK and O_NOCTTY added). A link,
-// FIFO, device, socket or directory at path gives not_plain_file(path).
-[[nodiscard]] status open_plain_file(const char* path, int flags, mode_t mode, file& out);
+// FIFO, device, socket or directory at path is refused: is_not_plain_file()
+// holds for the error.
+result<file> open_plain_file(const char* path, int flags, mode_t mode);
 
 // Whether s is the refusal of open_plain_file.
 bool is_not_plain_file(const status& s);

@@ -2,16 +2,22 @@
 
 #include <fcntl.h>
 
+#include <utility>
+
 namespace storage {
 
 status record_appender::open(const char* path, std::size_t record_size) {
     record_size_ = record_size;
-    return file::open(path, O_WRONLY | O_CREAT | O_APPEND, 0666, f_);
+    result<file> opened = file::open(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (!opened.ok()) return opened.error;
+    f_ = std::move(opened.value);
+    return status::success();
 }
 
 status record_appender::append(const unsigned char* image) {
-    off_t length = 0;
-    if (status s = f_.size(length); !s.ok()) return s;
+    result<off_t> size = f_.size();
+    if (!size.ok()) return size.error;
+    const off_t length = size.value;
     const off_t whole = length - length % static_cast<off_t>(record_size_);
     if (whole != length) {
         if (status s = f_.truncate(whole); !s.ok()) return s;

@@ -11,9 +11,16 @@
 
 #include "storage/coding.hpp"
 #include "storage/file.hpp"
+#include "storage/result.hpp"
 #include "storage/status.hpp"
 
 namespace storage {
+
+// A run of whole records, one after another.
+struct record_block {
+    unsigned char* records = nullptr;
+    std::size_t count = 0;
+};
 
 class record_reader {
 public:
@@ -27,7 +34,7 @@ public:
 
     // The next run of whole records; count is 0 at the end of the file. The
     // bytes stay valid, and are the caller's to change, until the next call.
-    [[nodiscard]] status next_block(unsigned char*& records, std::size_t& count);
+    result<record_block> next_block();
 
 private:
     struct free_deleter {
@@ -57,10 +64,11 @@ template <class VisitBlock>
     record_reader reader;
     if (status s = reader.open(path, record_size); !s.ok()) return s;
     for (;;) {
-        unsigned char* records = nullptr;
-        std::size_t count = 0;
-        if (status s = reader.next_block(records, count); !s.ok()) return s;
-        if (count == 0 || visit_block(records, count)) return status::success();
+        result<record_block> block = reader.next_block();
+        if (!block.ok()) return block.error;
+        if (block.value.count == 0 || visit_block(block.value.records, block.value.count)) {
+            return status::success();
+        }
     }
 }
 
@@ -87,7 +95,6 @@ inline std::size_t find_field(const unsigned char* records, std::size_t count, s
     std::size_t i = 0;
     for (; i + group <= count; i += group) {
         bool any = false;
-#pragma GCC unroll 8
         for (std::size_t k = 0; k < group; ++k) any |= decode_fixed32(field + (i + k) * size) == wanted;
         if (any) break;
     }

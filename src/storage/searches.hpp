@@ -1,20 +1,21 @@
 // The two searches the menu actions make: each scans its record file from
-// the start and stops at the first record that matches.
+// the start and stops at the first record that matches. No record found is
+// an empty value, not an error.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "storage/records.hpp"
-#include "storage/status.hpp"
+#include "storage/result.hpp"
 
 namespace storage {
 
-// The first customer in cust.txt carrying the number; flag tells whether
-// there is one.
-[[nodiscard]] status find_customer(std::int32_t number, customer& found, bool& flag);
+// The first customer in cust.txt carrying the number.
+result<std::optional<customer>> find_customer(std::int32_t customer_number);
 
 // The first bill in bill1.txt carrying both the bill number and the
 // customer number.
-[[nodiscard]] status find_bill(std::int32_t custid, std::int32_t billid, bill& found, bool& flag);
+result<std::optional<bill>> find_bill(std::int32_t customer_number, std::int32_t bill_number);
 
 }  // namespace storage

@@ -14,12 +14,13 @@ int real_open(const char* path, int flags, mode_t mode) { return ::open(path, fl
 // fsync, not fdatasync: a grown file needs its new length on disk too.
 int real_fsync(int fd) { return ::fsync(fd); }
 
-const sys_table real_table = {
+constexpr sys_table real_table = {
     real_open, ::read,   ::write,  real_fsync, ::ftruncate, ::fstat,
     ::fchmod,  ::fchown, ::rename, ::unlink,   ::close,     ::flock,
 };
 
-sys_table current_table = real_table;
+// Filled in at compile time, so nothing can call through it before it is set.
+constinit sys_table current_table = real_table;
 
 }  // namespace
 

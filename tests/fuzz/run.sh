@@ -21,7 +21,6 @@ esac
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${TESSARIN_FUZZ_BUILD:-$root/build/fuzz}
-targets=(console_input counter_parse counter_files record_scan bill_rewrite settings)
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ is missing: run scripts/ensure-deps.sh (as root) first" >&2
@@ -30,6 +29,8 @@ fi
 cmake -S "$here/targets" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+# The targets are listed once, in targets/CMakeLists.txt.
+mapfile -t targets <"$build/targets.txt"
 
 mkdir -p "$build/logs"
 pids=()

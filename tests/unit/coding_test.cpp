@@ -14,8 +14,8 @@ std::string bytes(const unsigned char* p, std::size_t n) {
 
 TEST(Coding, CustomerImageIsTheExactTwentyEightBytes) {
     customer c;
-    c.c_name = make_name("Ann Lee");
-    c.c_id = 7;
+    c.name = make_name("Ann Lee");
+    c.number = 7;
     c.price = 2.5f;
     customer_image image = encode(c);
     const std::string expected = std::string("Ann Lee") + std::string(13, '\0') +
@@ -26,11 +26,11 @@ TEST(Coding, CustomerImageIsTheExactTwentyEightBytes) {
 
 TEST(Coding, BillImageHasEveryFieldAtItsOffset) {
     bill b;
-    b.b_id = 0x01020304;
-    b.cid = -2;
+    b.number = 0x01020304;
+    b.customer_number = -2;
     b.name = make_name("Bo");
     b.price = 7.3f;
-    b.unit = 120;
+    b.units = 120;
     bill_image image = encode(b);
     const std::string expected = std::string("\x04\x03\x02\x01", 4) +
                                  std::string("\xfe\xff\xff\xff", 4) + std::string("Bo") +
@@ -41,25 +41,25 @@ TEST(Coding, BillImageHasEveryFieldAtItsOffset) {
 
 TEST(Coding, RecordsSurviveARoundTrip) {
     bill b;
-    b.b_id = 2147483647;
-    b.cid = -2147483647 - 1;
+    b.number = 2147483647;
+    b.customer_number = -2147483647 - 1;
     b.name = make_name("Mary Ann Smith");
     b.price = -0.125f;
-    b.unit = -3;
+    b.units = -3;
     bill back = decode_bill(encode(b).data());
-    EXPECT_EQ(back.b_id, b.b_id);
-    EXPECT_EQ(back.cid, b.cid);
+    EXPECT_EQ(back.number, b.number);
+    EXPECT_EQ(back.customer_number, b.customer_number);
     EXPECT_EQ(name_text(back.name), "Mary Ann Smith");
     EXPECT_EQ(back.price, b.price);
-    EXPECT_EQ(back.unit, b.unit);
+    EXPECT_EQ(back.units, b.units);
 
     customer c;
-    c.c_name = make_name("");
-    c.c_id = 3;
+    c.name = make_name("");
+    c.number = 3;
     c.price = 1e30f;
     customer cback = decode_customer(encode(c).data());
-    EXPECT_EQ(name_text(cback.c_name), "");
-    EXPECT_EQ(cback.c_id, 3);
+    EXPECT_EQ(name_text(cback.name), "");
+    EXPECT_EQ(cback.number, 3);
     EXPECT_EQ(cback.price, 1e30f);
 }
 
@@ -73,7 +73,7 @@ TEST(Coding, BytesAfterTheTerminatorAreIgnoredAndWrittenAsZeros) {
     customer_image stored{};
     std::memcpy(stored.data(), "Al\0garbage-garbage", 19);
     customer c = decode_customer(stored.data());
-    EXPECT_EQ(name_text(c.c_name), "Al");
+    EXPECT_EQ(name_text(c.name), "Al");
     customer_image again = encode(c);
     EXPECT_EQ(bytes(again.data(), 20), std::string("Al") + std::string(18, '\0'));
 }
@@ -82,7 +82,7 @@ TEST(Coding, DamagedNameWithoutTerminatorIsReadWithinItsField) {
     customer_image stored{};
     std::memset(stored.data(), 'x', 20);
     customer c = decode_customer(stored.data());
-    EXPECT_EQ(name_text(c.c_name).size(), 20u);
+    EXPECT_EQ(name_text(c.name).size(), 20u);
     // Written back, it gets its terminator.
     EXPECT_EQ(encode(c)[19], '\0');
 }

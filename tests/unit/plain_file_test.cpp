@@ -37,11 +37,10 @@ TEST_F(PlainFile, AnythingButARegularFileIsRefusedForEveryUse) {
         for (int flags : uses) {
             SCOPED_TRACE(std::string(p.what) + ", flags " + std::to_string(flags));
             p.plant("cust.txt");
-            storage::file f;
-            storage::status s = storage::open_plain_file("cust.txt", flags, 0666, f);
-            EXPECT_TRUE(storage::is_not_plain_file(s)) << storage::describe(s);
-            EXPECT_EQ(storage::describe(s), "cust.txt is not a plain file");
-            EXPECT_FALSE(f.is_open());
+            storage::result<storage::file> f = storage::open_plain_file("cust.txt", flags, 0666);
+            EXPECT_TRUE(storage::is_not_plain_file(f.error)) << storage::describe(f.error);
+            EXPECT_EQ(storage::describe(f.error), "cust.txt is not a plain file");
+            EXPECT_FALSE(f.value.is_open());
             EXPECT_FALSE(folder_.exists("nowhere"));  // a dangling link is not created through
             std::filesystem::remove(folder_.file("cust.txt"));
         }
@@ -50,13 +49,13 @@ TEST_F(PlainFile, AnythingButARegularFileIsRefusedForEveryUse) {
 }
 
 TEST_F(PlainFile, ARegularFileOpensAndAMissingOneIsCreated) {
-    storage::file f;
-    ASSERT_TRUE(storage::open_plain_file("bill1.txt", O_WRONLY | O_CREAT | O_APPEND, 0666, f).ok());
-    EXPECT_TRUE(f.is_open());
-    storage::file g;
-    storage::status s = storage::open_plain_file("missing.txt", O_RDONLY, 0, g);
-    EXPECT_EQ(s.err, ENOENT);
-    EXPECT_FALSE(storage::is_not_plain_file(s));
+    storage::result<storage::file> f =
+        storage::open_plain_file("bill1.txt", O_WRONLY | O_CREAT | O_APPEND, 0666);
+    ASSERT_TRUE(f.ok());
+    EXPECT_TRUE(f.value.is_open());
+    storage::result<storage::file> g = storage::open_plain_file("missing.txt", O_RDONLY, 0);
+    EXPECT_EQ(g.error.err, ENOENT);
+    EXPECT_FALSE(storage::is_not_plain_file(g.error));
 }
 
 TEST_F(FolderLock, ExclusiveWaitsForNoOneWhenFreeAndIsSeenByOthers) {

@@ -17,7 +17,7 @@ using support::password_hash;
 TEST(Settings, ReadsUserAndHashWithCommentsAndBlanks) {
     const std::string hash = password_hash("secret");
     auto r = parse_settings("t.conf", "# login\n\n  user =  ann  \npassword_hash=" + hash + "\r\n");
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << r.error.text;
     EXPECT_EQ(r.value.user, "ann");
     EXPECT_EQ(r.value.password_hash, hash);
 }
@@ -43,10 +43,10 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto r = parse_settings("my.conf", c.text);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error.rfind("\n Tessarin cannot start: my.conf", 0), 0u) << r.error;
-        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
-        EXPECT_NE(r.error.find("tessarin-passwd USER > my.conf"), std::string::npos) << r.error;
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: my.conf", 0), 0u) << r.error.text;
+        EXPECT_NE(r.error.text.find(c.says), std::string::npos) << r.error.text;
+        EXPECT_NE(r.error.text.find("tessarin-passwd USER > my.conf"), std::string::npos) << r.error.text;
     }
 }
 
@@ -54,10 +54,10 @@ class SettingsFile : public test::in_scratch_folder {};
 
 TEST_F(SettingsFile, MissingFileSaysHowToMakeOne) {
     auto r = login::load_settings("none.conf");
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("none.conf: the login settings file does not exist"), std::string::npos)
-        << r.error;
-    EXPECT_NE(r.error.find("tessarin-passwd USER > none.conf"), std::string::npos);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.text.find("none.conf: the login settings file does not exist"), std::string::npos)
+        << r.error.text;
+    EXPECT_NE(r.error.text.find("tessarin-passwd USER > none.conf"), std::string::npos);
 }
 
 TEST_F(SettingsFile, PathComesFromTheEnvironmentWhenSet) {

@@ -24,8 +24,8 @@ using test::op;
 
 std::string customer_bytes(std::int32_t id, const char* name = "C", float price = 1.5f) {
     customer c;
-    c.c_name = make_name(name);
-    c.c_id = id;
+    c.name = make_name(name);
+    c.number = id;
     c.price = price;
     customer_image image = encode(c);
     return {reinterpret_cast<const char*>(image.data()), image.size()};
@@ -33,11 +33,11 @@ std::string customer_bytes(std::int32_t id, const char* name = "C", float price 
 
 std::string bill_bytes(std::int32_t id, std::int32_t cid = 1, std::int32_t unit = 10) {
     bill b;
-    b.b_id = id;
-    b.cid = cid;
+    b.number = id;
+    b.customer_number = cid;
     b.name = make_name("B");
     b.price = 2.0f;
-    b.unit = unit;
+    b.units = unit;
     bill_image image = encode(b);
     return {reinterpret_cast<const char*>(image.data()), image.size()};
 }
@@ -45,7 +45,7 @@ std::string bill_bytes(std::int32_t id, std::int32_t cid = 1, std::int32_t unit 
 std::vector<std::int32_t> scanned_bill_ids() {
     std::vector<std::int32_t> ids;
     status s = scan_records(bill_file, bill_layout::size, [&](const unsigned char* image) {
-        ids.push_back(bill_id_of(image));
+        ids.push_back(bill_number_of(image));
         return false;
     });
     EXPECT_TRUE(s.ok()) << describe(s);
@@ -88,8 +88,8 @@ TEST_F(Scan, StopsAtTheFirstMatch) {
     folder_.write(customer_file, customer_bytes(4, "first") + customer_bytes(4, "second"));
     std::vector<std::string> seen;
     ASSERT_TRUE(scan_records(customer_file, customer_layout::size, [&](const unsigned char* image) {
-                    seen.emplace_back(name_text(decode_customer(image).c_name));
-                    return customer_id_of(image) == 4;
+                    seen.emplace_back(name_text(decode_customer(image).name));
+                    return customer_number_of(image) == 4;
                 }).ok());
     EXPECT_EQ(seen, (std::vector<std::string>{"first"}));
 }
@@ -165,26 +165,26 @@ TEST_F(Append, InterruptedWritesAreRetried) {
 class Counter : public test::in_scratch_folder {};
 
 TEST_F(Counter, MissingCounterStartsAtOne) {
-    issued_number n = customer_id();
-    ASSERT_TRUE(n.st.ok());
-    EXPECT_EQ(n.number, 1);
+    result<std::int32_t> n = issue_customer_number();
+    ASSERT_TRUE(n.ok());
+    EXPECT_EQ(n.value, 1);
     EXPECT_EQ(folder_.contents(customer_counter_file), "1");
 }
 
 TEST_F(Counter, FortyOneGivesFortyTwo) {
     folder_.write(bill_counter_file, "41");
-    issued_number n = bill_id();
-    ASSERT_TRUE(n.st.ok());
-    EXPECT_EQ(n.number, 42);
+    result<std::int32_t> n = issue_bill_number();
+    ASSERT_TRUE(n.ok());
+    EXPECT_EQ(n.value, 42);
     EXPECT_EQ(folder_.contents(bill_counter_file), "42");
     EXPECT_FALSE(folder_.exists("bi.txt.new"));
 }
 
 TEST_F(Counter, SequencesAreIndependent) {
-    ASSERT_EQ(customer_id().number, 1);
-    ASSERT_EQ(bill_id().number, 1);
-    ASSERT_EQ(bill_id().number, 2);
-    EXPECT_EQ(customer_id().number, 2);
+    ASSERT_EQ(issue_customer_number().value, 1);
+    ASSERT_EQ(issue_bill_number().value, 1);
+    ASSERT_EQ(issue_bill_number().value, 2);
+    EXPECT_EQ(issue_customer_number().value, 2);
 }
 
 TEST_F(Counter, DamagedOrMissingCounterContinuesAfterTheHighestRecord) {
@@ -197,9 +197,9 @@ TEST_F(Counter, DamagedOrMissingCounterContinuesAfterTheHighestRecord) {
         } else {
             folder_.write(customer_counter_file, content);
         }
-        issued_number n = customer_id();
-        ASSERT_TRUE(n.st.ok());
-        EXPECT_EQ(n.number, 18);
+        result<std::int32_t> n = issue_customer_number();
+        ASSERT_TRUE(n.ok());
+        EXPECT_EQ(n.value, 18);
     }
 }
 
@@ -220,15 +220,15 @@ TEST_F(Counter, ParsesLikePercentD) {
 
 TEST_F(Counter, AtTheLargestValueIssuesNothing) {
     folder_.write(customer_counter_file, "2147483647");
-    issued_number n = customer_id();
-    EXPECT_FALSE(n.st.ok());
+    result<std::int32_t> n = issue_customer_number();
+    EXPECT_FALSE(n.ok());
     EXPECT_EQ(folder_.contents(customer_counter_file), "2147483647");
 }
 
 TEST_F(Counter, UnreadableCounterIsNotGuessedFromRecords) {
     folder_.write(customer_counter_file, "9");
     failing_sys fail(op::read);
-    EXPECT_FALSE(customer_id().st.ok());
+    EXPECT_FALSE(issue_customer_number().ok());
 }
 
 TEST_F(Counter, FailedReplacementKeepsTheOldNumber) {
@@ -238,7 +238,7 @@ TEST_F(Counter, FailedReplacementKeepsTheOldNumber) {
         {
             // The first open reads the old counter; the second creates the new one.
             failing_sys fail(o, o == op::open ? 2 : 1);
-            EXPECT_FALSE(bill_id().st.ok());
+            EXPECT_FALSE(issue_bill_number().ok());
         }
         EXPECT_EQ(folder_.contents(bill_counter_file), "41");
         EXPECT_FALSE(folder_.exists("bi.txt.new"));
@@ -247,7 +247,7 @@ TEST_F(Counter, FailedReplacementKeepsTheOldNumber) {
 
 TEST_F(Counter, StaleTemporaryFromACrashIsReplaced) {
     folder_.write("cus.txt.new", "junk");
-    ASSERT_EQ(customer_id().number, 1);
+    ASSERT_EQ(issue_customer_number().value, 1);
     EXPECT_EQ(folder_.contents(customer_counter_file), "1");
     EXPECT_FALSE(folder_.exists("cus.txt.new"));
 }
@@ -256,10 +256,10 @@ class Rewrite : public test::in_scratch_folder {};
 
 TEST_F(Rewrite, DropsEveryRecordWithTheNumberAndKeepsTheOrder) {
     folder_.write(bill_file, bill_bytes(1) + bill_bytes(2) + bill_bytes(3) + bill_bytes(2));
-    rewrite_result r = drop_bills(2);
-    ASSERT_TRUE(r.st.ok()) << describe(r.st);
-    EXPECT_TRUE(r.replaced);
-    EXPECT_EQ(r.dropped, 2);
+    result<dropped_bills> r = drop_bills(2);
+    ASSERT_TRUE(r.ok()) << describe(r.error);
+    EXPECT_TRUE(r.value.replaced);
+    EXPECT_EQ(r.value.count, 2);
     EXPECT_EQ(folder_.contents(bill_file), bill_bytes(1) + bill_bytes(3));
     EXPECT_FALSE(folder_.exists(bill_rewrite_file));
 }
@@ -269,25 +269,25 @@ TEST_F(Rewrite, FirstAndLastAcrossBlocks) {
     std::string all;
     for (int i = 1; i <= n; ++i) all += bill_bytes(i);
     folder_.write(bill_file, all);
-    ASSERT_EQ(drop_bills(1).dropped, 1);
-    ASSERT_EQ(drop_bills(n).dropped, 1);
+    ASSERT_EQ(drop_bills(1).value.count, 1);
+    ASSERT_EQ(drop_bills(n).value.count, 1);
     EXPECT_EQ(folder_.contents(bill_file), all.substr(bill_layout::size, (n - 2) * bill_layout::size));
 }
 
 TEST_F(Rewrite, AbsentNumberKeepsTheFileByteForByte) {
     const std::string before = bill_bytes(1) + bill_bytes(2);
     folder_.write(bill_file, before);
-    rewrite_result r = drop_bills(7);
-    ASSERT_TRUE(r.st.ok());
-    EXPECT_EQ(r.dropped, 0);
+    result<dropped_bills> r = drop_bills(7);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value.count, 0);
     EXPECT_EQ(folder_.contents(bill_file), before);
     EXPECT_FALSE(folder_.exists(bill_rewrite_file));
 }
 
 TEST_F(Rewrite, MissingBillFileBecomesAnEmptyOne) {
-    rewrite_result r = drop_bills(1);
-    ASSERT_TRUE(r.st.ok());
-    EXPECT_TRUE(r.replaced);
+    result<dropped_bills> r = drop_bills(1);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.value.replaced);
     EXPECT_TRUE(folder_.exists(bill_file));
     EXPECT_EQ(folder_.contents(bill_file), "");
 }
@@ -295,7 +295,7 @@ TEST_F(Rewrite, MissingBillFileBecomesAnEmptyOne) {
 TEST_F(Rewrite, KeepsThePermissionBits) {
     folder_.write(bill_file, bill_bytes(1) + bill_bytes(2));
     ASSERT_EQ(::chmod(bill_file, 0640), 0);
-    ASSERT_TRUE(drop_bills(1).st.ok());
+    ASSERT_TRUE(drop_bills(1).ok());
     struct stat st {};
     ASSERT_EQ(::stat(bill_file, &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -305,7 +305,7 @@ TEST_F(Rewrite, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
     folder_.write("precious", "do not touch");
     ASSERT_EQ(::symlink("precious", bill_rewrite_file), 0);
     folder_.write(bill_file, bill_bytes(1) + bill_bytes(2));
-    ASSERT_TRUE(drop_bills(1).st.ok());
+    ASSERT_TRUE(drop_bills(1).ok());
     EXPECT_EQ(folder_.contents("precious"), "do not touch");
     EXPECT_EQ(folder_.contents(bill_file), bill_bytes(2));
 }
@@ -323,14 +323,14 @@ TEST_F(Rewrite, AnyFailureBeforeTheRenameLeavesTheBillFileAsItWas) {
     for (const auto& p : points) {
         SCOPED_TRACE(std::string(test::op_name(p.which)) + " #" + std::to_string(p.nth));
         folder_.write(bill_file, before);
-        rewrite_result r;
+        result<dropped_bills> r;
         {
             failing_sys fail(p.which, p.nth);
             r = drop_bills(2);
         }
-        EXPECT_FALSE(r.st.ok());
-        EXPECT_FALSE(r.replaced);
-        EXPECT_EQ(r.dropped, 0);
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.value.replaced);
+        EXPECT_EQ(r.value.count, 0);
         EXPECT_EQ(folder_.contents(bill_file), before);
         EXPECT_FALSE(folder_.exists(bill_rewrite_file));
     }
@@ -338,14 +338,14 @@ TEST_F(Rewrite, AnyFailureBeforeTheRenameLeavesTheBillFileAsItWas) {
 
 TEST_F(Rewrite, FailedDirectoryFlushAfterTheRenameIsReportedAsReplaced) {
     folder_.write(bill_file, bill_bytes(1) + bill_bytes(2));
-    rewrite_result r;
+    result<dropped_bills> r;
     {
         failing_sys fail(op::fsync, 2);  // the first fsync is the new file's
         r = drop_bills(1);
     }
-    EXPECT_FALSE(r.st.ok());
-    EXPECT_TRUE(r.replaced);
-    EXPECT_EQ(r.dropped, 1);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.value.replaced);
+    EXPECT_EQ(r.value.count, 1);
     EXPECT_EQ(folder_.contents(bill_file), bill_bytes(2));
 }
 

@@ -57,21 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
     const std::size_t whole = content.size() / record;
-    if (number_of_a_bill && whole > 0) number = storage::bill_id_of(bytes + which % whole * record);
+    if (number_of_a_bill && whole > 0) number = storage::bill_number_of(bytes + which % whole * record);
 
     std::string kept;
     int dropped = 0;
     for (std::size_t i = 0; i < whole; ++i) {
-        if (storage::bill_id_of(bytes + i * record) == number) {
+        if (storage::bill_number_of(bytes + i * record) == number) {
             ++dropped;
         } else {
             kept.append(content, i * record, record);
         }
     }
 
-    storage::rewrite_result r = storage::drop_bills(number);
-    require(r.st.ok() && r.replaced, "the deletion failed");
-    require(r.dropped == dropped, "the deletion counted the dropped bills wrongly");
+    storage::result<storage::dropped_bills> r = storage::drop_bills(number);
+    require(r.ok() && r.value.replaced, "the deletion failed");
+    require(r.value.count == dropped, "the deletion counted the dropped bills wrongly");
     require(get("bill1.txt") == kept, "the new bill file is not the old one without those bills");
     require(!get("temp.txt"), "temp.txt outlived the deletion");
     return 0;

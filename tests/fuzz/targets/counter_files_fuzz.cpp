@@ -59,21 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!last) {
         std::int64_t top = 0;
         for (std::size_t at = 0; have_records && at + 28 <= records.size(); at += 28) {
-            top = std::max<std::int64_t>(top, storage::customer_id_of(
+            top = std::max<std::int64_t>(top, storage::customer_number_of(
                                                   reinterpret_cast<const unsigned char*>(records.data() + at)));
         }
         last = top;
     }
 
-    storage::issued_number issued = storage::customer_id();
+    storage::result<std::int32_t> issued = storage::issue_customer_number();
     if (*last == INT32_MAX) {
-        require(!issued.st.ok(), "a number past the largest was issued");
+        require(!issued.ok(), "a number past the largest was issued");
         require(get("cus.txt") == (have_counter ? std::optional(counter) : std::nullopt),
                 "the counter changed though nothing was issued");
     } else {
-        require(issued.st.ok(), "no number was issued");
-        require(issued.number == *last + 1, "the wrong number was issued");
-        require(get("cus.txt") == std::to_string(issued.number), "the counter does not hold the number");
+        require(issued.ok(), "no number was issued");
+        require(issued.value == *last + 1, "the wrong number was issued");
+        require(get("cus.txt") == std::to_string(issued.value), "the counter does not hold the number");
     }
     require(get("cust.txt") == (have_records ? std::optional(records) : std::nullopt),
             "issuing a number changed the records");

@@ -57,8 +57,8 @@ void check_customer(const unsigned char* image) {
     storage::customer c = storage::decode_customer(image);
     storage::customer_image again = storage::encode(c);
     require(std::memcmp(again.data() + 20, image + 20, 8) == 0, "customer fields do not round-trip");
-    require(c.c_id == storage::customer_id_of(image), "customer_id_of differs from the decoder");
-    require(same_name(image, c.c_name, false) && same_name(again.data(), c.c_name, true), "customer name does not round-trip");
+    require(c.number == storage::customer_number_of(image), "customer_number_of differs from the decoder");
+    require(same_name(image, c.name, false) && same_name(again.data(), c.name, true), "customer name does not round-trip");
 }
 
 void check_bill(const unsigned char* image) {
@@ -66,8 +66,8 @@ void check_bill(const unsigned char* image) {
     storage::bill_image again = storage::encode(b);
     require(std::memcmp(again.data(), image, 8) == 0 && std::memcmp(again.data() + 28, image + 28, 8) == 0,
             "bill fields do not round-trip");
-    require(b.b_id == storage::bill_id_of(image) && b.cid == storage::bill_customer_of(image),
-            "bill_id_of or bill_customer_of differs from the decoder");
+    require(b.number == storage::bill_number_of(image) && b.customer_number == storage::bill_customer_number_of(image),
+            "bill_number_of or bill_customer_number_of differs from the decoder");
     require(same_name(image + 8, b.name, false) && same_name(again.data() + 8, b.name, true), "bill name does not round-trip");
 }
 
@@ -137,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t whole = content.size() / record_size;
     const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
-    const std::size_t offset = search == 2 && bills ? storage::bill_layout::cid
-                               : bills            ? storage::bill_layout::id
-                                                  : storage::customer_layout::id;
+    const std::size_t offset = search == 2 && bills ? storage::bill_layout::customer_number
+                               : bills            ? storage::bill_layout::number
+                                                  : storage::customer_layout::number;
     if (key_of_a_record && whole > 0) key = storage::decode_int32(bytes + key_record % whole * record_size + offset);
     std::vector<std::size_t> wanted;  // the records the scan must hand out, in order
     for (std::size_t i = 0; i < whole && wanted.size() <= stop_after; ++i) {
