@@ -10,6 +10,8 @@ set(TESSARIN_CORE_SOURCES
   console/ask.cpp
   login/settings.cpp
   login/password.cpp
+  login/hash_check.cpp
+  login/settings_trust.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp
