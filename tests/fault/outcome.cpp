@@ -57,7 +57,8 @@ std::string whole(const std::string& bytes, std::size_t size) {
     return bytes.substr(0, bytes.size() / size * size);
 }
 
-// Words that only a successful action writes.
+}  // namespace
+
 bool says_done(const std::string& output) {
     for (std::string_view text : {texts::added_done, texts::customer_number_is, texts::generated_done,
                                   texts::bill_number_is, texts::deleted_end, texts::no_customer,
@@ -66,6 +67,8 @@ bool says_done(const std::string& output) {
     }
     return false;
 }
+
+namespace {
 
 AssertionResult clean_end(const support::run_result& run) {
     if (!run.clean_exit()) {
