@@ -4,10 +4,15 @@ set(TESSARIN_CORE_SOURCES
   console/input.cpp
   console/output.cpp
   console/terminal.cpp
+  console/terminal_state.cpp
+  console/key_press.cpp
+  console/screen_name.cpp
   console/ask.cpp
   console/screen_name.cpp
   login/settings.cpp
   login/password.cpp
+  login/hash_check.cpp
+  login/settings_trust.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp
@@ -26,6 +31,7 @@ set(TESSARIN_CORE_SOURCES
   operations/display_bill.cpp
   operations/delete_bill.cpp
   operations/store_error.cpp
+  operations/locked_change.cpp
 )
 list(TRANSFORM TESSARIN_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/../src/)
 set(TESSARIN_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <utility>
 
+#include "storage/plain_file.hpp"
+
 namespace storage {
 
-status record_reader::open(const char* path, std::size_t record_size) {
-    result<file> opened = file::open(path, O_RDONLY, 0);
+status record_reader::open(const char* path, std::size_t record_size, int flags) {
+    result<file> opened = open_plain_file(path, flags, 0);
     if (!opened.ok() && opened.error.err != ENOENT) return opened.error;
     return open(std::move(opened.value), record_size, std::numeric_limits<std::uint64_t>::max());
 }
