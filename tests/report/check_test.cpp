@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct planted_problem {
     std::function<void(const support::scratch_folder&)> plant;  // on a sound register
     std::vector<std::string> findings;                          // the lines check writes
 };
+
+// The case's own words, in test names and messages.
+void PrintTo(const planted_problem& c, std::ostream* os) { *os << c.what; }
 
 const std::vector<planted_problem> planted_problems = {
     {"partial customer record",

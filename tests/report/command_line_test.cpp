@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct usage_case {
     std::vector<std::string> args;
     std::string message;  // the first line on standard error
 };
+
+// The case's own words, in test names and messages.
+void PrintTo(const usage_case& c, std::ostream* os) { *os << c.what; }
 
 const usage_case usage_cases[] = {
     {"no command", {}, "tessarin-report: no command given: customers, bills or check"},
@@ -118,6 +122,9 @@ struct not_plain_case {
     const char* what;
     void (*plant)(const support::scratch_folder& f, const char* name);
 };
+
+// The case's own words, in test names and messages.
+void PrintTo(const not_plain_case& c, std::ostream* os) { *os << c.what; }
 
 const not_plain_case not_plain_cases[] = {
     {"a folder", [](const auto& f, const char* name) { f.make_folder(name); }},

@@ -2,6 +2,7 @@
 // write: read back by real parsers, compared with the stored bytes.
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,9 @@ struct filter_case {
     std::vector<std::string> args;
     std::vector<int> numbers;  // customers, or bills, listed
 };
+
+// The case's own words, in test names and messages.
+void PrintTo(const filter_case& c, std::ostream* os) { *os << c.what; }
 
 const filter_case filter_cases[] = {
     {"name part in another case", {"customers", "--name", "ANN"}, {1}},
