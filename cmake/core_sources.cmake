@@ -25,6 +25,7 @@ set(TESSARIN_CORE_SOURCES
   operations/display_bill.cpp
   operations/delete_bill.cpp
   operations/store_error.cpp
+  operations/locked_change.cpp
 )
 list(TRANSFORM TESSARIN_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/../src/)
 set(TESSARIN_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../src)

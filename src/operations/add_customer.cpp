@@ -2,21 +2,20 @@
 #include "console/ask.hpp"
 #include "console/input.hpp"
 #include "console/output.hpp"
+#include "operations/locked_change.hpp"
 #include "operations/operations.hpp"
 #include "operations/store_error.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
-#include "process/signal_guard.hpp"
 
 using namespace storage;
 
 void add_customer() {
     auto& in = console::in();
     auto& out = console::out();
-    record_appender customers;
-    if (status s = customers.open(customer_file, customer_layout::size); !s.ok()) {
+    if (status s = check_appendable(customer_file); !s.ok()) {
         in.discard_pending();
         report_not_done("Customer not added", s);
         return;
@@ -31,14 +30,25 @@ void add_customer() {
     c.name = make_name({name, length});
     if (!console::ask_real("\n Price of each unit  -  ", c.price)) return;
 
-    process::signal_guard hold_signals;
+    locked_change change;
+    if (status s = change.begin(); !s.ok()) {
+        report_not_done("Customer not added", s);
+        return;
+    }
+    record_appender customers;
+    if (status s = customers.open(customer_file, customer_layout::size); !s.ok()) {
+        report_not_done("Customer not added", s);
+        return;
+    }
     result<std::int32_t> number = issue_customer_number();
     if (!number.ok()) {
         report_not_done("Customer not added: no customer id could be issued", number.error);
         return;
     }
     c.number = number.value;
-    if (status s = customers.append(encode(c).data()); !s.ok()) {
+    status appended = customers.append(encode(c).data());
+    change.unlock();
+    if (status s = appended; !s.ok()) {
         out.print("\n Error! Customer not added; customer id %d stays unused (%s).", c.number,
                   describe(s).c_str());
         return;

@@ -2,10 +2,10 @@
 // replacing the bill file with a copy that leaves them out.
 #include "console/ask.hpp"
 #include "console/output.hpp"
+#include "operations/locked_change.hpp"
 #include "operations/operations.hpp"
 #include "operations/store_error.hpp"
 #include "storage/bill_rewrite.hpp"
-#include "process/signal_guard.hpp"
 
 using namespace storage;
 
@@ -15,13 +15,19 @@ void delete_bill() {
     if (!console::ask_number("\n Enter bill id. whose bill you want to delete.  ", bill_number)) {
         return;
     }
-    process::signal_guard hold_signals;
-    result<dropped_bills> dropped = drop_bills(bill_number);
+    locked_change change;
+    result<dropped_bills> dropped;
+    if (status s = change.begin(); !s.ok()) {
+        dropped.error = s;
+    } else {
+        dropped = drop_bills(bill_number);
+    }
+    change.unlock();  // a million texts need not keep the others waiting
     if (!dropped.value.replaced) {
         report_not_done("No bill deleted; bill1.txt is unchanged", dropped.error);
         return;
     }
-    for (int i = 0; i < dropped.value.count; ++i) {
+    for (std::int64_t i = 0; i < dropped.value.count; ++i) {
         out.print("\n Bill with id no.  %d DELETED successfully.", bill_number);
     }
     if (dropped.value.count == 0) {

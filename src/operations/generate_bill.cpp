@@ -3,6 +3,7 @@
 #include "console/ask.hpp"
 #include "console/input.hpp"
 #include "console/output.hpp"
+#include "operations/locked_change.hpp"
 #include "operations/operations.hpp"
 #include "operations/store_error.hpp"
 #include "storage/coding.hpp"
@@ -10,9 +11,29 @@
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
 #include "storage/searches.hpp"
-#include "process/signal_guard.hpp"
 
 using namespace storage;
+
+namespace {
+
+// The number is issued in a change of its own, before the units are asked
+// for: the lock is never held while an answer is awaited.
+result<std::int32_t> issue_number() {
+    locked_change change;
+    if (status s = change.begin(); !s.ok()) return {s};
+    return issue_bill_number();
+}
+
+// The bill file is opened afresh under the lock: one opened before the
+// units prompt may since have been replaced by another session's deletion,
+// and a record appended to that one would be lost.
+status append_bill(const bill& b) {
+    record_appender bills;
+    if (status s = bills.open(bill_file, bill_layout::size); !s.ok()) return s;
+    return bills.append(encode(b).data());
+}
+
+}  // namespace
 
 void generate_bill() {
     auto& in = console::in();
@@ -28,21 +49,17 @@ void generate_bill() {
         out.print("\n Error! No such customer with id no.  %d exist.", customer_number);
         return;
     }
-    record_appender bills;
-    if (status s = bills.open(bill_file, bill_layout::size); !s.ok()) {
+    if (status s = check_appendable(bill_file); !s.ok()) {
         report_not_done("Bill not generated", s);
         return;
     }
     bill b;
-    {
-        process::signal_guard hold_signals;
-        result<std::int32_t> number = issue_bill_number();
-        if (!number.ok()) {
-            report_not_done("Bill not generated: no bill id could be issued", number.error);
-            return;
-        }
-        b.number = number.value;
+    result<std::int32_t> number = issue_number();
+    if (!number.ok()) {
+        report_not_done("Bill not generated: no bill id could be issued", number.error);
+        return;
     }
+    b.number = number.value;
     const customer& c = *found.value;
     b.name = c.name;
     b.price = c.price;
@@ -50,8 +67,11 @@ void generate_bill() {
     if (!console::ask_number("\n Enter number of unit consumed in this month.  ", b.units)) return;
     in.discard_pending();
 
-    process::signal_guard hold_signals;
-    if (status s = bills.append(encode(b).data()); !s.ok()) {
+    locked_change change;
+    status s = change.begin();
+    if (s.ok()) s = append_bill(b);
+    change.unlock();
+    if (!s.ok()) {
         out.print("\n Error! Bill not generated; bill id %d stays unused (%s).", b.number,
                   describe(s).c_str());
         return;

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <optional>
+
 #include "storage/file.hpp"
 #include "storage/status.hpp"
 
@@ -28,10 +30,13 @@ public:
 
     file& out() { return out_; }
 
-    // Gives the new file its permission bits, flushes and closes it, renames
-    // it over the target and flushes the directory. renamed() tells whether
-    // the rename happened, also when the directory flush then failed.
-    [[nodiscard]] status commit(mode_t mode);
+    // Gives the new file the identity of the file it replaces (its group,
+    // its permission bits, and its owner where this process may set it) or,
+    // when there was none, the bits a new file gets; then flushes and
+    // closes it, renames it over the target and flushes the directory. If
+    // the identity cannot be kept, nothing is replaced. renamed() tells
+    // whether the rename happened, also when the directory flush then failed.
+    [[nodiscard]] status commit(const std::optional<file_identity>& replaced);
     bool renamed() const { return renamed_; }
 
 private:

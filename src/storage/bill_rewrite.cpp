@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <optional>
 
 #include "storage/atomic_replace.hpp"
 #include "storage/coding.hpp"
@@ -16,7 +17,7 @@ namespace {
 // number of bytes kept. Kept records move only once a record before them has
 // been dropped, a run at a time, so a block without a match costs no copy.
 std::size_t keep_others(unsigned char* records, std::size_t count, std::int32_t bill_number,
-                        int& dropped) {
+                        std::int64_t& dropped) {
     constexpr std::size_t size = bill_layout::size;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count;) {
@@ -44,7 +45,8 @@ void start_writeback(const file& out, off_t from, off_t to) {
 #endif
 }
 
-status copy_kept(record_reader& reader, file& out, std::int32_t bill_number, int& dropped) {
+status copy_kept(record_reader& reader, file& out, std::int32_t bill_number,
+                 std::int64_t& dropped) {
     constexpr off_t writeback_step = 1024 * 1024;
     off_t written = 0;
     off_t handed_to_disk = 0;
@@ -67,19 +69,19 @@ status copy_kept(record_reader& reader, file& out, std::int32_t bill_number, int
 
 result<dropped_bills> drop_bills(std::int32_t bill_number) {
     record_reader reader;
-    if (status s = reader.open(bill_file, bill_layout::size); !s.ok()) return {s};
+    if (status s = reader.open(bill_file, bill_layout::size, O_RDWR); !s.ok()) return {s};
     // A missing bill file is replaced by an empty one with the usual bits.
-    mode_t mode = default_file_mode();
+    std::optional<file_identity> old;
     if (reader.exists()) {
-        result<mode_t> old_mode = reader.handle().mode();
-        if (!old_mode.ok()) return {old_mode.error};
-        mode = old_mode.value;
+        result<file_identity> identity = reader.handle().identity();
+        if (!identity.ok()) return {identity.error};
+        old = identity.value;
     }
     atomic_replacement replacement;
     if (status s = replacement.begin(bill_file, bill_rewrite_file); !s.ok()) return {s};
-    int dropped = 0;
+    std::int64_t dropped = 0;
     status s = copy_kept(reader, replacement.out(), bill_number, dropped);
-    if (s.ok()) s = replacement.commit(mode);
+    if (s.ok()) s = replacement.commit(old);
     if (!replacement.renamed()) return {s};
     return {s, {dropped, true}};
 }

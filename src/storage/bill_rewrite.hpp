@@ -10,14 +10,17 @@
 namespace storage {
 
 struct dropped_bills {
-    int count = 0;          // records that carried the number
-    bool replaced = false;  // the new file took the old one's place
+    std::int64_t count = 0;  // records that carried the number
+    bool replaced = false;   // the new file took the old one's place
 };
 
-// Drops every bill numbered bill_number. When replaced is false the bill
-// file is exactly as it was. When replaced is true but the error is set,
-// the change is made but the directory flush that makes it durable failed;
-// the value holds in both cases.
+// Drops every bill numbered bill_number. The bill file is opened for
+// writing too, so one this process may not write is refused rather than
+// replaced; the new file keeps the old one's owner (where it may be set),
+// group and permission bits. When replaced is false the bill file is
+// exactly as it was. When replaced is true but the error is set, the
+// change is made but the directory flush that makes it durable failed; the
+// value holds in both cases.
 result<dropped_bills> drop_bills(std::int32_t bill_number);
 
 }  // namespace storage

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -10,6 +11,7 @@
 #include "storage/atomic_replace.hpp"
 #include "storage/coding.hpp"
 #include "storage/file.hpp"
+#include "storage/plain_file.hpp"
 #include "storage/record_scan.hpp"
 #include "storage/records.hpp"
 
@@ -29,34 +31,79 @@ constexpr sequence customers = {customer_counter_file, "cus.txt.new", customer_f
 constexpr sequence bills = {bill_counter_file, "bi.txt.new", bill_file, bill_layout::size,
                             bill_number_of};
 
+constexpr std::size_t max_record_size = std::max(customer_layout::size, bill_layout::size);
+
 // Enough for any valid counter; longer content cannot be one we wrote.
 constexpr std::size_t counter_read_limit = 64;
 
-// Reads the last number issued. A counter that is missing or damaged is
-// rebuilt from the highest number in the record file, so that a lost counter
-// never makes a number be issued again. Any other read failure is an error:
-// guessing then could reissue numbers.
-result<std::int32_t> read_last(const sequence& seq) {
-    result<file> f = file::open(seq.counter_path, O_RDONLY, 0);
+// What a counter file says, and who it belongs to (for its replacement).
+// No identity: there was no counter file. No value: none, or damaged.
+struct counter_state {
+    std::optional<file_identity> identity;
     std::optional<std::int32_t> value;
-    if (f.ok()) {
-        char text[counter_read_limit];
-        result<std::size_t> got = f.value.read_full(text, sizeof text);
-        if (!got.ok()) return {got.error};
-        value = parse_counter({text, got.value});
-    } else if (f.error.err != ENOENT) {
+};
+
+// Any failure to read a counter that is there is an error: guessing then
+// could reissue numbers. Only a missing one (ENOENT) counts as missing.
+result<counter_state> read_counter(const sequence& seq) {
+    result<file> f = open_plain_file(seq.counter_path, O_RDONLY, 0);
+    if (!f.ok()) {
+        if (f.error.err == ENOENT) return {};
         return {f.error};
     }
-    if (value) return {.value = *value};
-    std::int32_t last = 0;
-    status s = scan_records(seq.record_path, seq.record_size, [&](const unsigned char* image) {
-        last = std::max(last, seq.number_of(image));
-        return false;
-    });
-    return {s, last};
+    result<file_identity> identity = f.value.identity();
+    if (!identity.ok()) return {identity.error};
+    char text[counter_read_limit];
+    result<std::size_t> got = f.value.read_full(text, sizeof text);
+    if (!got.ok()) return {got.error};
+    return {.value = {identity.value, parse_counter({text, got.value})}};
 }
 
-status write_counter(const sequence& seq, std::int32_t value) {
+// The number on the last whole record of the record file, 0 when it has
+// none: one positioned read, however long the file.
+result<std::int32_t> last_record_number(const sequence& seq) {
+    result<file> f = open_plain_file(seq.record_path, O_RDONLY, 0);
+    if (!f.ok()) {
+        if (f.error.err == ENOENT) return {.value = 0};
+        return {f.error};
+    }
+    result<off_t> size = f.value.size();
+    if (!size.ok()) return {size.error};
+    const auto record_size = static_cast<off_t>(seq.record_size);
+    const off_t whole = size.value - size.value % record_size;
+    if (whole == 0) return {.value = 0};
+    unsigned char image[max_record_size];
+    result<std::size_t> got = f.value.read_full_at(image, seq.record_size, whole - record_size);
+    if (!got.ok()) return {got.error};
+    // The file shrank since its size was taken: no record there to trust.
+    if (got.value < seq.record_size) return {status::refusal("shrank while read", seq.record_path)};
+    return {.value = seq.number_of(image)};
+}
+
+// The highest number in the record file, by a scan of all of it.
+result<std::int32_t> highest_record_number(const sequence& seq) {
+    std::int32_t highest = 0;
+    status s = scan_records(seq.record_path, seq.record_size, [&](const unsigned char* image) {
+        highest = std::max(highest, seq.number_of(image));
+        return false;
+    });
+    return {s, highest};
+}
+
+// The last number issued. A counter is never trusted to be ahead of its
+// records (it may come from an old backup, or be damaged so that its
+// leading digits still read): the last record's number counts too.
+// Numbers are appended in rising order but for bills of two sessions that
+// cross, which the counter itself still covers. A counter that is missing
+// or damaged is rebuilt from the highest number in the record file.
+result<std::int32_t> last_issued(const sequence& seq, const counter_state& counter) {
+    if (!counter.value) return highest_record_number(seq);
+    result<std::int32_t> last_record = last_record_number(seq);
+    if (!last_record.ok()) return last_record;
+    return {.value = std::max(*counter.value, last_record.value)};
+}
+
+status write_counter(const sequence& seq, const counter_state& old, std::int32_t value) {
     char text[16];
     int n = std::snprintf(text, sizeof text, "%d", value);
     atomic_replacement replacement;
@@ -64,17 +111,19 @@ status write_counter(const sequence& seq, std::int32_t value) {
     if (status s = replacement.out().write_all(text, static_cast<std::size_t>(n)); !s.ok()) {
         return s;
     }
-    return replacement.commit(default_file_mode());
+    return replacement.commit(old.identity);
 }
 
 result<std::int32_t> issue_next(const sequence& seq) {
-    result<std::int32_t> last = read_last(seq);
+    result<counter_state> counter = read_counter(seq);
+    if (!counter.ok()) return {counter.error};
+    result<std::int32_t> last = last_issued(seq, counter.value);
     if (!last.ok()) return {last.error};
     if (last.value == INT32_MAX) {
         return {status::failure("no number left after", seq.counter_path, 0)};
     }
     std::int32_t next = last.value + 1;
-    if (status s = write_counter(seq, next); !s.ok()) return {s};
+    if (status s = write_counter(seq, counter.value, next); !s.ok()) return {s};
     return {.value = next};
 }
 

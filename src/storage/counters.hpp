@@ -1,6 +1,9 @@
 // The two number sequences. Each counter file holds the last number issued
 // as decimal text; issuing a number writes the next one back by atomic
 // replacement before the number is handed out, so no number is issued twice.
+// The next number is also above the one on the last record of the record
+// file, so a counter behind its records cannot send a number back. The
+// caller holds the folder lock.
 #pragma once
 
 #include <cstdint>

@@ -47,6 +47,19 @@ result<std::size_t> file::read_full(void* buf, std::size_t n) {
     return {.value = got};
 }
 
+result<std::size_t> file::read_full_at(void* buf, std::size_t n, off_t offset) {
+    std::size_t got = 0;
+    auto* p = static_cast<unsigned char*>(buf);
+    while (got < n) {
+        const off_t at = offset + static_cast<off_t>(got);
+        ssize_t r = process::retry_on_eintr([&] { return sys().pread(fd_, p + got, n - got, at); });
+        if (r < 0) return {status::failure("read", path_, errno)};
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return {.value = got};
+}
+
 status file::write_all(const void* buf, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(buf);
     while (n > 0) {
@@ -78,15 +91,21 @@ result<off_t> file::size() {
     return {.value = st.st_size};
 }
 
-result<mode_t> file::mode() {
+result<file_identity> file::identity() {
     struct stat st {};
     if (sys().fstat(fd_, &st) < 0) return {status::failure("stat", path_, errno)};
-    return {.value = static_cast<mode_t>(st.st_mode & 07777)};
+    return {.value = {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid}};
 }
 
 status file::set_mode(mode_t mode) {
     int r = process::retry_on_eintr([&] { return sys().fchmod(fd_, mode); });
     if (r < 0) return status::failure("chmod", path_, errno);
+    return status::success();
+}
+
+status file::set_owner(uid_t owner, gid_t group) {
+    int r = process::retry_on_eintr([&] { return sys().fchown(fd_, owner, group); });
+    if (r < 0) return status::failure("chown", path_, errno);
     return status::success();
 }
 

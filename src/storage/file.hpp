@@ -13,6 +13,16 @@
 
 namespace storage {
 
+// Positions and sizes in a file are 64-bit: a bill file may pass 2 GiB.
+static_assert(sizeof(off_t) == 8);
+
+// Who a file belongs to and who may use it: what a replacement keeps.
+struct file_identity {
+    mode_t mode = 0;  // permission bits
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
 class file {
 public:
     file() = default;
@@ -36,14 +46,18 @@ public:
     // Reads until buf is full or the file ends; fewer than n bytes read
     // means end of file.
     result<std::size_t> read_full(void* buf, std::size_t n);
+    // Reads up to n bytes at offset without moving the file position; fewer
+    // than n bytes read means end of file.
+    result<std::size_t> read_full_at(void* buf, std::size_t n, off_t offset);
     // Writes all n bytes, retrying short writes and EINTR.
     [[nodiscard]] status write_all(const void* buf, std::size_t n);
     [[nodiscard]] status sync();
     [[nodiscard]] status truncate(off_t length);
     result<off_t> size();
-    // The permission bits.
-    result<mode_t> mode();
+    result<file_identity> identity();
     [[nodiscard]] status set_mode(mode_t mode);
+    // -1 for either leaves it as it is.
+    [[nodiscard]] status set_owner(uid_t owner, gid_t group);
     // Closes and reports the result; never retried, as the descriptor is
     // gone after the first call whatever it returned.
     [[nodiscard]] status close();

@@ -4,11 +4,24 @@
 
 #include <utility>
 
+#include "storage/plain_file.hpp"
+
 namespace storage {
+namespace {
+
+constexpr int append_flags = O_WRONLY | O_CREAT | O_APPEND;
+
+}  // namespace
+
+status check_appendable(const char* path) {
+    result<file> opened = open_plain_file(path, append_flags, 0666);
+    if (!opened.ok()) return opened.error;
+    return opened.value.close();
+}
 
 status record_appender::open(const char* path, std::size_t record_size) {
     record_size_ = record_size;
-    result<file> opened = file::open(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
+    result<file> opened = open_plain_file(path, append_flags, 0666);
     if (!opened.ok()) return opened.error;
     f_ = std::move(opened.value);
     return status::success();

@@ -1,6 +1,5 @@
 // Appends one record image to a record file so that it is either whole and
-// on disk, or not there at all. Opened first, so that a file that cannot be
-// written is found out before anything is asked or issued.
+// on disk, or not there at all.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +9,16 @@
 
 namespace storage {
 
+// Opens path for appending (creating it if missing) and closes it again,
+// so that a file that cannot be written is found out before anything is
+// asked or issued. The append itself opens the file afresh: by then
+// another session may have replaced it.
+[[nodiscard]] status check_appendable(const char* path);
+
 class record_appender {
 public:
-    // Opens path for appending, creating it if missing.
+    // Opens path for appending, creating it if missing; anything but a
+    // plain file is refused.
     [[nodiscard]] status open(const char* path, std::size_t record_size);
 
     // Writes the record at the end of the file and flushes it to disk, then

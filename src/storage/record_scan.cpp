@@ -6,13 +6,15 @@
 #include <cstring>
 #include <utility>
 
+#include "storage/plain_file.hpp"
+
 namespace storage {
 
-status record_reader::open(const char* path, std::size_t record_size) {
+status record_reader::open(const char* path, std::size_t record_size, int flags) {
     record_size_ = record_size;
     carried_ = 0;
     at_end_ = false;
-    result<file> opened = file::open(path, O_RDONLY, 0);
+    result<file> opened = open_plain_file(path, flags, 0);
     if (!opened.ok() && opened.error.err == ENOENT) {
         at_end_ = true;
         return status::success();

@@ -4,6 +4,8 @@
 // (the trace of an interrupted append) is the end of the file, never a record.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +30,9 @@ public:
     // while its records are looked at.
     static constexpr std::size_t block_bytes = 256 * 1024;
 
-    [[nodiscard]] status open(const char* path, std::size_t record_size);
+    // Opens path with flags (O_RDONLY, or O_RDWR to find out at once that
+    // the file may not be replaced); anything but a plain file is refused.
+    [[nodiscard]] status open(const char* path, std::size_t record_size, int flags = O_RDONLY);
     bool exists() const { return f_.is_open(); }
     file& handle() { return f_; }
 

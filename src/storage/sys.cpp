@@ -15,8 +15,8 @@ int real_open(const char* path, int flags, mode_t mode) { return ::open(path, fl
 int real_fsync(int fd) { return ::fsync(fd); }
 
 constexpr sys_table real_table = {
-    real_open, ::read,   ::write,  real_fsync, ::ftruncate, ::fstat,
-    ::fchmod,  ::fchown, ::rename, ::unlink,   ::close,     ::flock,
+    real_open, ::read,   ::pread,  ::write,  real_fsync, ::ftruncate, ::fstat,
+    ::fchmod,  ::fchown, ::rename, ::unlink, ::close,    ::flock,
 };
 
 // Filled in at compile time, so nothing can call through it before it is set.

@@ -11,6 +11,7 @@ namespace storage {
 struct sys_table {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*read)(int fd, void* buf, size_t n);
+    ssize_t (*pread)(int fd, void* buf, size_t n, off_t offset);
     ssize_t (*write)(int fd, const void* buf, size_t n);
     int (*fsync)(int fd);
     int (*ftruncate)(int fd, off_t length);

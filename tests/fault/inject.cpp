@@ -14,6 +14,8 @@
 //     kill-after   SIGKILL right after it returned
 //     sigint       SIGINT to itself just before the call, which is then made
 //     sigterm      the same with SIGTERM
+//     power-cut, power-cut-torn   the power goes before the call: the folder
+//                  is left as a disk would hold it (power_cut.hpp)
 //
 // The login settings file is read through the seam too; those calls are
 // neither counted nor logged, so numbering starts with the first data file.
@@ -29,6 +31,7 @@
 #include <set>
 #include <string>
 
+#include "power_cut.hpp"
 #include "storage/sys.hpp"
 
 namespace {
@@ -71,6 +74,7 @@ const char* path_of(int fd) {
 bool next_call(const char* op, const std::string& path) {
     ++calls;
     log_line(std::to_string(calls) + ' ' + op + ' ' + path + '\n');
+    power_cut::before_call(calls);
     return calls == cfg.at;
 }
 
@@ -121,7 +125,10 @@ int wrapped_open(const char* path, int flags, mode_t mode) {
     }
     bool chosen = next_call("open", path);
     int fd = run(chosen, EIO, true, [&] { return real.open(path, flags, mode); });
-    if (fd >= 0) fd_paths[fd] = path;
+    if (fd >= 0) {
+        fd_paths[fd] = path;
+        power_cut::opened(path, flags, fd);
+    }
     return fd;
 }
 
@@ -130,6 +137,12 @@ ssize_t wrapped_read(int fd, void* buf, size_t n) {
     bool chosen = next_call("read", path_of(fd));
     if (chosen && cfg.what == kind::short_io) return real.read(fd, buf, n < 5 ? n : 5);
     return run(chosen, EIO, true, [&] { return real.read(fd, buf, n); });
+}
+
+ssize_t wrapped_pread(int fd, void* buf, size_t n, off_t offset) {
+    bool chosen = next_call("pread", path_of(fd));
+    if (chosen && cfg.what == kind::short_io) return real.pread(fd, buf, n < 5 ? n : 5, offset);
+    return run(chosen, EIO, true, [&] { return real.pread(fd, buf, n, offset); });
 }
 
 ssize_t wrapped_write(int fd, const void* buf, size_t n) {
@@ -150,7 +163,9 @@ ssize_t wrapped_write(int fd, const void* buf, size_t n) {
 
 int wrapped_fsync(int fd) {
     bool chosen = next_call("fsync", path_of(fd));
-    return run(chosen, EIO, true, [&] { return real.fsync(fd); });
+    int r = run(chosen, EIO, true, [&] { return real.fsync(fd); });
+    if (r == 0) power_cut::synced(fd);
+    return r;
 }
 
 int wrapped_ftruncate(int fd, off_t length) {
@@ -168,20 +183,37 @@ int wrapped_fchmod(int fd, mode_t mode) {
     return run(chosen, EIO, true, [&] { return real.fchmod(fd, mode); });
 }
 
+int wrapped_fchown(int fd, uid_t owner, gid_t group) {
+    bool chosen = next_call("fchown", path_of(fd));
+    return run(chosen, EIO, false, [&] { return real.fchown(fd, owner, group); });
+}
+
+// A failing flock says EIO: not ENOLCK, which would let the change go on
+// unlocked, as it must on a file system without locks.
+int wrapped_flock(int fd, int operation) {
+    bool chosen = next_call("flock", path_of(fd));
+    return run(chosen, EIO, true, [&] { return real.flock(fd, operation); });
+}
+
 int wrapped_rename(const char* from, const char* to) {
     bool chosen = next_call("rename", std::string(from) + ' ' + to);
-    return run(chosen, EIO, false, [&] { return real.rename(from, to); });
+    int r = run(chosen, EIO, false, [&] { return real.rename(from, to); });
+    if (r == 0) power_cut::renamed(from, to);
+    return r;
 }
 
 int wrapped_unlink(const char* path) {
     bool chosen = next_call("unlink", path);
-    return run(chosen, EIO, false, [&] { return real.unlink(path); });
+    int r = run(chosen, EIO, false, [&] { return real.unlink(path); });
+    if (r == 0) power_cut::unlinked(path);
+    return r;
 }
 
 int wrapped_close(int fd) {
     if (uncounted_fds.erase(fd) != 0) return real.close(fd);
     std::string path = path_of(fd);
     fd_paths.erase(fd);
+    power_cut::closing(fd);
     bool chosen = next_call("close", path);
     if (chosen && (cfg.what == kind::fail || cfg.what == kind::eintr)) {
         // Linux releases the descriptor whatever close reports.
@@ -210,22 +242,29 @@ kind parse_kind(const char* text) {
 struct install {
     install() {
         if (const char* at = std::getenv("TESSARIN_FAULT_AT")) cfg.at = std::atol(at);
-        if (const char* what = std::getenv("TESSARIN_FAULT_KIND"); what && *what) cfg.what = parse_kind(what);
         if (const char* log = std::getenv("TESSARIN_FAULT_LOG"); log && *log) {
             cfg.log_fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         }
         const char* settings = std::getenv("TESSARIN_CONFIG");
         cfg.settings_path = settings != nullptr && settings[0] != '\0' ? settings : "tessarin.conf";
+        if (const char* what = std::getenv("TESSARIN_FAULT_KIND"); what && *what) {
+            // The model makes the cut itself; no call misbehaves.
+            if (power_cut::take(what, cfg.at, cfg.settings_path)) cfg.at = 0;
+            else cfg.what = parse_kind(what);
+        }
 
         real = storage::real_sys();
         storage::sys_table& t = storage::sys();
         t.open = wrapped_open;
         t.read = wrapped_read;
+        t.pread = wrapped_pread;
         t.write = wrapped_write;
         t.fsync = wrapped_fsync;
         t.ftruncate = wrapped_ftruncate;
         t.fstat = wrapped_fstat;
         t.fchmod = wrapped_fchmod;
+        t.fchown = wrapped_fchown;
+        t.flock = wrapped_flock;
         t.rename = wrapped_rename;
         t.unlink = wrapped_unlink;
         t.close = wrapped_close;

@@ -57,7 +57,8 @@ std::string whole(const std::string& bytes, std::size_t size) {
     return bytes.substr(0, bytes.size() / size * size);
 }
 
-// Words that only a successful action writes.
+}  // namespace
+
 bool says_done(const std::string& output) {
     for (std::string_view text : {texts::added_done, texts::customer_number_is, texts::generated_done,
                                   texts::bill_number_is, texts::deleted_end, texts::no_customer,
@@ -66,6 +67,8 @@ bool says_done(const std::string& output) {
     }
     return false;
 }
+
+namespace {
 
 AssertionResult clean_end(const support::run_result& run) {
     if (!run.clean_exit()) {
@@ -165,12 +168,16 @@ std::int32_t highest_id(const std::vector<Rec>& recs) {
     return top;
 }
 
-// The number the next good run must issue: one more than the counter, or
-// than the highest record when the counter is missing or damaged.
-std::int32_t next_number(const file_map& files, const std::string& counter, std::int32_t top) {
+// The number the next good run must issue: one more than the larger of the
+// counter and the last whole record's number, or than the highest record
+// when the counter is missing or damaged.
+template <class Rec>
+std::int32_t next_number(const file_map& files, const std::string& counter,
+                         const std::vector<Rec>& recs) {
     std::optional<file_entry> text = find(files, counter);
     std::optional<std::int32_t> last = text ? support::counter_in(text->bytes) : std::nullopt;
-    return (last ? *last : top) + 1;
+    if (!last) return highest_id(recs) + 1;
+    return std::max(*last, recs.empty() ? 0 : recs.back().id) + 1;
 }
 
 // Every number that is already out: in a counter, on a record, or told.
@@ -191,6 +198,15 @@ std::int64_t highest_seen(const std::vector<const file_map*>& states, const std:
     return top;
 }
 
+// Locks and unlocks of the folder alternate: every second flock lets go.
+bool is_unlock(const std::vector<seam_call>& calls, const seam_call& call) {
+    if (call.op != "flock") return false;
+    auto flocks = std::count_if(calls.begin(), calls.end(), [&](const seam_call& c) {
+        return c.op == "flock" && c.index <= call.index;
+    });
+    return flocks % 2 == 0;
+}
+
 }  // namespace
 
 const char* name_of(expect e) {
@@ -209,6 +225,9 @@ expect expected_outcome(const scenario& sc, const std::vector<seam_call>& plain_
                         const seam_call& call, const std::string& kind) {
     if (kind == "short" || kind == "eintr") return expect::done;  // retried, so no harm
     if (kind == "kill-after") return expect::crashed;
+    // The files are durable before the lock goes; closing the folder lets
+    // it go whatever the unlock said.
+    if (is_unlock(plain_calls, call)) return expect::done;
     if (sc.what == action::delete_bill) {
         auto rename = std::find_if(plain_calls.begin(), plain_calls.end(), [](const seam_call& c) {
             return c.op == "rename" && c.path.starts_with("temp.txt ");
@@ -248,8 +267,8 @@ AssertionResult check_outcome(expect e, const scenario& sc, const support::run_r
 }
 
 std::string follow_up_keys(const scenario& sc, const file_map& files) {
-    std::int32_t customer = next_number(
-        files, "cus.txt", highest_id(support::customers_in(bytes_of(files, "cust.txt"))));
+    std::int32_t customer =
+        next_number(files, "cus.txt", support::customers_in(bytes_of(files, "cust.txt")));
     std::string keys = "1\nNext Up\n1.5\n2\n" + std::to_string(customer) + "\n9\n";
     if (sc.what == action::delete_bill) keys += "4\n9999\n";
     return keys;
@@ -261,10 +280,8 @@ AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault
     if (AssertionResult r = clean_end(run); !r) return r << " (in the good run after the fault)";
     const std::string old_customers = bytes_of(before, "cust.txt");
     const std::string old_bills = bytes_of(before, "bill1.txt");
-    const std::int32_t customer =
-        next_number(before, "cus.txt", highest_id(support::customers_in(old_customers)));
-    const std::int32_t bill =
-        next_number(before, "bi.txt", highest_id(support::bills_in(old_bills)));
+    const std::int32_t customer = next_number(before, "cus.txt", support::customers_in(old_customers));
+    const std::int32_t bill = next_number(before, "bi.txt", support::bills_in(old_bills));
 
     const std::int64_t seen_customer =
         highest_seen({&before_fault, &before}, "cus.txt", "cust.txt", true, fault_output);

@@ -28,6 +28,9 @@ enum class expect {
 
 const char* name_of(expect e);
 
+// Words that only a successful action writes.
+bool says_done(const std::string& output);
+
 // What breaking `call` in the way `kind` must lead to, given the calls a
 // plain run of the scenario makes.
 expect expected_outcome(const scenario& sc, const std::vector<seam_call>& plain_calls,

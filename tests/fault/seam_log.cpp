@@ -27,9 +27,9 @@ std::vector<std::string> kinds_for(const seam_call& call) {
     std::vector<std::string> kinds = {"fail", "kill-after"};
     const std::string& op = call.op;
     if (op == "write") kinds.insert(kinds.end(), {"zero", "short", "torn"});
-    if (op == "read") kinds.push_back("short");
-    if (op == "open" || op == "read" || op == "write" || op == "fsync" || op == "ftruncate" ||
-        op == "fchmod" || op == "close") {
+    if (op == "read" || op == "pread") kinds.push_back("short");
+    if (op == "open" || op == "read" || op == "pread" || op == "write" || op == "fsync" ||
+        op == "ftruncate" || op == "fchmod" || op == "close" || op == "flock") {
         kinds.push_back("eintr");
     }
     return kinds;

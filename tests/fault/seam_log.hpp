@@ -9,7 +9,8 @@ namespace fault {
 
 struct seam_call {
     long index = 0;
-    std::string op;    // open, read, write, fsync, ftruncate, fstat, fchmod, rename, unlink, close
+    std::string op;    // open, read, pread, write, fsync, ftruncate, fstat, fchmod, fchown,
+                       // rename, unlink, close, flock
     std::string path;  // the file (for rename: "from to")
 };
 

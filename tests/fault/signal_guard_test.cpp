@@ -1,7 +1,8 @@
 // Ctrl-C or a shutdown's SIGTERM in the middle of a change must not leave it
 // half done: the program holds the signal back until the change is
-// complete, and only then ends by it. tessarin_faulty sends itself the
-// signal just before a chosen call inside the change.
+// complete and its confirmation written out, and only then ends by it.
+// tessarin_faulty sends itself the signal just before a chosen call inside
+// the change.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "seam_log.hpp"
 #include "support/child_process.hpp"
 #include "support/login_settings.hpp"
+#include "support/output_text.hpp"
 #include "support/records.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -105,6 +107,9 @@ TEST_P(SignalInAChange, CompletesTheChangeThenEndsByTheSignal) {
                     EXPECT_TRUE(counter_advanced(sc, left));
                 } else {
                     EXPECT_EQ(left, sc.after) << "the change is not complete";
+                    // The signal waits until the change's text is out.
+                    EXPECT_TRUE(support::contains(r.output, sc.confirmation))
+                        << "the change was made but its confirmation was lost; it said:\n" << r.output;
                 }
             }
             break;  // the first such call of the change is enough

@@ -10,11 +10,12 @@
 
 namespace test {
 
-enum class op { open, read, write, fsync, ftruncate, fstat, fchmod, rename, unlink, close };
+enum class op { open, read, pread, write, fsync, ftruncate, fstat, fchmod, fchown, rename, unlink, close, flock };
 
 inline const char* op_name(op o) {
-    constexpr const char* names[] = {"open",  "read",   "write",  "fsync",  "ftruncate",
-                                     "fstat", "fchmod", "rename", "unlink", "close"};
+    constexpr const char* names[] = {"open",   "read",   "pread",  "write",  "fsync",
+                                     "ftruncate", "fstat", "fchmod", "fchown", "rename",
+                                     "unlink", "close",  "flock"};
     return names[static_cast<int>(o)];
 }
 
@@ -30,11 +31,14 @@ public:
         switch (which) {
             case op::open: t.open = [](const char* p, int f, mode_t m) { return hit() ? -1 : storage::real_sys().open(p, f, m); }; break;
             case op::read: t.read = [](int fd, void* b, size_t n) -> ssize_t { return hit() ? -1 : storage::real_sys().read(fd, b, n); }; break;
+            case op::pread: t.pread = [](int fd, void* b, size_t n, off_t o) -> ssize_t { return hit() ? -1 : storage::real_sys().pread(fd, b, n, o); }; break;
             case op::write: t.write = [](int fd, const void* b, size_t n) -> ssize_t { return hit() ? -1 : storage::real_sys().write(fd, b, n); }; break;
             case op::fsync: t.fsync = [](int fd) { return hit() ? -1 : storage::real_sys().fsync(fd); }; break;
             case op::ftruncate: t.ftruncate = [](int fd, off_t l) { return hit() ? -1 : storage::real_sys().ftruncate(fd, l); }; break;
             case op::fstat: t.fstat = [](int fd, struct stat* s) { return hit() ? -1 : storage::real_sys().fstat(fd, s); }; break;
             case op::fchmod: t.fchmod = [](int fd, mode_t m) { return hit() ? -1 : storage::real_sys().fchmod(fd, m); }; break;
+            case op::fchown: t.fchown = [](int fd, uid_t u, gid_t g) { return hit() ? -1 : storage::real_sys().fchown(fd, u, g); }; break;
+            case op::flock: t.flock = [](int fd, int o) { return hit() ? -1 : storage::real_sys().flock(fd, o); }; break;
             case op::rename: t.rename = [](const char* a, const char* b) { return hit() ? -1 : storage::real_sys().rename(a, b); }; break;
             case op::unlink: t.unlink = [](const char* p) { return hit() ? -1 : storage::real_sys().unlink(p); }; break;
             case op::close: t.close = [](int fd) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "storage/counters.hpp"
 #include "storage/folder_lock.hpp"
 #include "storage/plain_file.hpp"
 
@@ -56,6 +57,21 @@ TEST_F(PlainFile, ARegularFileOpensAndAMissingOneIsCreated) {
     storage::result<storage::file> g = storage::open_plain_file("missing.txt", O_RDONLY, 0);
     EXPECT_EQ(g.error.err, ENOENT);
     EXPECT_FALSE(storage::is_not_plain_file(g.error));
+}
+
+// With the counter missing, the number is rebuilt by a scan of the record
+// file: a link to /dev/zero there once made that scan read forever.
+TEST_F(PlainFile, CounterRebuildRefusesAPlantedRecordFile) {
+    folder_.write("outside", "x");
+    for (const planted& p : planted_kinds) {
+        SCOPED_TRACE(p.what);
+        p.plant("cust.txt");
+        storage::result<std::int32_t> n = storage::issue_customer_number();
+        EXPECT_TRUE(storage::is_not_plain_file(n.error)) << storage::describe(n.error);
+        EXPECT_FALSE(folder_.exists("cus.txt"));
+        std::filesystem::remove(folder_.file("cust.txt"));
+    }
+    EXPECT_EQ(folder_.contents("outside"), "x");
 }
 
 TEST_F(FolderLock, ExclusiveWaitsForNoOneWhenFreeAndIsSeenByOthers) {

@@ -203,6 +203,71 @@ TEST_F(Counter, DamagedOrMissingCounterContinuesAfterTheHighestRecord) {
     }
 }
 
+// The counter says the last number issued, but is never trusted to be
+// behind its records: the next number is above the last whole record too.
+TEST_F(Counter, NeverGoesBackBehindTheLastRecord) {
+    struct {
+        const char* what;
+        const char* counter;
+        std::vector<std::int32_t> records;  // bill numbers, in file order
+        std::string tail;                   // bytes after the whole records
+        std::int32_t next;
+    } cases[] = {
+        {"leading digits of a damaged counter", "1e3", {1, 2, 3}, "", 4},
+        {"a hexadecimal counter reads as 0", "0x10", {1, 2, 3}, "", 4},
+        {"restored from an old backup", "2", {1, 2, 3, 4, 5, 6, 7}, "", 8},
+        {"an old counter and a torn append", "1", {1, 2, 3}, "torn", 4},
+        {"counter ahead of the records", "41", {1, 2, 3}, "", 42},
+        {"bills of two sessions crossed", "5", {1, 2, 3, 5, 4}, "", 6},
+        {"crossed, highest deleted since", "5", {1, 2, 4}, "", 6},
+        {"no records at all", "3", {}, "", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        for (std::int32_t number : c.records) bytes += bill_bytes(number);
+        folder_.write(bill_file, bytes + c.tail);
+        folder_.write(bill_counter_file, c.counter);
+        result<std::int32_t> n = issue_bill_number();
+        ASSERT_TRUE(n.ok()) << describe(n.error);
+        EXPECT_EQ(n.value, c.next);
+        EXPECT_EQ(folder_.contents(bill_counter_file), std::to_string(c.next));
+        EXPECT_EQ(folder_.contents(bill_file), bytes + c.tail);
+    }
+}
+
+TEST_F(Counter, CustomersOneToThreeAndADamagedCounterGiveFour) {
+    folder_.write(customer_file, customer_bytes(1) + customer_bytes(2) + customer_bytes(3));
+    folder_.write(customer_counter_file, "1e3");
+    EXPECT_EQ(issue_customer_number().value, 4);
+}
+
+// One read of the last record, not a scan: with a valid counter, a read of
+// the record file from its start is never made.
+TEST_F(Counter, ReadsOnlyTheLastRecordOfALongFile) {
+    std::string bytes;
+    const int n = static_cast<int>(3 * record_reader::block_bytes / customer_layout::size);
+    for (int i = 1; i <= n; ++i) bytes += customer_bytes(i);
+    folder_.write(customer_file, bytes);
+    folder_.write(customer_counter_file, "7");
+    // The counter takes two reads (its text, then the end of the file); any
+    // further read would be a scan.
+    failing_sys fail(op::read, 3);
+    result<std::int32_t> next = issue_customer_number();
+    ASSERT_TRUE(next.ok()) << describe(next.error);
+    EXPECT_EQ(next.value, n + 1);
+}
+
+TEST_F(Counter, UnreadableLastRecordIssuesNothing) {
+    folder_.write(customer_file, customer_bytes(1) + customer_bytes(2));
+    folder_.write(customer_counter_file, "1");
+    {
+        failing_sys fail(op::pread);
+        EXPECT_FALSE(issue_customer_number().ok());
+    }
+    EXPECT_EQ(folder_.contents(customer_counter_file), "1");
+}
+
 TEST_F(Counter, ParsesLikePercentD) {
     struct {
         const char* text;
@@ -232,7 +297,7 @@ TEST_F(Counter, UnreadableCounterIsNotGuessedFromRecords) {
 }
 
 TEST_F(Counter, FailedReplacementKeepsTheOldNumber) {
-    for (op o : {op::open, op::write, op::fsync, op::close, op::rename}) {
+    for (op o : {op::open, op::write, op::fchown, op::fchmod, op::fsync, op::close, op::rename}) {
         SCOPED_TRACE(test::op_name(o));
         folder_.write(bill_counter_file, "41");
         {
@@ -243,6 +308,52 @@ TEST_F(Counter, FailedReplacementKeepsTheOldNumber) {
         EXPECT_EQ(folder_.contents(bill_counter_file), "41");
         EXPECT_FALSE(folder_.exists("bi.txt.new"));
     }
+}
+
+// Sets the umask for as long as the object lives.
+class umask_change {
+public:
+    explicit umask_change(mode_t mask) : before_(::umask(mask)) {}
+    ~umask_change() { ::umask(before_); }
+    umask_change(const umask_change&) = delete;
+    umask_change& operator=(const umask_change&) = delete;
+
+private:
+    mode_t before_;
+};
+
+struct stat stat_of(const char* path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path, &st), 0) << path;
+    return st;
+}
+
+// An owner and group no one on the machine uses, for files given away.
+constexpr uid_t stranger_uid = 61234;
+constexpr gid_t stranger_gid = 61235;
+
+// Clerks share a group: one clerk's tight umask must not shut out the
+// others, so a counter's replacement keeps the old counter's bits, and
+// (where the process may set them) its owner and group.
+TEST_F(Counter, ReplacementKeepsTheCounterIdentity) {
+    folder_.write(customer_counter_file, "3", 0660);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(customer_counter_file, stranger_uid, stranger_gid), 0);
+    }
+    const struct stat before = stat_of(customer_counter_file);
+    umask_change tight(077);
+    ASSERT_EQ(issue_customer_number().value, 4);
+    const struct stat after = stat_of(customer_counter_file);
+    EXPECT_EQ(after.st_mode & 07777, 0660u);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+}
+
+TEST_F(Counter, NewCounterGetsTheUmasksBits) {
+    umask_change mask(027);
+    ASSERT_EQ(issue_bill_number().value, 1);
+    EXPECT_EQ(stat_of(bill_counter_file).st_mode & 07777, 0640u);
 }
 
 TEST_F(Counter, StaleTemporaryFromACrashIsReplaced) {
@@ -301,6 +412,19 @@ TEST_F(Rewrite, KeepsThePermissionBits) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(Rewrite, KeepsOwnerAndGroupWhereTheyMayBeSet) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+    folder_.write(bill_file, bill_bytes(1) + bill_bytes(2), 0604);
+    ASSERT_EQ(::chown(bill_file, stranger_uid, stranger_gid), 0);
+    umask_change tight(077);
+    ASSERT_TRUE(drop_bills(1).ok());
+    const struct stat after = stat_of(bill_file);
+    EXPECT_EQ(after.st_uid, stranger_uid);
+    EXPECT_EQ(after.st_gid, stranger_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_EQ(folder_.contents(bill_file), bill_bytes(2));
+}
+
 TEST_F(Rewrite, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
     folder_.write("precious", "do not touch");
     ASSERT_EQ(::symlink("precious", bill_rewrite_file), 0);
@@ -317,7 +441,7 @@ TEST_F(Rewrite, AnyFailureBeforeTheRenameLeavesTheBillFileAsItWas) {
         int nth;
     } points[] = {
         {op::open, 1},  {op::open, 2},   {op::read, 1},   {op::fstat, 1},
-        {op::write, 1}, {op::fchmod, 1}, {op::fsync, 1},  {op::close, 1},
+        {op::write, 1}, {op::fchown, 1}, {op::fchmod, 1}, {op::fsync, 1},  {op::close, 1},
         {op::rename, 1}, {op::unlink, 1},
     };
     for (const auto& p : points) {

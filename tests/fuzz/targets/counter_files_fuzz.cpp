@@ -1,7 +1,8 @@
 // Issuing a number from counter and record files of any content: the data
 // gives cus.txt and cust.txt (either may be missing). The number issued must
-// be one more than the counter, or, when the counter is missing or damaged,
-// one more than the highest customer number on a whole record; nothing is
+// be one more than the larger of the counter and the number on the last
+// whole record, or, when the counter is missing or damaged, one more than
+// the highest customer number on a whole record; nothing is
 // issued past the largest 32-bit value. The counter then holds the number.
 // Runs in a folder of its own; flushes are skipped, as nothing here needs
 // to survive a crash.
@@ -52,16 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put("cus.txt", have_counter ? std::optional(counter) : std::nullopt);
     put("cust.txt", have_records ? std::optional(records) : std::nullopt);
 
+    auto number_at = [&](std::size_t at) {
+        return storage::customer_number_of(reinterpret_cast<const unsigned char*>(records.data() + at));
+    };
+    const std::size_t whole = have_records ? records.size() / 28 * 28 : 0;
     std::optional<std::int64_t> last;
     if (have_counter) {
-        if (auto value = expected_counter(counter.substr(0, counter_read_limit))) last = *value;
+        if (auto value = expected_counter(counter.substr(0, counter_read_limit))) {
+            last = *value;
+            if (whole > 0) last = std::max<std::int64_t>(*last, number_at(whole - 28));
+        }
     }
     if (!last) {
         std::int64_t top = 0;
-        for (std::size_t at = 0; have_records && at + 28 <= records.size(); at += 28) {
-            top = std::max<std::int64_t>(top, storage::customer_number_of(
-                                                  reinterpret_cast<const unsigned char*>(records.data() + at)));
-        }
+        for (std::size_t at = 0; at < whole; at += 28) top = std::max<std::int64_t>(top, number_at(at));
         last = top;
     }
 

@@ -1,17 +1,14 @@
 // Record scans of a file of any content, and the record decoders. The file
-// is a regular file, possibly many blocks long, or a FIFO fed in chunks of
-// the data's choosing, so that reads come back short and records straddle
-// them, or no file at all. The scan must hand out each whole record exactly once, in order,
+// is a regular file, possibly many blocks long, read whole or in short
+// reads of the data's choosing (through the storage seam), so that records
+// straddle them, or no file at all. The scan must hand out each whole record exactly once, in order,
 // never a trailing partial one, and stop where the caller says. Each record
 // must decode to fields that encode back to the same bytes (name bytes
 // after the terminator aside).
-#include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -19,12 +16,12 @@
 #include <cstring>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "storage/coding.hpp"
 #include "storage/record_scan.hpp"
 #include "storage/records.hpp"
+#include "storage/sys.hpp"
 #include "repeat.hpp"
 #include "fuzz_support.hpp"
 
@@ -32,15 +29,22 @@ using fuzz::require;
 
 namespace {
 
-std::string fifo_path;
+std::string records_path;
 
-void write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w <= 0) return;  // the reader stopped early: the rest is not wanted
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
+// The lengths short reads are cut to, in turn; empty: reads are whole.
+std::vector<std::size_t> read_lengths;
+std::size_t next_length = 0;
+
+ssize_t short_read(int fd, void* buf, size_t n) {
+    if (!read_lengths.empty()) n = std::min(n, read_lengths[next_length++ % read_lengths.size()]);
+    return storage::real_sys().read(fd, buf, n);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    require(f != nullptr, "cannot create the record file");
+    require(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fclose(f) == 0,
+            "cannot write the record file");
 }
 
 // The text of a name field matches the decoded name; a field re-encoded
@@ -74,19 +78,18 @@ void check_bill(const unsigned char* image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ::signal(SIGPIPE, SIG_IGN);
-    fifo_path = fuzz::scratch_folder("fuzz-scan").file("fifo");
-    if (::mkfifo(fifo_path.c_str(), 0600) != 0) std::abort();
+    records_path = fuzz::scratch_folder("fuzz-scan").file("records");
+    storage::sys().read = short_read;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider fdp(data, size);
     const bool bills = fdp.ConsumeBool();
-    // Where the records come from: no file at all, a FIFO, or a regular file.
+    // No file at all, a file read in short reads, or one read whole.
     const int source = fdp.ConsumeIntegralInRange<int>(0, 8);
     const bool missing = source == 0;
-    const bool through_fifo = source >= 1 && source <= 4;
+    const bool short_reads = source >= 1 && source <= 4;
     // Repeated up to a length of the data's choosing, the content spans
     // several scan blocks, and may end just before or after a block's end.
     constexpr std::size_t block = storage::record_reader::block_bytes;
@@ -110,29 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string content = repeated(unit, length);
 
     const std::size_t record_size = bills ? storage::bill_layout::size : storage::customer_layout::size;
-    std::string path;
-    int memfd = -1;
-    std::thread writer;
+    std::string path = records_path;
+    ::unlink(path.c_str());
+    read_lengths.clear();
+    next_length = 0;
     if (missing) {
-        path = fifo_path + ".missing";
         content.clear();
-    } else if (through_fifo) {
-        path = fifo_path;
-        writer = std::thread([&] {
-            int fd = ::open(fifo_path.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0) return;
-            for (std::size_t at = 0, i = 0; at < content.size(); ++i) {
-                std::size_t n = std::min(chunks[i % chunks.size()], content.size() - at);
-                write_all(fd, content.data() + at, n);
-                at += n;
-            }
-            ::close(fd);
-        });
     } else {
-        memfd = ::memfd_create("records", MFD_CLOEXEC);
-        require(memfd >= 0, "memfd_create");
-        write_all(memfd, content.data(), content.size());
-        path = "/proc/self/fd/" + std::to_string(memfd);
+        write_file(path, content);
+        if (short_reads) read_lengths = chunks;
     }
 
     const std::size_t whole = content.size() / record_size;
@@ -157,8 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     storage::status st = search == 0
                              ? storage::scan_records(path.c_str(), record_size, visit)
                              : storage::scan_records_where(path.c_str(), record_size, offset, key, visit);
-    if (writer.joinable()) writer.join();
-    if (memfd >= 0) ::close(memfd);
     require(st.ok(), "a scan failed");
     require(seen == wanted.size(), "a scan did not stop where it was told, or missed records");
     return 0;
