@@ -251,10 +251,17 @@ TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
     book.after_round(records, files);
 
     const int changes = session_changes(sayings);
+    int fresh_deleted = 0;  // bills made by the round and deleted by it
+    for (const auto& session : sayings) {
+        for (const said& one : session) {
+            fresh_deleted += one.act->kind == action::delete_bill && one.act->bill > top_bill &&
+                             support::contains(one.text, texts::deleted_end);
+        }
+    }
     std::cout << round << ": " << answers << " answers typed ahead, "
               << book.confirmed_customers() - customers_before << " registrations, "
               << book.confirmed_bills() - bills_before << " bills and " << book.confirmed_deletions()
-              << " deletions confirmed; " << count_in(sayings, texts::no_customer) + count_in(sayings, texts::no_bill) +
+              << " deletions confirmed (" << fresh_deleted << " of bills made meanwhile); " << count_in(sayings, texts::no_customer) + count_in(sayings, texts::no_bill) +
                                                   count_in(sayings, texts::no_such_bill)
               << " \"No such\" texts; the owner of the next customer number changed " << changes << " times; "
               << astray << " sessions went otherwise than typed\n";
