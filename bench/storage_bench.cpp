@@ -301,8 +301,8 @@ int run(int argc, char** argv) {
     };
     bench::print_ratios(reporter, comparisons, sizes, target_records);
     // The lock's whole cost, beside the registration it guards.
-    bench::print_ratios(reporter, {{"lock/folder", "register/customer", false, 0.01}}, {register_customers},
-                        register_customers);
+    bench::print_ratios(reporter, {{"lock/folder", "register/customer", false, 0.01}},
+                        {register_customers}, register_customers);
     if (!table.empty()) bench::write_table(reporter, table);
     return 0;
 }

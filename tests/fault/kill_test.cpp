@@ -10,9 +10,10 @@
 // Some runs first leave a torn record at the end of a record file, as a
 // power failure in the middle of an append would, which the next run must
 // read past and cut off before it appends. A third of the runs have a
-// second session beside them in the same folder, doing a batch of its own
-// and never killed: its confirmations join the ledger, its texts must hold
-// no error, and the kill must cost it nothing.
+// second session beside them in the same folder, never killed, with a
+// longer batch of its own typed ahead, so that it is changing the files
+// when the kill comes: its confirmations join the ledger, its texts must
+// hold no error, and the kill must cost it nothing.
 //
 //   TESSARIN_KILL_TRIALS   runs to make (default 100)
 //   TESSARIN_KILL_SEED     seed of the random choices (default 1)
@@ -29,6 +30,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "ledger/batch.hpp"
 #include "ledger/ledger.hpp"
@@ -88,6 +90,8 @@ public:
           deadline_(support::clock::now() + std::chrono::seconds(60)) {}
 
     bool running() const { return running_; }
+    // Past the login: the first menu has been answered.
+    bool at_work() const { return !starts_.empty(); }
 
     // Takes in output until the slice ends, answering each prompt as it
     // appears and killing when the plan says; false once the program's
@@ -132,7 +136,8 @@ support::launch_options dialogue::options(const support::login_settings_file& lo
 bool dialogue::advance(support::clock::time_point slice_end) {
     using support::clock;
     if (!running_) return false;
-    clock::time_point until = std::min(slice_end, kill_at_ ? std::min(*kill_at_, deadline_) : deadline_);
+    clock::time_point until =
+        std::min(slice_end, kill_at_ ? std::min(*kill_at_, deadline_) : deadline_);
     support::child_process::pumped p = child_.pump(until);
     if (p == support::child_process::pumped::closed) {
         running_ = false;
@@ -163,7 +168,8 @@ void dialogue::answer() {
     } else if (waiting == prompt_kind::menu) {
         starts_.push_back(out.size());
         keys = starts_.size() <= batch_.size() ? batch_[starts_.size() - 1].choice() : "5\n";
-    } else if (starts_.empty() || starts_.size() > batch_.size() || !batch_[starts_.size() - 1].answer(prompt)) {
+    } else if (starts_.empty() || starts_.size() > batch_.size() ||
+               !batch_[starts_.size() - 1].answer(prompt)) {
         problem_ = "no answer for the prompt \"" + std::string(prompt) + "\"";
         running_ = false;
         return;
@@ -172,7 +178,8 @@ void dialogue::answer() {
     }
     child_.send(keys);
     answered_at_ = out.size();
-    if (!plan_.self && ++answers_ == plan_.after_answer) kill_at_ = support::clock::now() + plan_.delay;
+    if (!plan_.self && ++answers_ == plan_.after_answer)
+        kill_at_ = support::clock::now() + plan_.delay;
 }
 
 run_outcome dialogue::finish() {
@@ -200,22 +207,52 @@ run_outcome drive(const support::login_settings_file& login, const std::string& 
     return session.finish();
 }
 
+// The second session's run, typed ahead.
+struct beside_outcome {
+    typed_session seen;
+    bool went_as_typed = false;
+    bool clean_end = false;
+    bool ran_past_the_kill = false;  // still running when the planned run ended
+    std::string output;
+    std::string problem;
+};
+
 // The planned run and, beside it in the same folder, a second session that
-// is never killed, each answered in turn as its prompts come.
-std::pair<run_outcome, run_outcome> drive_beside(const support::login_settings_file& login,
-                                                 const std::string& folder,
-                                                 const std::vector<action>& batch, const kill_plan& plan,
-                                                 const std::vector<action>& other_batch) {
-    kill_plan no_kill;
-    no_kill.after_answer = -1;
+// is never killed: its answers, all typed ahead once the planned run is
+// past its login, keep it changing the files flat out.
+std::pair<run_outcome, beside_outcome> drive_beside(const support::login_settings_file& login,
+                                                    const std::string& folder,
+                                                    const std::vector<action>& batch,
+                                                    const kill_plan& plan,
+                                                    const std::vector<action>& other_batch,
+                                                    const known_numbers& known) {
     dialogue planned(login, folder, batch, plan);
-    dialogue other(login, folder, other_batch, no_kill);
+    support::child_process other({.argv = {TESSARIN_PROGRAM},
+                                  .folder = folder,
+                                  .env = {{"TESSARIN_CONFIG", login.path()}}});
+    const std::string other_keys = typed_ahead(login.keys(), other_batch, known);
+    const auto deadline = support::deadline_after(std::chrono::seconds(60));
     const auto slice = std::chrono::milliseconds(2);
-    while (planned.running() || other.running()) {
-        planned.advance(support::clock::now() + slice);
-        other.advance(support::clock::now() + slice);
+    bool sent = false;
+    beside_outcome result;
+    while (planned.advance(support::clock::now() + slice)) {
+        if (!sent && planned.at_work()) {
+            other.send(other_keys);
+            other.close_input();
+            sent = true;
+        }
+        if (other.output_open()) (void)other.pump(support::clock::now() + slice);
     }
-    return {planned.finish(), other.finish()};
+    result.ran_past_the_kill = sent && other.output_open();
+    if (!sent) other.send(other_keys);
+    const support::exit_status status = other.finish(deadline);
+    result.clean_end = status.exited_with(0);
+    result.output = other.output();
+    if (!result.clean_end) result.problem = "it ended with " + status.describe();
+    if (!other.errors().empty()) result.problem += " standard error: " + other.errors();
+    result.seen = read_typed_session(result.output, other_keys);
+    result.went_as_typed = result.seen.actions == other_batch;
+    return {planned.finish(), std::move(result)};
 }
 
 // What a power failure in the middle of an append leaves: part of a record.
@@ -243,7 +280,7 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
     ledger book;
     const auto started = support::clock::now();
-    long made = 0, kills = 0, tears = 0, besides = 0;
+    long made = 0, kills = 0, tears = 0, besides = 0, overlapped = 0;
 
     for (long trial = 1; trial <= trials && support::clock::now() - started < budget; ++trial) {
         if (std::uniform_int_distribution<int>(0, 4)(rng) == 0) {
@@ -255,30 +292,48 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
         kill_plan plan = make_plan(rng, batch.size());
         const bool beside = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
         std::vector<action> other_batch;
-        if (beside) other_batch = make_batch(rng, "u" + std::to_string(trial), known);
+        for (int part = 0; beside && part < 4; ++part) {
+            std::vector<action> more =
+                make_batch(rng, "u" + std::to_string(trial) + "." + std::to_string(part), known);
+            other_batch.insert(other_batch.end(), more.begin(), more.end());
+        }
         std::string name = "seed " + std::to_string(seed) + ", run " + std::to_string(trial) +
-                           " (" + describe(plan) + (beside ? ", a second session beside it" : "") + ")";
+                           " (" + describe(plan) + (beside ? ", a second session beside it" : "") +
+                           ")";
         book.set_round(name);
         std::vector<session_record> round;
         std::string said_all;
+        beside_outcome other;  // the ledger reads its actions after this block
         if (beside) {
-            auto [outcome, other] = drive_beside(login, folder.path(), batch, plan, other_batch);
+            run_outcome outcome;
+            std::tie(outcome, other) =
+                drive_beside(login, folder.path(), batch, plan, other_batch, known);
             said_all = outcome.output + "\nthe second session said:\n" + other.output;
-            ASSERT_TRUE(outcome.problem.empty()) << name << ": " << outcome.problem << "\nit said:\n" << said_all;
+            ASSERT_TRUE(outcome.problem.empty())
+                << name << ": " << outcome.problem << "\nit said:\n"
+                << said_all;
             ASSERT_TRUE(other.problem.empty() && other.clean_end)
-                << name << ", the second session: " << other.problem << "\nit said:\n" << said_all;
-            round = {{outcome.texts, outcome.clean_end}, {other.texts, true}};
+                << name << ", the second session: " << other.problem << "\nit said:\n"
+                << said_all;
+            // An action that ended early sends the answers after it astray.
+            EXPECT_TRUE(other.went_as_typed)
+                << name << ": the second session went otherwise than typed:\n" << said_all;
+            round = {{outcome.texts, outcome.clean_end}, {other.seen.sayings(), true}};
             kills += outcome.clean_end ? 0 : 1;
             ++besides;
+            overlapped += !outcome.clean_end && other.ran_past_the_kill;
         } else {
             run_outcome outcome = drive(login, folder.path(), batch, plan);
             said_all = outcome.output;
-            ASSERT_TRUE(outcome.problem.empty()) << name << ": " << outcome.problem << "\nit said:\n" << said_all;
+            ASSERT_TRUE(outcome.problem.empty())
+                << name << ": " << outcome.problem << "\nit said:\n"
+                << said_all;
             round = {{outcome.texts, outcome.clean_end}};
             kills += outcome.clean_end ? 0 : 1;
         }
         book.after_round(round, folder.snapshot());
-        ASSERT_TRUE(book.problems().empty()) << book.problems().front().text << "\nit said:\n" << said_all;
+        ASSERT_TRUE(book.problems().empty()) << book.problems().front().text << "\nit said:\n"
+                                             << said_all;
         ++made;
     }
 
@@ -306,12 +361,14 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     if (made >= 20) {
         EXPECT_GT(kills, 0) << "no run was killed";
         EXPECT_GT(besides, 0) << "no run had a second session beside it";
+        EXPECT_GT(overlapped, 0) << "no kill came while the second session was at work";
     }
 
-    std::cout << made << " runs (" << kills << " killed, " << besides << " with a second session, " << tears
-              << " torn appends), "
-              << book.confirmed_customers() << " customers, " << book.confirmed_bills()
-              << " bills and " << book.confirmed_deletions() << " deletions confirmed\n";
+    std::cout << made << " runs (" << kills << " killed, " << besides << " with a second session, "
+              << overlapped << " of them killed while it worked, "
+              << tears << " torn appends), " << book.confirmed_customers() << " customers, "
+              << book.confirmed_bills() << " bills and " << book.confirmed_deletions()
+              << " deletions confirmed\n";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ledger/batch.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "support/program_texts.hpp"
@@ -28,7 +29,8 @@ struct price {
     const char* text;
     float value;
 };
-constexpr std::array<price, 4> prices = {{{"2.5", 2.5f}, {"7.3", 7.3f}, {"0.25", 0.25f}, {"12", 12.0f}}};
+constexpr std::array<price, 4> prices = {
+    {{"2.5", 2.5f}, {"7.3", 7.3f}, {"0.25", 0.25f}, {"12", 12.0f}}};
 
 template <class T>
 T pick(std::mt19937& rng, const std::vector<T>& from) {
@@ -45,7 +47,8 @@ std::optional<std::string> action::answer(std::string_view prompt) const {
     auto line = [](auto value) { return std::to_string(value) + "\n"; };
     if (kind == add_customer && prompt == prompts[3].text) return name + "\n";
     if (kind == add_customer && prompt == prompts[4].text) return price_text + "\n";
-    if ((kind == generate_bill || kind == display_bill) && prompt == prompts[5].text) return line(cid);
+    if ((kind == generate_bill || kind == display_bill) && prompt == prompts[5].text)
+        return line(cid);
     if (kind == generate_bill && prompt == prompts[6].text) return line(unit);
     if (kind == display_bill && prompt == prompts[7].text) return line(bill);
     if (kind == delete_bill && prompt == prompts[8].text) return line(bill);
@@ -69,6 +72,16 @@ std::string action::typed_ahead(bool customer_registered) const {
     return keys;
 }
 
+std::string typed_ahead(const std::string& login_keys, const std::vector<action>& batch,
+                        const known_numbers& known) {
+    std::string keys = login_keys;
+    for (const action& a : batch) {
+        keys += a.typed_ahead(std::find(known.customers.begin(), known.customers.end(), a.cid) !=
+                              known.customers.end());
+    }
+    return keys + "5\n";
+}
+
 prompt_kind waiting_at(std::string_view output, std::string_view& prompt) {
     for (const prompt_text& p : prompts) {
         if (output.ends_with(p.text)) {
@@ -89,7 +102,8 @@ action registration(std::mt19937& rng, const std::string& tag, int index) {
     return a;
 }
 
-std::vector<action> make_batch(std::mt19937& rng, const std::string& tag, const known_numbers& known) {
+std::vector<action> make_batch(std::mt19937& rng, const std::string& tag,
+                               const known_numbers& known) {
     std::vector<action> batch;
     int size = std::uniform_int_distribution<int>(2, 6)(rng);
     for (int i = 0; i < size; ++i) {
@@ -101,6 +115,7 @@ std::vector<action> make_batch(std::mt19937& rng, const std::string& tag, const 
             a.kind = action::generate_bill;
             a.cid = roll < 66 ? pick(rng, known.customers) : unused_number;
             a.unit = std::uniform_int_distribution<std::int32_t>(0, 500)(rng);
+            if (a.cid == unused_number) a.unit = 0;  // never asked for
         } else if (roll < 80) {
             a.kind = action::display_bill;
             a.cid = pick(rng, known.customers);

@@ -52,7 +52,14 @@ struct known_numbers {
 // be told apart: the tag must be new to the folder.
 action registration(std::mt19937& rng, const std::string& tag, int index);
 
+// Every answer of a session that types them all before it is asked: the
+// login's, each action's, and the exit. A bill for a customer who is not
+// among the known ends at the customer number.
+std::string typed_ahead(const std::string& login_keys, const std::vector<action>& batch,
+                        const known_numbers& known);
+
 // Two to six actions, drawn with the generator, on the numbers known.
-std::vector<action> make_batch(std::mt19937& rng, const std::string& tag, const known_numbers& known);
+std::vector<action> make_batch(std::mt19937& rng, const std::string& tag,
+                               const known_numbers& known);
 
 }  // namespace session_ledger

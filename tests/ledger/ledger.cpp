@@ -24,16 +24,20 @@ std::optional<std::int32_t> number_after(const std::string& text, std::string_vi
 bool has_unexpected_error(const std::string& text) {
     // The texts of a number that names nothing are the only errors expected.
     std::size_t errors = support::count(text, texts::error_mark);
-    std::size_t expected = support::count(text, texts::no_customer) + support::count(text, texts::no_bill) +
+    std::size_t expected = support::count(text, texts::no_customer) +
+                           support::count(text, texts::no_bill) +
                            support::count(text, texts::no_such_bill);
     return errors > expected;
 }
 
-bool is_deletion(const said& s) { return s.act->kind == action::delete_bill; }
+bool is_deletion(const said& s) {
+    return s.act->kind == action::delete_bill;
+}
 
 // A deletion whose outcome the output does not tell: a kill cut it short.
 bool unsettled(const said& s) {
-    return is_deletion(s) && !contains(s.text, texts::deleted_end) && !contains(s.text, texts::no_such_bill);
+    return is_deletion(s) && !contains(s.text, texts::deleted_end) &&
+           !contains(s.text, texts::no_such_bill);
 }
 
 }  // namespace
@@ -47,10 +51,14 @@ std::vector<said> typed_session::sayings() const {
 typed_session read_typed_session(const std::string& output, const std::string& keys) {
     enum class asks { login, menu, name, price, customer, units, bill_to_show, bill_to_delete };
     static constexpr std::pair<std::string_view, asks> prompts[] = {
-        {texts::user_prompt, asks::login},         {texts::password_prompt, asks::login},
-        {texts::menu, asks::menu},                 {texts::name_prompt, asks::name},
-        {texts::price_prompt, asks::price},        {texts::customer_prompt, asks::customer},
-        {texts::units_prompt, asks::units},        {texts::show_prompt, asks::bill_to_show},
+        {texts::user_prompt, asks::login},
+        {texts::password_prompt, asks::login},
+        {texts::menu, asks::menu},
+        {texts::name_prompt, asks::name},
+        {texts::price_prompt, asks::price},
+        {texts::customer_prompt, asks::customer},
+        {texts::units_prompt, asks::units},
+        {texts::show_prompt, asks::bill_to_show},
         {texts::delete_prompt, asks::bill_to_delete},
     };
     std::vector<std::string> lines;
@@ -66,7 +74,9 @@ typed_session read_typed_session(const std::string& output, const std::string& k
     std::size_t line = 0;
     bool acting = false;  // the last menu answer began an action
     auto current = [&]() -> action* { return acting ? &session.actions.back() : nullptr; };
-    auto number = [](const std::string& text) { return static_cast<std::int32_t>(std::atol(text.c_str())); };
+    auto number = [](const std::string& text) {
+        return static_cast<std::int32_t>(std::atol(text.c_str()));
+    };
     for (;;) {
         std::size_t p = 0;
         for (std::size_t q = 1; q < std::size(prompts); ++q) {
@@ -126,13 +136,16 @@ known_numbers ledger::known() const {
 }
 
 std::size_t ledger::count(fault kind) const {
-    return static_cast<std::size_t>(
-        std::count_if(problems_.begin(), problems_.end(), [&](const problem& p) { return p.kind == kind; }));
+    return static_cast<std::size_t>(std::count_if(
+        problems_.begin(), problems_.end(), [&](const problem& p) { return p.kind == kind; }));
 }
 
-void ledger::report(fault kind, const std::string& what) { problems_.push_back({kind, round_ + ": " + what}); }
+void ledger::report(fault kind, const std::string& what) {
+    problems_.push_back({kind, round_ + ": " + what});
+}
 
-void ledger::after_round(const std::vector<session_record>& sessions, const support::folder_snapshot& files) {
+void ledger::after_round(const std::vector<session_record>& sessions,
+                         const support::folder_snapshot& files) {
     round_start start{bills_, top_customer_, top_bill_, {}, {}, {}, true};
     for (const session_record& session : sessions) {
         start.every_session_clean = start.every_session_clean && session.clean_end;
@@ -153,11 +166,13 @@ void ledger::after_round(const std::vector<session_record>& sessions, const supp
         read_stores(session.sayings, start, round_customers, round_bills);
     }
     for (const session_record& session : sessions) read_displays(session.sayings, start);
-    for (const session_record& session : sessions) read_deletions(session.sayings, start, round_bills);
+    for (const session_record& session : sessions)
+        read_deletions(session.sayings, start, round_bills);
     for (const session_record& session : sessions) {
         if (!session.clean_end) continue;
         for (const said& s : session.sayings) {
-            if (has_unexpected_error(s.text)) report(fault::error_text, "a session without faults wrote an error:" + s.text);
+            if (has_unexpected_error(s.text))
+                report(fault::error_text, "a session without faults wrote an error:" + s.text);
         }
     }
 
@@ -179,7 +194,8 @@ void ledger::after_round(const std::vector<session_record>& sessions, const supp
     auto whole_after_store = [&](const char* name, std::size_t size, bool stored) {
         std::optional<std::string> bytes = find(name);
         if (stored && bytes && bytes->size() % size != 0) {
-            report(fault::other, std::string(name) + " still ends in a partial record after a confirmed store");
+            report(fault::other,
+                   std::string(name) + " still ends in a partial record after a confirmed store");
         }
     };
     whole_after_store("cust.txt", support::customer_size, said_any(texts::customer_number_is));
@@ -192,14 +208,16 @@ void ledger::after_round(const std::vector<session_record>& sessions, const supp
 }
 
 void ledger::read_stores(const std::vector<said>& sayings, const round_start& start,
-                         std::set<std::int32_t>& round_customers, std::set<std::int32_t>& round_bills) {
+                         std::set<std::int32_t>& round_customers,
+                         std::set<std::int32_t>& round_bills) {
     for (const said& s : sayings) {
         const action& a = *s.act;
         if (a.kind == action::add_customer) {
             std::optional<std::int32_t> n = number_after(s.text, texts::customer_number_is);
             if (!n) continue;
             if (*n <= start.top_customer || !round_customers.insert(*n).second) {
-                report(fault::issued_twice, "customer number " + std::to_string(*n) + " was issued again");
+                report(fault::issued_twice,
+                       "customer number " + std::to_string(*n) + " was issued again");
             }
             customers_[*n] = {a.name, *n, a.price};
             confirmed_customers_.insert(*n);
@@ -207,13 +225,16 @@ void ledger::read_stores(const std::vector<said>& sayings, const round_start& st
         } else if (a.kind == action::generate_bill) {
             std::optional<std::int32_t> n = number_after(s.text, texts::bill_number_is);
             if (!n) {
-                if (contains(s.text, texts::no_customer) && confirmed_customers_.count(a.cid) != 0) {
-                    report(fault::lost, "confirmed customer " + std::to_string(a.cid) + " was not found");
+                if (contains(s.text, texts::no_customer) &&
+                    confirmed_customers_.count(a.cid) != 0) {
+                    report(fault::lost,
+                           "confirmed customer " + std::to_string(a.cid) + " was not found");
                 }
                 continue;
             }
             if (*n <= start.top_bill || !round_bills.insert(*n).second) {
-                report(fault::issued_twice, "bill number " + std::to_string(*n) + " was issued again");
+                report(fault::issued_twice,
+                       "bill number " + std::to_string(*n) + " was issued again");
             }
             auto c = customers_.find(a.cid);
             if (c == customers_.end()) {
@@ -232,7 +253,8 @@ void ledger::read_displays(const std::vector<said>& sayings, const round_start& 
     std::set<std::int32_t> deleted_here;  // by this session, so far
     for (const said& s : sayings) {
         const action& a = *s.act;
-        if (a.kind == action::delete_bill && contains(s.text, texts::deleted_end)) deleted_here.insert(a.bill);
+        if (a.kind == action::delete_bill && contains(s.text, texts::deleted_end))
+            deleted_here.insert(a.bill);
         if (a.kind != action::display_bill) continue;
         auto b = start.bills.find(a.bill);
         bool stored = b != start.bills.end() && b->second.cid == a.cid;
@@ -255,15 +277,21 @@ void ledger::read_deletions(const std::vector<said>& sayings, const round_start&
         const std::int32_t n = s.act->bill;
         const std::string number = std::to_string(n);
         if (std::size_t lines = support::count(s.text, texts::deleted_end); lines != 0) {
-            if (lines > 1) report(fault::stored_twice, "one deletion removed " + std::to_string(lines) + " bills numbered " + number);
-            if (!deleted_.insert(n).second) report(fault::deleted_twice, "the deletion of bill " + number + " was confirmed twice");
-            if (start.bills.count(n) == 0 && round_bills.count(n) == 0 && start.every_session_clean) {
+            if (lines > 1)
+                report(fault::stored_twice, "one deletion removed " + std::to_string(lines) +
+                                                " bills numbered " + number);
+            if (!deleted_.insert(n).second)
+                report(fault::deleted_twice,
+                       "the deletion of bill " + number + " was confirmed twice");
+            if (start.bills.count(n) == 0 && round_bills.count(n) == 0 &&
+                start.every_session_clean) {
                 report(fault::other, "bill " + number + ", which nobody made, was deleted");
             }
             gone_bills_.insert(n);
             bills_.erase(n);
         } else if (contains(s.text, texts::no_such_bill) && start.bills.count(n) != 0 &&
-                   start.deletions_confirmed.count(n) == 0 && start.deletions_unsettled.count(n) == 0) {
+                   start.deletions_confirmed.count(n) == 0 &&
+                   start.deletions_unsettled.count(n) == 0) {
             report(fault::lost, "bill " + number + ", on disk, was not found to delete");
         }
     }
@@ -277,17 +305,20 @@ void ledger::read_customers(const std::optional<std::string>& bytes) {
     std::set<std::int32_t> in_file;
     for (const support::customer_rec& c : support::customers_in(*bytes)) {
         if (!in_file.insert(c.id).second) {
-            report(fault::stored_twice, "customer number " + std::to_string(c.id) + " is stored twice");
+            report(fault::stored_twice,
+                   "customer number " + std::to_string(c.id) + " is stored twice");
         }
         auto known = customers_.find(c.id);
         if (known != customers_.end()) {
-            if (!(known->second == c)) report(fault::other, "customer " + std::to_string(c.id) + " changed on disk");
+            if (!(known->second == c))
+                report(fault::other, "customer " + std::to_string(c.id) + " changed on disk");
             continue;
         }
         auto tried = tried_customers_.find(c.name);
         if (tried == tried_customers_.end() || tried->second != c.price) {
-            report(fault::other, "cust.txt holds a record nobody registered (a misplaced or torn record?): \"" +
-                                     c.name + "\" " + std::to_string(c.id));
+            report(fault::other,
+                   "cust.txt holds a record nobody registered (a misplaced or torn record?): \"" +
+                       c.name + "\" " + std::to_string(c.id));
             continue;
         }
         // Stored, but a kill came before the confirmation was seen.
@@ -295,11 +326,13 @@ void ledger::read_customers(const std::optional<std::string>& bytes) {
         top_customer_ = std::max(top_customer_, c.id);
     }
     for (const auto& [id, rec] : customers_) {
-        if (in_file.count(id) == 0) report(fault::lost, "customer " + std::to_string(id) + " is lost");
+        if (in_file.count(id) == 0)
+            report(fault::lost, "customer " + std::to_string(id) + " is lost");
     }
 }
 
-void ledger::read_bills(const std::optional<std::string>& bytes, const std::set<std::int32_t>& unsettled) {
+void ledger::read_bills(const std::optional<std::string>& bytes,
+                        const std::set<std::int32_t>& unsettled) {
     if (!bytes) {
         if (bill_file_seen_) report(fault::lost, "bill1.txt is gone");
         return;
@@ -316,15 +349,17 @@ void ledger::read_bills(const std::optional<std::string>& bytes, const std::set<
         }
         auto known = bills_.find(b.id);
         if (known != bills_.end()) {
-            if (!(known->second == b)) report(fault::other, "bill " + std::to_string(b.id) + " changed on disk");
+            if (!(known->second == b))
+                report(fault::other, "bill " + std::to_string(b.id) + " changed on disk");
             continue;
         }
         auto c = customers_.find(b.cid);
         bool tried = tried_bills_.count({b.cid, b.unit}) != 0 && c != customers_.end() &&
                      c->second.name == b.name && c->second.price == b.price;
         if (!tried) {
-            report(fault::other, "bill1.txt holds a record nobody made (a misplaced or torn record?): bill " +
-                                     std::to_string(b.id));
+            report(fault::other,
+                   "bill1.txt holds a record nobody made (a misplaced or torn record?): bill " +
+                       std::to_string(b.id));
             continue;
         }
         bills_[b.id] = b;
@@ -356,11 +391,12 @@ void ledger::read_counter(const std::string& name, const std::optional<std::stri
         return;
     }
     if (last && *value < *last) {
-        report(fault::counter_behind, name + " went back from " + std::to_string(*last) + " to " + *bytes);
+        report(fault::counter_behind,
+               name + " went back from " + std::to_string(*last) + " to " + *bytes);
     }
     if (*value < highest) {
-        report(fault::counter_behind,
-               name + " is " + *bytes + ", below number " + std::to_string(highest) + " already out");
+        report(fault::counter_behind, name + " is " + *bytes + ", below number " +
+                                          std::to_string(highest) + " already out");
     }
     last = value;
 }

@@ -77,9 +77,11 @@ public:
 
     // Reads what every session of a round said, then the folder's files as
     // the round left them.
-    void after_round(const std::vector<session_record>& sessions, const support::folder_snapshot& files);
+    void after_round(const std::vector<session_record>& sessions,
+                     const support::folder_snapshot& files);
     // A round of one session.
-    void after_run(const std::vector<said>& sayings, const support::folder_snapshot& files, bool clean_end) {
+    void after_run(const std::vector<said>& sayings, const support::folder_snapshot& files,
+                   bool clean_end) {
         after_round({{sayings, clean_end}}, files);
     }
 
@@ -112,7 +114,8 @@ private:
     void read_deletions(const std::vector<said>& sayings, const round_start& start,
                         const std::set<std::int32_t>& round_bills);
     void read_customers(const std::optional<std::string>& bytes);
-    void read_bills(const std::optional<std::string>& bytes, const std::set<std::int32_t>& unsettled);
+    void read_bills(const std::optional<std::string>& bytes,
+                    const std::set<std::int32_t>& unsettled);
     void read_counter(const std::string& name, const std::optional<std::string>& bytes,
                       std::optional<std::int32_t>& last, std::int32_t highest);
 
@@ -128,9 +131,9 @@ private:
     std::set<std::int32_t> confirmed_customers_;
     std::map<std::int32_t, support::bill_rec> bills_;  // known to be on disk
     std::set<std::int32_t> confirmed_bills_;
-    std::set<std::int32_t> deleted_;      // confirmed deleted: must never come back
-    std::set<std::int32_t> gone_bills_;   // deleted, confirmed or not
-    std::int32_t top_customer_ = 0;       // highest customer number ever out
+    std::set<std::int32_t> deleted_;     // confirmed deleted: must never come back
+    std::set<std::int32_t> gone_bills_;  // deleted, confirmed or not
+    std::int32_t top_customer_ = 0;      // highest customer number ever out
     std::int32_t top_bill_ = 0;
 
     std::optional<std::int32_t> customer_counter_;

@@ -77,7 +77,9 @@ std::vector<action> session_script(std::mt19937& rng, int session, const known_n
             a.kind = action::generate_bill;
             a.cid = roll < 63 ? pick(rng, known.customers) : unused_number;
             // A bill for nobody ends before the units are asked for.
-            a.unit = a.cid == unused_number ? 0 : std::uniform_int_distribution<std::int32_t>(0, 500)(rng);
+            a.unit = a.cid == unused_number
+                         ? 0
+                         : std::uniform_int_distribution<std::int32_t>(0, 500)(rng);
         } else if (roll < 75) {
             a.kind = action::display_bill;
             a.cid = pick(rng, known.customers);
@@ -105,20 +107,15 @@ struct typed {
 
 typed keys_for(const support::login_settings_file& login, const std::vector<action>& script,
                const known_numbers& known) {
-    typed t{login.keys(), 2};
-    for (const action& a : script) {
-        bool registered = std::find(known.customers.begin(), known.customers.end(), a.cid) != known.customers.end();
-        std::string keys = a.typed_ahead(registered);
-        t.keys += keys;
-        t.answers += static_cast<int>(std::count(keys.begin(), keys.end(), '\n'));
-    }
-    t.keys += "5\n";
-    t.answers += 1;
+    typed t{typed_ahead(login.keys(), script, known), 0};
+    t.answers = static_cast<int>(std::count(t.keys.begin(), t.keys.end(), '\n'));
     return t;
 }
 
-support::launch_options program_in(const support::login_settings_file& login, const std::string& folder) {
-    return {.argv = {TESSARIN_PROGRAM}, .folder = folder, .env = {{"TESSARIN_CONFIG", login.path()}}};
+support::launch_options program_in(const support::login_settings_file& login,
+                                   const std::string& folder) {
+    return {
+        .argv = {TESSARIN_PROGRAM}, .folder = folder, .env = {{"TESSARIN_CONFIG", login.path()}}};
 }
 
 struct session_end {
@@ -130,7 +127,8 @@ struct session_end {
 // Starts every session first, each waiting for its login, then gives them
 // all their answers at once and takes in their output in turn.
 std::vector<session_end> run_side_by_side(const support::login_settings_file& login,
-                                          const std::string& folder, const std::vector<typed>& inputs) {
+                                          const std::string& folder,
+                                          const std::vector<typed>& inputs) {
     std::vector<std::unique_ptr<support::child_process>> children;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         children.push_back(std::make_unique<support::child_process>(program_in(login, folder)));
@@ -145,7 +143,8 @@ std::vector<session_end> run_side_by_side(const support::login_settings_file& lo
         for (auto& child : children) {
             if (!child->output_open()) continue;
             open = true;
-            (void)child->pump(std::min(deadline, support::deadline_after(std::chrono::milliseconds(2))));
+            (void)child->pump(
+                std::min(deadline, support::deadline_after(std::chrono::milliseconds(2))));
         }
     }
     std::vector<session_end> ends;
@@ -163,7 +162,8 @@ int session_changes(const std::vector<std::vector<said>>& sayings) {
     std::map<std::int32_t, std::size_t> owner;
     for (std::size_t s = 0; s < sayings.size(); ++s) {
         for (const said& one : sayings[s]) {
-            for (std::int64_t n : support::numbers_after(one.text, texts::customer_number_is, false)) {
+            for (std::int64_t n :
+                 support::numbers_after(one.text, texts::customer_number_is, false)) {
                 owner[static_cast<std::int32_t>(n)] = s;
             }
         }
@@ -185,14 +185,38 @@ std::size_t count_in(const std::vector<std::vector<said>>& sayings, std::string_
     return n;
 }
 
-TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
-    const long seed = seed_setting();
-    std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
-    const support::login_settings_file login;
-    support::scratch_folder folder("sessions");
-    ledger book;
+// The round's deletions and "No such" texts, and how far its sessions ran
+// side by side.
+std::string describe_round(const std::vector<std::vector<said>>& sayings, const ledger& book,
+                           std::int32_t top_bill) {
+    int fresh_deleted = 0;  // bills made by the round and deleted by it
+    for (const auto& session : sayings) {
+        for (const said& one : session) {
+            fresh_deleted += one.act->kind == action::delete_bill && one.act->bill > top_bill &&
+                             support::contains(one.text, texts::deleted_end);
+        }
+    }
+    const std::size_t no_such = count_in(sayings, texts::no_customer) +
+                                count_in(sayings, texts::no_bill) +
+                                count_in(sayings, texts::no_such_bill);
+    return std::to_string(book.confirmed_deletions()) + " deletions confirmed (" +
+           std::to_string(fresh_deleted) + " of bills made meanwhile); " +
+           std::to_string(no_such) + " \"No such\" texts; the owner of the next customer " +
+           "number changed " + std::to_string(session_changes(sayings)) + " times";
+}
 
-    // The records the round starts from.
+std::string describe_problems(const ledger& book) {
+    auto n = [&](fault kind) { return std::to_string(book.count(kind)); };
+    return "broken promises: " + n(fault::lost) + " lost, " + n(fault::issued_twice) +
+           " numbers issued twice, " + n(fault::stored_twice) + " stored twice, " +
+           n(fault::deletion_undone) + " deletions undone, " + n(fault::deleted_twice) +
+           " deletions confirmed twice, " + n(fault::error_text) + " answers with an error text, " +
+           n(fault::counter_behind) + " counters behind, " + n(fault::other) + " other";
+}
+
+// One session makes the customers and bills the round starts from.
+void run_setup(std::mt19937& rng, const support::login_settings_file& login,
+               const support::scratch_folder& folder, ledger& book) {
     book.set_round("the setup session");
     const std::vector<action> setup = setup_script(rng);
     // A fresh folder numbers the setup's customers from 1.
@@ -200,11 +224,23 @@ TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
     for (int c = 1; c <= setup_customers; ++c) registered.customers.push_back(c);
     const typed setup_keys = keys_for(login, setup, registered);
     support::run_result made = support::run(program_in(login, folder.path()), setup_keys.keys);
-    ASSERT_TRUE(made.clean_exit() && made.errors.empty()) << made.describe_end() << " " << made.errors;
+    ASSERT_TRUE(made.clean_exit() && made.errors.empty())
+        << made.describe_end() << " " << made.errors;
     const typed_session setup_seen = read_typed_session(made.output, setup_keys.keys);
     ASSERT_EQ(setup_seen.actions, setup) << made.output;
     book.after_run(setup_seen.sayings(), folder.snapshot(), true);
     ASSERT_TRUE(book.problems().empty()) << book.problems().front().text;
+}
+
+TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
+    const long seed = seed_setting();
+    std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
+    const support::login_settings_file login;
+    support::scratch_folder folder("sessions");
+    ledger book;
+
+    run_setup(rng, login, folder, book);
+    if (HasFatalFailure()) return;
     const known_numbers known = book.known();
     ASSERT_EQ(known.customers.size(), static_cast<std::size_t>(setup_customers));
     ASSERT_EQ(known.bills.size(), static_cast<std::size_t>(setup_bills));
@@ -219,8 +255,8 @@ TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
         answers += inputs.back().answers;
     }
 
-    const std::string round = "seed " + std::to_string(seed) + ", " + std::to_string(session_count) +
-                              " sessions side by side";
+    const std::string round = "seed " + std::to_string(seed) + ", " +
+                              std::to_string(session_count) + " sessions side by side";
     book.set_round(round);
     std::vector<session_end> ends = run_side_by_side(login, folder.path(), inputs);
     std::vector<typed_session> seen;
@@ -228,7 +264,8 @@ TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
     std::vector<std::vector<said>> sayings;
     int astray = 0;
     for (std::size_t s = 0; s < ends.size(); ++s) {
-        EXPECT_TRUE(ends[s].status.exited_with(0)) << "session " << s + 1 << ": " << ends[s].status.describe();
+        EXPECT_TRUE(ends[s].status.exited_with(0))
+            << "session " << s + 1 << ": " << ends[s].status.describe();
         EXPECT_EQ(ends[s].errors, "") << "session " << s + 1;
         seen.push_back(read_typed_session(ends[s].output, inputs[s].keys));
     }
@@ -250,35 +287,25 @@ TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
     support::folder_snapshot files = folder.snapshot();
     book.after_round(records, files);
 
-    const int changes = session_changes(sayings);
-    int fresh_deleted = 0;  // bills made by the round and deleted by it
-    for (const auto& session : sayings) {
-        for (const said& one : session) {
-            fresh_deleted += one.act->kind == action::delete_bill && one.act->bill > top_bill &&
-                             support::contains(one.text, texts::deleted_end);
-        }
-    }
     std::cout << round << ": " << answers << " answers typed ahead, "
               << book.confirmed_customers() - customers_before << " registrations, "
-              << book.confirmed_bills() - bills_before << " bills and " << book.confirmed_deletions()
-              << " deletions confirmed (" << fresh_deleted << " of bills made meanwhile); " << count_in(sayings, texts::no_customer) + count_in(sayings, texts::no_bill) +
-                                                  count_in(sayings, texts::no_such_bill)
-              << " \"No such\" texts; the owner of the next customer number changed " << changes << " times; "
-              << astray << " sessions went otherwise than typed\n";
-    std::cout << "broken promises: " << book.count(fault::lost) << " lost, " << book.count(fault::issued_twice)
-              << " numbers issued twice, " << book.count(fault::stored_twice) << " stored twice, "
-              << book.count(fault::deletion_undone) << " deletions undone, " << book.count(fault::deleted_twice)
-              << " deletions confirmed twice, " << book.count(fault::error_text) << " answers with an error text, "
-              << book.count(fault::counter_behind) << " counters behind, " << book.count(fault::other) << " other\n";
+              << book.confirmed_bills() - bills_before << " bills and "
+              << describe_round(sayings, book, top_bill) << "; " << astray
+              << " sessions went otherwise than typed\n"
+              << describe_problems(book) << "\n";
 
     std::string listed;
-    for (std::size_t i = 0; i < book.problems().size() && i < 12; ++i) listed += book.problems()[i].text + "\n";
-    EXPECT_TRUE(book.problems().empty()) << book.problems().size() << " broken promises, the first:\n" << listed;
+    for (std::size_t i = 0; i < book.problems().size() && i < 12; ++i)
+        listed += book.problems()[i].text + "\n";
+    EXPECT_TRUE(book.problems().empty())
+        << book.problems().size() << " broken promises, the first:\n"
+        << listed;
     for (const char* transient : {"temp.txt", "cus.txt.new", "bi.txt.new"}) {
         EXPECT_EQ(files.count(transient), 0u) << transient << " outlived the sessions";
     }
     // Sessions that ran one after another would prove nothing here.
-    EXPECT_GT(changes, session_count - 1) << "the sessions did not run side by side";
+    EXPECT_GT(session_changes(sayings), session_count - 1)
+        << "the sessions did not run side by side";
 }
 
 }  // namespace

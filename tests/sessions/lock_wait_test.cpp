@@ -81,12 +81,13 @@ const support::bill_rec second_bill{2, 1, "Ann", 2.5f, 40};
 struct wait_case {
     const char* name;
     support::folder_snapshot before;
-    std::string keys;                // after the login
-    std::string_view lock_at;        // the lock is taken once this is shown; empty: before the start
-    std::string more_keys;           // typed once the lock is taken
+    std::string keys;  // after the login
+    // The lock is taken once this is shown; empty: before the program starts.
+    std::string_view lock_at{};
+    std::string more_keys{};  // typed once the lock is taken
     std::string_view not_while_held;  // a text the change shows only once it has the lock
     support::folder_snapshot after_interrupt;
-    std::string keys_after_release;
+    std::string keys_after_release{};
     std::string_view done;  // the text of the completed change
     support::folder_snapshot after_release;
 };
@@ -104,26 +105,54 @@ std::vector<wait_case> cases() {
     support::folder_snapshot one_deleted = two_bills;
     one_deleted["bill1.txt"] = encode(second_bill);
     return {
-        {"a registration", customers, "1\nBob\n3.5\n", {}, "", texts::customer_number_is, customers, "",
-         texts::customer_number_is, {{"cust.txt", encode(ann) + encode(bob)}, {"cus.txt", "2"}}},
-        {"a bill generation, for its number", billed, "2\n1\n", {}, "", texts::units_prompt, billed, "40\n",
-         texts::bill_number_is, two_bills},
+        {.name = "a registration",
+         .before = customers,
+         .keys = "1\nBob\n3.5\n",
+         .not_while_held = texts::customer_number_is,
+         .after_interrupt = customers,
+         .done = texts::customer_number_is,
+         .after_release = {{"cust.txt", encode(ann) + encode(bob)}, {"cus.txt", "2"}}},
+        {.name = "a bill generation, for its number",
+         .before = billed,
+         .keys = "2\n1\n",
+         .not_while_held = texts::units_prompt,
+         .after_interrupt = billed,
+         .keys_after_release = "40\n",
+         .done = texts::bill_number_is,
+         .after_release = two_bills},
         // The number is out before the units prompt: it stays unused.
-        {"a bill generation, for its append", billed, "2\n1\n", texts::units_prompt, "40\n",
-         texts::bill_number_is, number_out, "", texts::bill_number_is, two_bills},
-        {"a deletion", two_bills, "4\n1\n", {}, "", texts::deleted_end, two_bills, "", texts::deleted_end,
-         one_deleted},
+        {.name = "a bill generation, for its append",
+         .before = billed,
+         .keys = "2\n1\n",
+         .lock_at = texts::units_prompt,
+         .more_keys = "40\n",
+         .not_while_held = texts::bill_number_is,
+         .after_interrupt = number_out,
+         .done = texts::bill_number_is,
+         .after_release = two_bills},
+        {.name = "a deletion",
+         .before = two_bills,
+         .keys = "4\n1\n",
+         .not_while_held = texts::deleted_end,
+         .after_interrupt = two_bills,
+         .done = texts::deleted_end,
+         .after_release = one_deleted},
     };
 }
 
-support::launch_options program_in(const support::login_settings_file& login, const std::string& folder) {
-    return {.argv = {TESSARIN_PROGRAM}, .folder = folder, .env = {{"TESSARIN_CONFIG", login.path()}}};
+support::launch_options program_in(const support::login_settings_file& login,
+                                   const std::string& folder) {
+    return {.argv = {TESSARIN_PROGRAM},
+            .folder = folder,
+            .env = {{"TESSARIN_CONFIG", login.path()}}};
 }
 
 // Starts the program on the case's folder and brings it to wait for the
 // lock the test holds.
-std::optional<held_lock> bring_to_wait(const wait_case& c, const support::login_settings_file& login,
-                                       const support::scratch_folder& folder, support::child_process& child) {
+std::optional<held_lock> bring_to_wait(const wait_case& c,
+                                       const support::login_settings_file& login,
+                                       const support::scratch_folder& folder,
+                                       support::child_process& child) {
     std::optional<held_lock> lock;
     if (c.lock_at.empty()) lock.emplace(folder.path());
     child.send(login.keys() + c.keys);
@@ -167,8 +196,9 @@ TEST(LockWait, TheChangeCompletesOnceTheLockIsLetGo) {
 
         lock->release();
         child.send(c.keys_after_release);
-        std::size_t confirmed = child.read_until(c.done, 0, support::deadline_after(support::hang_limit));
-        child.read_until(texts::menu, confirmed, support::deadline_after(support::hang_limit));
+        const auto deadline = support::deadline_after(support::hang_limit);
+        std::size_t confirmed = child.read_until(c.done, 0, deadline);
+        child.read_until(texts::menu, confirmed, deadline);
         child.send("5\n");
         support::exit_status status = child.finish(support::deadline_after(support::hang_limit));
         EXPECT_TRUE(status.exited_with(0)) << status.describe();
