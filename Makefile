@@ -15,7 +15,8 @@ deps:
 # Start the program in demo/ with the demo login stated in README.md.
 run: all
 	@mkdir -p demo
-	@test -f demo/tessarin.conf || printf 'demo\n' | build/release/tessarin-passwd demo > demo/tessarin.conf
+	@test -f demo/tessarin.conf || printf 'demo\n' | build/release/tessarin-passwd -o demo/tessarin.conf demo
+	@chmod 600 demo/tessarin.conf
 	@cd demo && ../build/release/tessarin
 
 test:

@@ -4,9 +4,14 @@ set(TESSARIN_CORE_SOURCES
   console/input.cpp
   console/output.cpp
   console/terminal.cpp
+  console/terminal_state.cpp
+  console/key_press.cpp
+  console/screen_name.cpp
   console/ask.cpp
   login/settings.cpp
   login/password.cpp
+  login/hash_check.cpp
+  login/settings_trust.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp

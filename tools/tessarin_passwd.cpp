@@ -1,104 +1,97 @@
-// tessarin-passwd USER: prints a complete login settings file for Tessarin
-// with USER and the hash of a password. On a terminal the password is asked
-// twice without echo; otherwise one line is read from standard input.
+// tessarin-passwd [-o FILE] USER: makes a complete login settings file for
+// Tessarin with USER and the hash of a password, on standard output or in
+// FILE. On a terminal the password is asked twice without echo; otherwise
+// one line is read from standard input.
 #include <crypt.h>
-#include <fcntl.h>
 #include <string.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "login/settings.hpp"
+#include "passwd/command_line.hpp"
+#include "passwd/password_read.hpp"
+#include "passwd/settings_output.hpp"
 
 namespace {
 
-constexpr std::size_t max_line = 256;
+constexpr int failed = 1;
+constexpr int misused = 2;
 
-int fail(const char* message) {
-    std::fprintf(stderr, "tessarin-passwd: %s\n", message);
-    return 1;
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tessarin-passwd: %s\n", message.c_str());
+    return failed;
 }
 
-// Reads one line into buf without its line end; false at end of input or
-// when the line does not fit.
-bool read_line(int fd, char (&buf)[max_line]) {
-    std::size_t n = 0;
-    for (;;) {
-        char c;
-        ssize_t r = ::read(fd, &c, 1);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return n > 0 && n < max_line && (buf[n] = '\0', true);
-        if (c == '\n') break;
-        if (n + 1 >= max_line) return false;
-        buf[n++] = c;
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "tessarin-passwd: %s\n%s", message.c_str(), passwd::usage_text);
+    return misused;
+}
+
+int print(const char* text) {
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) return fail("standard output could not be written");
+    return 0;
+}
+
+// Why no usable password was read, for the operator.
+const char* refusal(passwd::read_outcome outcome) {
+    switch (outcome) {
+        case passwd::read_outcome::nothing_read: return "no password read";
+        case passwd::read_outcome::differ: return "the two passwords differ";
+        default: return "the password must be one word of 1 to 19 characters, without blanks";
     }
-    buf[n] = '\0';
-    return true;
 }
 
-bool ask_on_terminal(int tty, const char* prompt, char (&buf)[max_line]) {
-    struct termios mode;
-    if (tcgetattr(tty, &mode) < 0) return false;
-    struct termios quiet = mode;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    (void)!::write(tty, prompt, std::strlen(prompt));
-    tcsetattr(tty, TCSAFLUSH, &quiet);
-    bool ok = read_line(tty, buf);
-    tcsetattr(tty, TCSAFLUSH, &mode);
-    (void)!::write(tty, "\n", 1);
-    return ok;
+struct wiped_crypt_data {
+    struct crypt_data data;
+    wiped_crypt_data() { std::memset(&data, 0, sizeof data); }
+    ~wiped_crypt_data() { explicit_bzero(&data, sizeof data); }
+    wiped_crypt_data(const wiped_crypt_data&) = delete;
+    wiped_crypt_data& operator=(const wiped_crypt_data&) = delete;
+};
+
+// The settings text for user and password; empty when hashing failed.
+std::string settings_text(const std::string& user, const passwd::secret& password) {
+    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+    // A null prefix asks for the strongest method libxcrypt has.
+    if (crypt_gensalt_rn(nullptr, 0, nullptr, 0, salt, sizeof salt) == nullptr) return {};
+    auto work = std::make_unique<wiped_crypt_data>();
+    const char* hash = crypt_rn(password.text, salt, &work->data, sizeof work->data);
+    if (hash == nullptr || hash[0] == '*') return {};
+    return "# Tessarin login settings, made by tessarin-passwd.\n"
+           "user = " + user + "\n"
+           "password_hash = " + hash + "\n";
 }
 
-bool read_password(char (&password)[max_line]) {
-    if (!isatty(STDIN_FILENO)) return read_line(STDIN_FILENO, password);
-    char again[max_line];
-    bool ok = ask_on_terminal(STDIN_FILENO, "Password: ", password) &&
-              ask_on_terminal(STDIN_FILENO, "Password again: ", again) &&
-              std::strcmp(password, again) == 0;
-    explicit_bzero(again, sizeof again);
-    return ok;
+int make_settings(const passwd::command_line& command) {
+    if (!login::valid_login_word(command.user)) {
+        return fail("the user name must be one word of 1 to 19 characters, without blanks");
+    }
+    std::string error;
+    if (command.output && !passwd::folder_writable(*command.output, error)) return fail(error);
+    passwd::secret password;
+    passwd::read_outcome got = passwd::read_password(password, error);
+    if (got == passwd::read_outcome::terminal_failed) return fail(error);
+    if (got != passwd::read_outcome::ok) return fail(refusal(got));
+    if (!login::valid_login_word({password.text, password.length})) return fail(refusal(passwd::read_outcome::too_long));
+    std::string text = settings_text(command.user, password);
+    if (text.empty()) return fail("the password could not be hashed");
+    bool written = command.output ? passwd::replace_file(*command.output, text, error)
+                                  : passwd::write_to_standard_output(text, error);
+    return written ? 0 : fail(error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return fail("usage: tessarin-passwd USER > tessarin.conf");
-    std::string user = argv[1];
-    if (!login::valid_login_word(user)) {
-        return fail("the user name must be one word of 1 to 19 characters, without blanks");
+    passwd::command_line command = passwd::read_command_line(argc, argv);
+    switch (command.what) {
+        case passwd::command_line::action::help: return print(passwd::help_text);
+        case passwd::command_line::action::version: return print("tessarin-passwd " TESSARIN_VERSION "\n");
+        case passwd::command_line::action::usage_error: return usage_error(command.error);
+        case passwd::command_line::action::make_settings: break;
     }
-    char password[max_line] = {};
-    if (!read_password(password)) {
-        explicit_bzero(password, sizeof password);
-        return fail("no password read, or the two passwords differ");
-    }
-    if (!login::valid_login_word(password)) {
-        explicit_bzero(password, sizeof password);
-        return fail("the password must be one word of 1 to 19 characters, without blanks");
-    }
-    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    // A null prefix asks for the strongest method libxcrypt has.
-    if (crypt_gensalt_rn(nullptr, 0, nullptr, 0, salt, sizeof salt) == nullptr) {
-        explicit_bzero(password, sizeof password);
-        return fail("no salt could be made");
-    }
-    struct crypt_data data;
-    std::memset(&data, 0, sizeof data);
-    const char* hash = crypt_rn(password, salt, &data, sizeof data);
-    explicit_bzero(password, sizeof password);
-    if (hash == nullptr || hash[0] == '*') {
-        explicit_bzero(&data, sizeof data);
-        return fail("the password could not be hashed");
-    }
-    int written = std::printf(
-        "# Tessarin login settings, made by tessarin-passwd.\n"
-        "user = %s\n"
-        "password_hash = %s\n",
-        user.c_str(), hash);
-    explicit_bzero(&data, sizeof data);
-    if (written < 0 || std::fflush(stdout) != 0) return fail("the settings could not be written");
-    return 0;
+    return make_settings(command);
 }

@@ -1,13 +1,17 @@
 #include "login/settings.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "login/password.hpp"
+#include "login/hash_check.hpp"
+#include "login/settings_trust.hpp"
 #include "storage/file.hpp"
+#include "storage/sys.hpp"
 
 namespace login {
 namespace {
@@ -23,7 +27,7 @@ std::string_view trim(std::string_view s) {
 }
 
 std::string how_to_make(const std::string& path) {
-    return "\n Make a new one with:  tessarin-passwd USER > " + path + "\n";
+    return "\n Make a new one with:  tessarin-passwd -o " + path + " USER\n";
 }
 
 // A piece of the file shown in an error: short, and with control characters
@@ -43,9 +47,13 @@ using settings_or_refusal = storage::result<settings, refusal>;
 
 settings_or_refusal failure(const std::string& path, const std::string& problem, bool on_a_line) {
     return {{"\n Tessarin cannot start: " + path + (on_a_line ? ", " : ": ") + problem + "." +
-             (on_a_line ? "\n Mend that line, or make a new file with:  tessarin-passwd USER > " +
-                              path + "\n"
+             (on_a_line ? "\n Mend that line, or make a new file with:  tessarin-passwd -o " + path +
+                              " USER\n"
                         : how_to_make(path))}};
+}
+
+settings_or_refusal distrusted(const std::string& path, const distrust& why) {
+    return {{"\n Tessarin cannot start: " + path + ": " + why.problem + ".\n Mend it with:  " + why.mend + "\n"}};
 }
 
 settings_or_refusal line_failure(const std::string& path, int line, const std::string& problem) {
@@ -103,10 +111,8 @@ settings_or_refusal parse_settings(const std::string& path, std::string_view tex
             value.user = val;
         } else {
             value.password_hash = val;
-            if (!hash_method_acceptable(value.password_hash)) {
-                return line_failure(path, number,
-                                    "password_hash is not a crypt hash of a current method "
-                                    "(such as yescrypt, sha512crypt or bcrypt)");
+            if (std::string fault = hash_fault(value.password_hash); !fault.empty()) {
+                return line_failure(path, number, fault);
             }
         }
     }
@@ -116,7 +122,12 @@ settings_or_refusal parse_settings(const std::string& path, std::string_view tex
 }
 
 settings_or_refusal load_settings(const std::string& path) {
-    storage::result<storage::file> f = storage::file::open(path.c_str(), O_RDONLY, 0);
+    // A link is followed: its target is what is judged. Nothing at the name
+    // may make the open wait (a FIFO) or take a terminal.
+    storage::result<storage::file> f = storage::file::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+    if (!f.ok() && f.error.err == ENXIO) {
+        return distrusted(path, {"the login settings file is not a plain file", "tessarin-passwd -o " + path + " USER"});
+    }
     if (!f.ok()) {
         if (f.error.err == ENOENT) {
             settings_or_refusal r = failure(path, "the login settings file does not exist", false);
@@ -126,6 +137,12 @@ settings_or_refusal load_settings(const std::string& path) {
         return failure(path, std::string("the login settings file cannot be opened (") +
                                  std::strerror(f.error.err) + ")", false);
     }
+    struct stat st {};
+    if (storage::sys().fstat(f.value.fd(), &st) < 0) {
+        return failure(path, std::string("the login settings file cannot be examined (") + std::strerror(errno) + ")",
+                       false);
+    }
+    if (std::optional<distrust> why = distrust_of(st, ::geteuid(), path)) return distrusted(path, *why);
     std::string text(max_settings_bytes + 1, '\0');
     storage::result<std::size_t> got = f.value.read_full(text.data(), text.size());
     if (!got.ok()) {

@@ -3,6 +3,7 @@
 #include "console/ask.hpp"
 #include "console/input.hpp"
 #include "console/output.hpp"
+#include "console/screen_name.hpp"
 #include "operations/operations.hpp"
 #include "operations/store_error.hpp"
 #include "storage/coding.hpp"
@@ -15,7 +16,7 @@ namespace {
 
 void show(const bill& b) {
     auto& out = console::out();
-    std::string_view name = name_text(b.name);
+    std::string name = console::screen_name(name_text(b.name));
     // The total is the single-precision price, widened, times the units,
     // rounded once in double precision.
     double total = static_cast<double>(b.price) * b.units;

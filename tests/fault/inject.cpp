@@ -174,6 +174,7 @@ int wrapped_ftruncate(int fd, off_t length) {
 }
 
 int wrapped_fstat(int fd, struct stat* st) {
+    if (uncounted_fds.count(fd) != 0) return real.fstat(fd, st);
     bool chosen = next_call("fstat", path_of(fd));
     return run(chosen, EIO, false, [&] { return real.fstat(fd, st); });
 }

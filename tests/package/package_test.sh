@@ -110,10 +110,11 @@ status=$?
 [[ $status -eq 0 ]] || fail "without settings tessarin exits with $status"
 [[ $out == $'\n Tessarin cannot start: tessarin.conf: the login settings file does not exist.'* ]] ||
   fail "without settings tessarin says: $out"
-grep -q 'tessarin-passwd USER > tessarin.conf' <<<"$out" || fail "the settings error does not say how to make the file"
+grep -q 'tessarin-passwd -o tessarin.conf USER' <<<"$out" || fail "the settings error does not say how to make the file"
 grep -q 'TESSARIN_CONFIG' <<<"$out" || fail "the settings error does not name TESSARIN_CONFIG"
 
-printf 'secret\n' | "$root/usr/bin/tessarin-passwd" clerk >login.conf || fail "tessarin-passwd failed"
+printf 'secret\n' | "$root/usr/bin/tessarin-passwd" -o login.conf clerk || fail "tessarin-passwd failed"
+[[ $(stat -c %a login.conf) == 600 ]] || fail "tessarin-passwd -o did not make the settings mode 0600"
 grep -q '^user = clerk$' login.conf || fail "the settings made lack the user line"
 grep -Eq '^password_hash = \$y\$' login.conf || fail "the settings made lack a yescrypt hash"
 if printf 'bad word\n' | "$root/usr/bin/tessarin-passwd" clerk >/dev/null 2>err.txt; then

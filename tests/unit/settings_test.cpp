@@ -46,7 +46,50 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: my.conf", 0), 0u) << r.error.text;
         EXPECT_NE(r.error.text.find(c.says), std::string::npos) << r.error.text;
-        EXPECT_NE(r.error.text.find("tessarin-passwd USER > my.conf"), std::string::npos) << r.error.text;
+        EXPECT_NE(r.error.text.find("tessarin-passwd -o my.conf USER"), std::string::npos) << r.error.text;
+    }
+}
+
+// A hash is judged when the settings are read, before any prompt: one cut
+// short (or grown) could never match, and every login would fail as a wrong
+// password.
+TEST(Settings, AHashIsAsLongAsItsMethodMakesIt) {
+    const std::string yescrypt = password_hash("pw", {nullptr, 0});
+    const std::string sha512crypt = password_hash("pw");
+    const std::string bcrypt = password_hash("pw", {"$2b$", 4});
+    const std::string gost = password_hash("pw", {"$gy$", 0});
+    const std::string scrypt = password_hash("pw", {"$7$", 0});
+    ASSERT_EQ(yescrypt.rfind("$y$", 0), 0u) << yescrypt;
+    struct {
+        std::string hash;
+        const char* says;  // nullptr: accepted
+    } cases[] = {
+        {yescrypt, nullptr},
+        {sha512crypt, nullptr},
+        {bcrypt, nullptr},
+        {gost, nullptr},
+        {scrypt, nullptr},
+        {"$y$j9T$", "cut short: a yescrypt hash has 43 characters after its last \"$\", this one 0"},
+        {yescrypt.substr(0, 40), "cut short: a yescrypt hash has 43"},
+        {yescrypt.substr(0, yescrypt.size() - 1), "this one 42"},
+        {yescrypt + "A", "too long: a yescrypt hash has 43 characters after its last \"$\", this one 44"},
+        {sha512crypt.substr(0, sha512crypt.size() - 1), "cut short: a sha512crypt hash has 86 characters"},
+        {bcrypt.substr(0, bcrypt.size() - 1), "cut short: a bcrypt hash has 53 characters"},
+        {bcrypt.substr(0, 7), "cut short: a bcrypt hash has 53 characters after its last \"$\", this one 0"},
+        {gost.substr(0, gost.size() - 3), "cut short: a gost-yescrypt hash has 43"},
+        {scrypt.substr(0, scrypt.size() - 3), "cut short: a scrypt hash has 43"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hash);
+        auto r = parse_settings("my.conf", "user = ann\npassword_hash = " + c.hash + "\n");
+        if (c.says == nullptr) {
+            EXPECT_TRUE(r.ok()) << r.error.text;
+            continue;
+        }
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: my.conf, line 2: password_hash is ", 0), 0u)
+            << r.error.text;
+        EXPECT_NE(r.error.text.find(c.says), std::string::npos) << r.error.text;
     }
 }
 
@@ -57,7 +100,7 @@ TEST_F(SettingsFile, MissingFileSaysHowToMakeOne) {
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.text.find("none.conf: the login settings file does not exist"), std::string::npos)
         << r.error.text;
-    EXPECT_NE(r.error.text.find("tessarin-passwd USER > none.conf"), std::string::npos);
+    EXPECT_NE(r.error.text.find("tessarin-passwd -o none.conf USER"), std::string::npos);
 }
 
 TEST_F(SettingsFile, PathComesFromTheEnvironmentWhenSet) {

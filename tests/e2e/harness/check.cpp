@@ -93,7 +93,11 @@ void check_file(const expected_file& want, const std::vector<expected_file>& bef
         problems.push_back(want.name + (link ? " is no longer a symlink" : " is not a plain file"));
         return;
     }
-    if (got->bytes != expected->content) {
+    if (expected->what == expected_file::kind::contains) {
+        if (got->bytes.find(expected->content) == std::string::npos) {
+            problems.push_back(want.name + " lacks " + quoted(expected->content) + ": " + quoted(got->bytes));
+        }
+    } else if (got->bytes != expected->content) {
         problems.push_back(difference(want.name + (link ? "'s target" : ""), expected->content, got->bytes));
     }
     std::optional<mode_t> perm = want.perm ? want.perm : expected->perm;
@@ -132,7 +136,11 @@ std::vector<std::string> compare(const test_case& c, const std::vector<expected_
     std::vector<std::string> problems;
     if (!run.failure.empty()) problems.push_back(run.failure);
     check_screen(c, run, problems);
-    if (!run.errors.empty()) problems.push_back("standard error is not empty: " + quoted(run.errors));
+    if (c.errors) {
+        if (run.errors != *c.errors) problems.push_back(difference("standard error", *c.errors, run.errors));
+    } else if (!run.errors.empty()) {
+        problems.push_back("standard error is not empty: " + quoted(run.errors));
+    }
     check_status(c, run, problems);
     // A program killed outright had no chance to restore the mode.
     if (c.pty && !run.killed && !run.mode_change.empty()) {

@@ -1,6 +1,7 @@
 // tessarin-e2e: runs the built program against transcript files and compares
 // everything it does, byte for byte: the whole screen, standard error (which
-// must stay empty), the exit status and every file left in its folder.
+// must stay empty unless the case says), the exit status and every file left
+// in its folder.
 //
 //   tessarin-e2e PROGRAM PASSWD FILE.test [CASE...]
 //
@@ -20,12 +21,22 @@
 //   case N: TITLE           starts case N; cases are numbered 1, 2, 3, ...
 //
 // Within a case:
-//   mode pipe | pty         pipe (default): standard input is a pipe holding
+//   mode pipe | pty | job   pipe (default): standard input is a pipe holding
 //                           every `type` at once, standard output a pipe, and
 //                           the program has no controlling terminal.
 //                           pty: a new pseudo-terminal is the program's
 //                           terminal (line mode, echo on, no output
 //                           processing); the steps run in order.
+//                           job: the same terminal, with the program run as
+//                           the foreground job of tessarin-job-shell, which
+//                           acts as a shell when the program stops (see
+//                           support/job_shell.cpp for what it writes and
+//                           reads).
+//   program passwd ARG...   runs tessarin-passwd with ARGs instead of
+//                           tessarin; no settings file unless one is given
+//   ignore INT|TERM|QUIT|HUP|TSTP
+//                           (job) the signal is ignored when the program
+//                           starts
 //   settings login USER PASSWORD | passwd | missing | BYTES
 //                           the login settings in ./tessarin.conf. login: a
 //                           quick sha512crypt hash of PASSWORD (default:
@@ -42,13 +53,18 @@
 //                           has shown it; on a terminal the screen includes
 //                           the terminal's echo of what was typed
 //   quiet MS                (pty) nothing new reaches the screen for MS ms
+//   signal INT|TERM|QUIT|HUP|STOP
+//                           (pty) the signal goes to the terminal's
+//                           foreground process group
 //   rest has BYTES          the screen may go on after the last show; what
 //   rest lacks BYTES        follows must have / must not have BYTES
 //   after NAME BYTES        a file expected after the run, exactly
 //   after NAME same         a file exactly as it was before
+//   after NAME has BYTES    a file that holds BYTES somewhere
 //   perm NAME OCTAL         mode bits expected of a file named in after
 //   status exit N | status signal INT|TERM|QUIT|HUP
 //                           how the program must end (default: exit 0)
+//   errors BYTES            what standard error must hold (default: nothing)
 //
 // After the run the folder must hold exactly the files named by `after`
 // (tessarin.conf, if placed, must be unchanged): any other file fails the
@@ -112,7 +128,13 @@ std::vector<std::string> run_case(const test_case& c, const programs& p) {
             before.insert(before.begin(), {"tessarin.conf", expected_file::kind::bytes, *text, {}, 0});
         }
         for (const expected_file& f : c.before) place(folder, f);
-        support::launch_options how{.argv = {p.tessarin}, .folder = folder.path()};
+        support::launch_options how{.folder = folder.path()};
+        if (c.job) {
+            how.argv.push_back(JOB_SHELL);
+            for (int sig : c.ignored) how.argv.push_back("--ignore=" + std::to_string(sig));
+        }
+        how.argv.push_back(c.passwd ? p.passwd : p.tessarin);
+        how.argv.insert(how.argv.end(), c.args.begin(), c.args.end());
         run_result run;
         if (c.pty) {
             run = run_on_terminal(how, c.steps);

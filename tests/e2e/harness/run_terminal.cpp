@@ -1,7 +1,10 @@
 // The terminal runner: a new pseudo-terminal set up as a terminal in line
 // mode with echo, but without output processing, so that the screen holds
 // exactly the program's bytes and the terminal's echo of the keys typed.
+#include <pty.h>
+#include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +48,7 @@ public:
     bool show(const step& s);
     bool type(const step& s);
     bool quiet(const step& s);
+    bool signal(const step& s);
 
 private:
     bool fail(const step& s, const std::string& why) {
@@ -95,17 +99,43 @@ bool session::quiet(const step& s) {
     return true;
 }
 
+// As a key like Ctrl-C sends its signal: to the foreground job, whichever
+// process group that is.
+bool session::signal(const step& s) {
+    pid_t group = ::tcgetpgrp(child_.terminal());
+    if (group <= 0) return fail(s, std::string("no foreground job to signal: ") + std::strerror(errno));
+    if (::kill(-group, s.sig) < 0) return fail(s, std::string("kill: ") + std::strerror(errno));
+    return true;
+}
+
 std::string read_mode(int terminal, struct termios& mode) {
     if (::tcgetattr(terminal, &mode) == 0) return {};
     return std::string("tcgetattr: ") + std::strerror(errno);
 }
 
+// The mode the terminal starts in, as the kernel keeps it. Read from a
+// terminal of its own made the same way: the program's own terminal may be
+// changed already by the time the harness could read it (a password prompt
+// turns echo off at once).
+std::string starting_mode(const support::terminal_options& options, struct termios& mode) {
+    struct termios wanted = options.mode;
+    struct winsize size = options.size;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, &wanted, &size) < 0) return std::string("openpty: ") + std::strerror(errno);
+    std::string failure = read_mode(slave, mode);
+    ::close(slave);
+    ::close(master);
+    return failure;
+}
+
 void play(support::child_process& child, const std::vector<step>& steps, run_result& result) {
     session s(child, result);
     for (const step& st : steps) {
-        bool ok = st.what == step::kind::show ? s.show(st)
-                  : st.what == step::kind::type ? s.type(st)
-                                                : s.quiet(st);
+        bool ok = st.what == step::kind::show     ? s.show(st)
+                  : st.what == step::kind::type   ? s.type(st)
+                  : st.what == step::kind::signal ? s.signal(st)
+                                                  : s.quiet(st);
         if (!ok) return;
     }
 }
@@ -116,9 +146,9 @@ run_result run_on_terminal(support::launch_options how, const std::vector<step>&
     run_result result;
     how.terminal = support::terminal_options{};
     try {
-        support::child_process child(how);
         struct termios before {};
-        result.failure = read_mode(child.terminal(), before);
+        result.failure = starting_mode(*how.terminal, before);
+        support::child_process child(how);
         if (result.failure.empty()) play(child, steps, result);
         // A case that went wrong is not waited out: what was shown is enough.
         if (!result.failure.empty()) {

@@ -51,6 +51,7 @@ int signal_number(std::string_view name) {
     if (name == "TERM") return SIGTERM;
     if (name == "QUIT") return SIGQUIT;
     if (name == "HUP") return SIGHUP;
+    if (name == "TSTP") return SIGTSTP;
     return 0;
 }
 
@@ -115,6 +116,9 @@ bool reader::file_line(std::vector<expected_file>& files, std::string_view rest,
         entry.what = expected_file::kind::symlink;
         entry.content = std::string(next_word(probe));
         if (entry.content.empty() || !probe.empty()) return fail("a symlink needs one target");
+    } else if (word == "has" && after) {
+        entry.what = expected_file::kind::contains;
+        if (!bytes(probe, entry.content)) return false;
     } else if (word == "same" && after) {
         if (!probe.empty()) return fail("nothing may follow same");
         entry.what = expected_file::kind::same;
@@ -149,8 +153,29 @@ bool reader::perm_line(std::vector<expected_file>& files, std::string_view rest)
 
 bool reader::case_directive(test_case& c, std::string_view word, std::string_view rest) {
     if (word == "mode") {
-        if (rest != "pipe" && rest != "pty") return fail("mode is pipe or pty");
-        c.pty = rest == "pty";
+        if (rest != "pipe" && rest != "pty" && rest != "job") return fail("mode is pipe, pty or job");
+        c.pty = rest != "pipe";
+        c.job = rest == "job";
+    } else if (word == "program") {
+        if (next_word(rest) != "passwd") return fail("program passwd ARG...");
+        c.passwd = true;
+        c.settings = test_case::settings_kind::missing;
+        for (std::string_view arg = next_word(rest); !arg.empty(); arg = next_word(rest)) {
+            c.args.emplace_back(arg);
+        }
+    } else if (word == "ignore") {
+        int sig = signal_number(rest);
+        if (sig == 0) return fail("ignore INT|TERM|QUIT|HUP|TSTP");
+        c.ignored.push_back(sig);
+    } else if (word == "signal") {
+        step s{step::kind::signal, {}, 0, number_};
+        s.sig = rest == "STOP" ? SIGSTOP : signal_number(rest);
+        if (s.sig == 0 || s.sig == SIGTSTP) return fail("signal INT|TERM|QUIT|HUP|STOP");
+        c.steps.push_back(std::move(s));
+    } else if (word == "errors") {
+        std::string text;
+        if (!bytes(rest, text)) return false;
+        c.errors = c.errors.value_or("") + text;
     } else if (word == "settings") {
         if (rest == "missing") {
             c.settings = test_case::settings_kind::missing;
@@ -248,8 +273,10 @@ bool reader::line(int number, std::string_view text) {
 bool reader::finish() {
     for (const test_case& c : cases_) {
         number_ = c.line;
+        if (!c.ignored.empty() && !c.job) return fail("ignore needs mode job");
         for (const step& s : c.steps) {
             if (s.what == step::kind::quiet && !c.pty) return fail("quiet needs mode pty");
+            if (s.what == step::kind::signal && !c.pty) return fail("signal needs mode pty or job");
         }
     }
     if (cases_.empty()) return fail("no case in the file");

@@ -1,0 +1,179 @@
+// Clerks as separate Unix users sharing a group and a folder. The files the
+// program replaces (the counters, and bill1.txt on a deletion) keep the old
+// file's permission bits and group, and its owner where the process may set
+// it, so one clerk's tight umask never shuts the others out; a bill file the
+// clerk may not write is not rewritten, and one whose group cannot be kept
+// loses nothing. The runs are made as unprivileged users, which only root
+// can start: elsewhere these tests are skipped.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+#include "support/login_settings.hpp"
+#include "support/output_text.hpp"
+#include "support/program_texts.hpp"
+#include "support/records.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace {
+
+using support::bill_rec;
+using support::contains;
+using support::customer_rec;
+
+// Users and groups no one on the machine has; they need no account.
+constexpr uid_t clerk_a = 61001;
+constexpr uid_t clerk_b = 61002;
+constexpr gid_t clerks = 61000;
+constexpr gid_t strangers = 61009;
+constexpr uid_t root = 0;
+
+const std::vector<bill_rec> three_bills = {
+    {1, 1, "Ann Lee", 2.5f, 120}, {2, 2, "Bo Ng", 7.3f, 100}, {3, 1, "Ann Lee", 2.5f, 80}};
+
+template <class Rec>
+std::string records(const std::vector<Rec>& recs) {
+    std::string out;
+    for (const Rec& r : recs) out += support::encode(r);
+    return out;
+}
+
+const std::string customers =
+    records<customer_rec>({{"Ann Lee", 1, 2.5f}, {"Bo Ng", 2, 7.3f}, {"Cy Dee", 3, 0.5f}});
+const std::string bills = records(three_bills);
+const std::string deletion_texts = std::string(texts::deleted) + "2" + std::string(texts::deleted_end);
+
+struct identity {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    bool operator==(const identity&) const = default;
+};
+
+void PrintTo(const identity& id, std::ostream* os) {
+    *os << "mode " << std::oct << id.mode << std::dec << ", owner " << id.owner << ", group " << id.group;
+}
+
+class SharedFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "runs as other users need root";
+        // The folder belongs to the clerks' group, as a shared one would.
+        data_.hand_to(root, clerks);
+        ASSERT_EQ(::chmod(data_.path().c_str(), 0770), 0);
+        // One settings file for all clerks: owner root, their group, 0640.
+        const std::string& settings = login_.path();
+        const std::string settings_folder = settings.substr(0, settings.rfind('/'));
+        ASSERT_EQ(::chmod(settings_folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(settings.c_str(), root, clerks), 0);
+        ASSERT_EQ(::chmod(settings.c_str(), 0640), 0);
+    }
+
+    void place(const char* name, const std::string& bytes, identity id) const {
+        data_.write(name, bytes, id.mode);
+        ASSERT_EQ(::chown(data_.file(name).c_str(), id.owner, id.group), 0);
+        ASSERT_EQ(::chmod(data_.file(name).c_str(), id.mode), 0);  // chown may clear bits
+    }
+
+    identity identity_of(const char* name) const {
+        struct stat st {};
+        EXPECT_EQ(::lstat(data_.file(name).c_str(), &st), 0) << name;
+        return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+    }
+
+    // A session of the clerk uid (root: std::nullopt) under that umask.
+    support::run_result run(std::optional<uid_t> uid, mode_t umask, const std::string& keys) const {
+        support::launch_options options{.argv = {TESSARIN_PROGRAM},
+                                        .folder = data_.path(),
+                                        .env = {{"TESSARIN_CONFIG", login_.path()}},
+                                        .umask = umask};
+        if (uid) {
+            options.uid = uid;
+            options.gid = clerks;
+        }
+        support::run_result r = support::run(options, login_.keys() + keys, support::hang_limit);
+        EXPECT_TRUE(r.clean_exit()) << "it " << r.describe_end() << "; standard error:\n" << r.errors;
+        return r;
+    }
+
+    support::scratch_folder data_{"shared"};
+    support::login_settings_file login_;
+};
+
+TEST_F(SharedFolder, AfterOneClerksTightUmaskAnotherCanStillIssueNumbers) {
+    const identity shared{0660, clerk_a, clerks};
+    place("cust.txt", customers, shared);
+    place("cus.txt", "3", shared);
+    place("bill1.txt", bills, shared);
+    place("bi.txt", "3", shared);
+
+    support::run_result a = run(clerk_a, 077, "1\nDee Vo\n9.5\n2\n4\n55\n");
+    EXPECT_TRUE(contains(a.output, std::string(texts::added) + "4")) << a.output;
+    EXPECT_TRUE(contains(a.output, std::string(texts::generated) + "4")) << a.output;
+    EXPECT_EQ(identity_of("cus.txt"), shared);
+    EXPECT_EQ(identity_of("bi.txt"), shared);
+
+    support::run_result b = run(clerk_b, 022, "1\nEve Ma\n2.5\n2\n5\n10\n");
+    EXPECT_FALSE(contains(b.output, texts::error_mark)) << b.output;
+    EXPECT_TRUE(contains(b.output, std::string(texts::added) + "5")) << b.output;
+    EXPECT_TRUE(contains(b.output, std::string(texts::generated) + "5")) << b.output;
+    // The second clerk cannot give the files back to the first: the owner
+    // is theirs now, the group and bits the shared ones.
+    EXPECT_EQ(identity_of("cus.txt"), (identity{0660, clerk_b, clerks}));
+    EXPECT_EQ(identity_of("bi.txt"), (identity{0660, clerk_b, clerks}));
+}
+
+TEST_F(SharedFolder, ABillFileTheClerkMayNotWriteIsNotRewritten) {
+    const identity read_only{0640, root, clerks};
+    place("bill1.txt", bills, read_only);
+    support::run_result r = run(clerk_a, 022, "4\n2\n");
+    EXPECT_TRUE(contains(r.output, "\n Error! No bill deleted; bill1.txt is unchanged "
+                                   "(open bill1.txt: Permission denied)."))
+        << r.output;
+    EXPECT_FALSE(contains(r.output, texts::deleted_end)) << r.output;
+    EXPECT_EQ(data_.contents("bill1.txt"), bills);
+    EXPECT_EQ(identity_of("bill1.txt"), read_only);
+    EXPECT_FALSE(data_.exists("temp.txt"));
+}
+
+TEST_F(SharedFolder, TheNewBillFileKeepsBitsAndGroup) {
+    place("bill1.txt", bills, {0660, root, clerks});
+    support::run_result r = run(clerk_a, 077, "4\n2\n");
+    EXPECT_TRUE(contains(r.output, deletion_texts)) << r.output;
+    EXPECT_EQ(data_.contents("bill1.txt"), records<bill_rec>({three_bills[0], three_bills[2]}));
+    EXPECT_EQ(identity_of("bill1.txt"), (identity{0660, clerk_a, clerks}));
+}
+
+TEST_F(SharedFolder, ABillFileWhoseGroupCannotBeKeptLosesNothing) {
+    // Anyone may write it, but the clerk is not in its group.
+    const identity foreign{0666, root, strangers};
+    place("bill1.txt", bills, foreign);
+    support::run_result r = run(clerk_a, 022, "4\n2\n");
+    EXPECT_TRUE(contains(r.output, "\n Error! No bill deleted; bill1.txt is unchanged "
+                                   "(chown temp.txt: Operation not permitted)."))
+        << r.output;
+    EXPECT_FALSE(contains(r.output, texts::deleted_end)) << r.output;
+    EXPECT_EQ(data_.contents("bill1.txt"), bills);
+    EXPECT_EQ(identity_of("bill1.txt"), foreign);
+    EXPECT_FALSE(data_.exists("temp.txt"));
+}
+
+TEST_F(SharedFolder, RunAsRootTheOwnersAreKeptToo) {
+    const identity bill_file{0640, clerk_a, clerks};
+    const identity counter{0660, clerk_b, clerks};
+    place("cust.txt", customers, {0660, clerk_b, clerks});
+    place("cus.txt", "3", counter);
+    place("bill1.txt", bills, bill_file);
+    support::run_result r = run(std::nullopt, 077, "1\nDee Vo\n9.5\n4\n2\n");
+    EXPECT_TRUE(contains(r.output, std::string(texts::added) + "4")) << r.output;
+    EXPECT_TRUE(contains(r.output, deletion_texts)) << r.output;
+    EXPECT_EQ(identity_of("cus.txt"), counter);
+    EXPECT_EQ(identity_of("bill1.txt"), bill_file);
+}
+
+}  // namespace

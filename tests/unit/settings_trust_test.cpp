@@ -1,0 +1,166 @@
+// Which settings files are believed: a table of files of every kind, mode
+// and owner, each loaded as the program loads its settings. A refusal names
+// the file and says how to mend it; a sound file loads.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "login/settings.hpp"
+#include "support/login_settings.hpp"
+
+namespace {
+
+const std::string& sound_text() {
+    static const std::string text = support::login_settings_text(support::login{});
+    return text;
+}
+
+// Makes the file at name with the given mode, whatever the umask.
+void make_file(const char* name, mode_t mode) {
+    support::write_login_settings(name, sound_text());
+    ASSERT_EQ(::chmod(name, mode), 0);
+}
+
+struct trust_case {
+    const char* what;
+    std::function<void(const char* name)> make;
+    const char* says;  // nullptr: the settings load
+    const char* mend;
+};
+
+constexpr const char* chmod_mend = "\n Mend it with:  chmod 600 login.conf\n";
+constexpr const char* new_file_mend = "\n Mend it with:  tessarin-passwd -o login.conf USER\n";
+
+const trust_case trust_cases[] = {
+    {"mode 0600", [](const char* n) { make_file(n, 0600); }, nullptr, nullptr},
+    {"mode 0400", [](const char* n) { make_file(n, 0400); }, nullptr, nullptr},
+    {"mode 0640, shared with a group of clerks", [](const char* n) { make_file(n, 0640); }, nullptr, nullptr},
+    {"mode 0644", [](const char* n) { make_file(n, 0644); },
+     "others may read the login settings file (mode 0644)", chmod_mend},
+    {"mode 0604", [](const char* n) { make_file(n, 0604); },
+     "others may read the login settings file (mode 0604)", chmod_mend},
+    {"mode 0660", [](const char* n) { make_file(n, 0660); },
+     "its group may change the login settings file (mode 0660)", chmod_mend},
+    {"mode 0620", [](const char* n) { make_file(n, 0620); },
+     "its group may change the login settings file (mode 0620)", chmod_mend},
+    {"mode 0602", [](const char* n) { make_file(n, 0602); },
+     "others may change the login settings file (mode 0602)", chmod_mend},
+    {"mode 0666", [](const char* n) { make_file(n, 0666); },
+     "others may change the login settings file (mode 0666)", chmod_mend},
+    {"a link to a sound file",
+     [](const char* n) {
+         make_file("target.conf", 0600);
+         ASSERT_EQ(::symlink("target.conf", n), 0);
+     },
+     nullptr, nullptr},
+    {"a link to a file others may read",
+     [](const char* n) {
+         make_file("target.conf", 0644);
+         ASSERT_EQ(::symlink("target.conf", n), 0);
+     },
+     "others may read the login settings file (mode 0644)", chmod_mend},
+    {"a link to nothing", [](const char* n) { ASSERT_EQ(::symlink("nowhere.conf", n), 0); },
+     "the login settings file does not exist", "tessarin-passwd -o login.conf USER"},
+    {"a FIFO, which must not block the start", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0600), 0); },
+     "the login settings file is not a plain file", new_file_mend},
+    {"a directory", [](const char* n) { ASSERT_EQ(::mkdir(n, 0700), 0); },
+     "the login settings file is not a plain file", new_file_mend},
+    {"a link to a device", [](const char* n) { ASSERT_EQ(::symlink("/dev/null", n), 0); },
+     "the login settings file is not a plain file", new_file_mend},
+    {"a socket",
+     [](const char* n) {
+         int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(s, 0);
+         struct sockaddr_un address {};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, n);
+         ASSERT_EQ(::bind(s, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+         ::close(s);
+     },
+     "the login settings file is not a plain file", new_file_mend},
+};
+
+class SettingsTrust : public test::in_scratch_folder, public ::testing::WithParamInterface<trust_case> {};
+
+TEST_P(SettingsTrust, IsBelievedOnlyWhenSound) {
+    const trust_case& c = GetParam();
+    c.make("login.conf");
+    auto r = login::load_settings("login.conf");
+    if (c.says == nullptr) {
+        EXPECT_TRUE(r.ok()) << r.error.text;
+        EXPECT_EQ(r.value.user, "clerk");
+        return;
+    }
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error.text.rfind(std::string("\n Tessarin cannot start: login.conf: ") + c.says + ".", 0), 0u)
+        << r.error.text;
+    EXPECT_NE(r.error.text.find(c.mend), std::string::npos) << r.error.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsTrust, ::testing::ValuesIn(trust_cases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+
+class SettingsOwner : public test::in_scratch_folder {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    }
+};
+
+TEST_F(SettingsOwner, AFileOfAnotherUserIsRefused) {
+    make_file("login.conf", 0600);
+    ASSERT_EQ(::chown("login.conf", nobody, nogroup), 0);
+    auto r = login::load_settings("login.conf");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: login.conf: the login settings file belongs to user "
+                                 "65534, neither to the user running Tessarin nor to root.",
+                                 0),
+              0u)
+        << r.error.text;
+    EXPECT_NE(r.error.text.find(new_file_mend), std::string::npos) << r.error.text;
+}
+
+// Loads the settings as user 65534 in a child; its exit status says how it
+// went: 0 loaded, 1 refused for the owner, 2 refused otherwise.
+int load_as_nobody(const std::string& path) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+        auto r = login::load_settings(path);
+        if (r.ok()) ::_exit(0);
+        ::_exit(r.error.text.find("neither to the user running Tessarin nor to root") != std::string::npos ? 1 : 2);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Several clerks share one file: root owns it, their group may read it.
+TEST_F(SettingsOwner, ARootFileOfTheClerksGroupIsBelievedAndAThirdUsersIsNot) {
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0711), 0);
+    make_file("shared.conf", 0640);
+    ASSERT_EQ(::chown("shared.conf", 0, nogroup), 0);
+    make_file("other.conf", 0640);
+    ASSERT_EQ(::chown("other.conf", nobody - 1, nogroup), 0);
+    EXPECT_EQ(load_as_nobody(folder_.file("shared.conf")), 0);
+    EXPECT_EQ(load_as_nobody(folder_.file("other.conf")), 1);
+}
+
+}  // namespace
