@@ -1,7 +1,8 @@
 // The storage code against the plain system calls, on the same files in the
 // same run: the scans that find the last record against read(2) of the file
 // into 1 MiB, the bill rewrite against a copy flushed with fsync, and the
-// record append against one write and fsync.
+// record append against one write and fsync. And the folder lock that every
+// change takes, against the file work of a registration it guards.
 //   storage_bench [--table=FILE] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -21,6 +22,8 @@
 #include "record_files.hpp"
 #include "storage/bill_rewrite.hpp"
 #include "storage/coding.hpp"
+#include "storage/counters.hpp"
+#include "storage/folder_lock.hpp"
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
 #include "storage/searches.hpp"
@@ -157,7 +160,59 @@ void plain_append(benchmark::State& state) {
     set_throughput(state, bill_layout::size, 1);
 }
 
+// The lock and the registration work in a folder of their own, so that the
+// registrations leave the scans' files as they are.
+constexpr long register_customers = 1000;
+const std::string register_folder = "register";
+
+void enter_register_folder() {
+    std::string path = data_root + "/" + register_folder;
+    if (::chdir(path.c_str()) < 0) support::fail_errno("chdir " + path);
+}
+
+// What every change does around its file work: open the working folder,
+// flock it exclusively, unlock and close.
+void lock_folder(benchmark::State& state) {
+    enter_register_folder();
+    for (auto _ : state) {
+        folder_lock lock;
+        status s = lock.acquire(".", folder_lock::kind::exclusive);
+        if (!s.ok() || !lock.held()) {
+            state.SkipWithError(s.ok() ? "this file system has no locks" : describe(s).c_str());
+            break;
+        }
+        lock.release();
+    }
+}
+
+// The file work of a registration, as add_customer does it inside the lock:
+// open cust.txt, issue the next number (its counter replaced and flushed),
+// append the record and flush it.
+void register_customer(benchmark::State& state) {
+    enter_register_folder();
+    customer c;
+    c.name = make_name("new customer");
+    c.price = 2.5f;
+    for (auto _ : state) {
+        record_appender customers;
+        status s = customers.open(customer_file, customer_layout::size);
+        if (s.ok()) {
+            result<std::int32_t> number = issue_customer_number();
+            s = number.error;
+            c.number = number.value;
+        }
+        if (s.ok()) s = customers.append(encode(c).data());
+        if (!s.ok()) {
+            state.SkipWithError(describe(s).c_str());
+            break;
+        }
+    }
+}
+
 void make_folders() {
+    std::string register_dir = data_root + "/" + register_folder;
+    if (::mkdir(register_dir.c_str(), 0700) < 0) support::fail_errno("mkdir " + register_dir);
+    bench::make_data_folder(register_dir, static_cast<std::int32_t>(register_customers));
     for (long n : sizes) {
         std::string dir = data_root + "/" + std::to_string(n);
         if (::mkdir(dir.c_str(), 0700) < 0) support::fail_errno("mkdir " + dir);
@@ -174,7 +229,7 @@ void register_all() {
         {"rewrite/bills", rewrite_bills},   {"copy_fsync/bills", copy_bills},
         {"append/bills", append_bill},      {"plain_append/bills", plain_append},
     };
-    for (const auto& [name, run] : all) {
+    auto add = [](const char* name, fn run) {
         auto* b = benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMicrosecond)->UseRealTime();
         b->ComputeStatistics("min", [](const std::vector<double>& v) {
             return *std::min_element(v.begin(), v.end());
@@ -182,8 +237,14 @@ void register_all() {
         b->ComputeStatistics("max", [](const std::vector<double>& v) {
             return *std::max_element(v.begin(), v.end());
         });
+        return b;
+    };
+    for (const auto& [name, run] : all) {
+        auto* b = add(name, run);
         for (long n : sizes) b->Arg(n);
     }
+    add("lock/folder", lock_folder)->Arg(register_customers);
+    add("register/customer", register_customer)->Arg(register_customers);
 }
 
 // Our flags out, and the defaults for a short run with repetitions in,
@@ -239,6 +300,9 @@ int run(int argc, char** argv) {
         {"append/bills", "plain_append/bills", false, 0},
     };
     bench::print_ratios(reporter, comparisons, sizes, target_records);
+    // The lock's whole cost, beside the registration it guards.
+    bench::print_ratios(reporter, {{"lock/folder", "register/customer", false, 0.01}},
+                        {register_customers}, register_customers);
     if (!table.empty()) bench::write_table(reporter, table);
     return 0;
 }

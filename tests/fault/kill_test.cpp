@@ -9,7 +9,11 @@
 // random file system call, so the moments between any two calls are hit.
 // Some runs first leave a torn record at the end of a record file, as a
 // power failure in the middle of an append would, which the next run must
-// read past and cut off before it appends.
+// read past and cut off before it appends. A third of the runs have a
+// second session beside them in the same folder, never killed, with a
+// longer batch of its own typed ahead, so that it is changing the files
+// when the kill comes: its confirmations join the ledger, its texts must
+// hold no error, and the kill must cost it nothing.
 //
 //   TESSARIN_KILL_TRIALS   runs to make (default 100)
 //   TESSARIN_KILL_SEED     seed of the random choices (default 1)
@@ -26,9 +30,10 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 
-#include "kill/batch.hpp"
-#include "kill/ledger.hpp"
+#include "ledger/batch.hpp"
+#include "ledger/ledger.hpp"
 #include "support/child_process.hpp"
 #include "support/login_settings.hpp"
 #include "support/records.hpp"
@@ -36,6 +41,8 @@
 
 namespace kill_test {
 namespace {
+
+using namespace session_ledger;
 
 long setting(const char* name, long fallback) {
     const char* text = std::getenv(name);
@@ -69,10 +76,49 @@ struct run_outcome {
     std::string problem;  // the harness's own trouble: a hang, a wrong prompt
 };
 
-// Answers each prompt as it appears, and kills the program as planned.
-run_outcome drive(const support::login_settings_file& login, const std::string& folder,
-                  const std::vector<action>& batch, const kill_plan& plan) {
-    using support::clock;
+// One program answering its batch prompt by prompt, killed as planned. It
+// moves on in slices, so that two of them can run side by side.
+class dialogue {
+public:
+    dialogue(const support::login_settings_file& login, const std::string& folder,
+             const std::vector<action>& batch, const kill_plan& plan)
+        : batch_(batch),
+          plan_(plan),
+          user_(login.who().user + "\n"),
+          password_(login.who().password + "\n"),
+          child_(options(login, folder, plan)),
+          deadline_(support::clock::now() + std::chrono::seconds(60)) {}
+
+    bool running() const { return running_; }
+    // Past the login: the first menu has been answered.
+    bool at_work() const { return !starts_.empty(); }
+
+    // Takes in output until the slice ends, answering each prompt as it
+    // appears and killing when the plan says; false once the program's
+    // output has ended or the dialogue went wrong.
+    bool advance(support::clock::time_point slice_end);
+    run_outcome finish();
+
+private:
+    static support::launch_options options(const support::login_settings_file& login,
+                                           const std::string& folder, const kill_plan& plan);
+    void answer();
+
+    const std::vector<action>& batch_;
+    const kill_plan plan_;
+    const std::string user_, password_;
+    support::child_process child_;
+    const support::clock::time_point deadline_;
+    std::optional<support::clock::time_point> kill_at_;
+    std::vector<std::size_t> starts_;  // where each action's output begins
+    std::size_t answered_at_ = 0;
+    int answers_ = 0;
+    bool running_ = true;
+    std::string problem_;
+};
+
+support::launch_options dialogue::options(const support::login_settings_file& login,
+                                          const std::string& folder, const kill_plan& plan) {
     support::launch_options options{.argv = {plan.self ? TESSARIN_FAULTY : TESSARIN_PROGRAM},
                                     .folder = folder,
                                     .env = {{"TESSARIN_CONFIG", login.path()}}};
@@ -84,64 +130,129 @@ run_outcome drive(const support::login_settings_file& login, const std::string& 
         options.env.push_back({"TESSARIN_FAULT_AT", std::to_string(plan.at_call)});
         options.env.push_back({"TESSARIN_FAULT_KIND", plan.when});
     }
-    const std::string user = login.who().user + "\n";
-    const std::string password = login.who().password + "\n";
+    return options;
+}
 
-    run_outcome result;
-    support::child_process child(options);
-    const clock::time_point deadline = clock::now() + std::chrono::seconds(60);
-    std::optional<clock::time_point> kill_at;
-    std::vector<std::size_t> starts;  // where each action's output begins
-    std::size_t answered_at = 0;
-    int answers = 0;
-    for (;;) {
-        clock::time_point until = kill_at ? std::min(*kill_at, deadline) : deadline;
-        support::child_process::pumped p = child.pump(until);
-        if (p == support::child_process::pumped::closed) break;
-        if (p == support::child_process::pumped::deadline) {
-            if (kill_at && clock::now() >= *kill_at) {
-                child.kill();
-                kill_at = clock::time_point::max();
-                continue;
-            }
-            result.problem = "the program hung";
-            break;
+bool dialogue::advance(support::clock::time_point slice_end) {
+    using support::clock;
+    if (!running_) return false;
+    clock::time_point until =
+        std::min(slice_end, kill_at_ ? std::min(*kill_at_, deadline_) : deadline_);
+    support::child_process::pumped p = child_.pump(until);
+    if (p == support::child_process::pumped::closed) {
+        running_ = false;
+    } else if (p == support::child_process::pumped::deadline) {
+        if (kill_at_ && clock::now() >= *kill_at_) {
+            child_.kill();
+            kill_at_ = clock::time_point::max();
+        } else if (clock::now() >= deadline_) {
+            problem_ = "the program hung";
+            running_ = false;
         }
-        const std::string& out = child.output();
-        std::string_view prompt;
-        prompt_kind waiting = waiting_at(out, prompt);
-        if (waiting == prompt_kind::none || out.size() == answered_at) continue;
-        std::string answer;
-        if (waiting == prompt_kind::username) {
-            answer = user;
-        } else if (waiting == prompt_kind::password) {
-            answer = password;
-        } else if (waiting == prompt_kind::menu) {
-            starts.push_back(out.size());
-            answer = starts.size() <= batch.size() ? batch[starts.size() - 1].choice() : "5\n";
-        } else if (starts.empty() || starts.size() > batch.size() ||
-                   !batch[starts.size() - 1].answer(prompt)) {
-            result.problem = "no answer for the prompt \"" + std::string(prompt) + "\"";
-            break;
-        } else {
-            answer = *batch[starts.size() - 1].answer(prompt);
-        }
-        child.send(answer);
-        answered_at = out.size();
-        if (!plan.self && ++answers == plan.after_answer) kill_at = clock::now() + plan.delay;
+    } else {
+        answer();
     }
-    const support::exit_status status = child.wait_or_kill(deadline + std::chrono::seconds(10));
-    result.output = child.output();
+    return running_;
+}
+
+void dialogue::answer() {
+    const std::string& out = child_.output();
+    std::string_view prompt;
+    prompt_kind waiting = waiting_at(out, prompt);
+    if (waiting == prompt_kind::none || out.size() == answered_at_) return;
+    std::string keys;
+    if (waiting == prompt_kind::username) {
+        keys = user_;
+    } else if (waiting == prompt_kind::password) {
+        keys = password_;
+    } else if (waiting == prompt_kind::menu) {
+        starts_.push_back(out.size());
+        keys = starts_.size() <= batch_.size() ? batch_[starts_.size() - 1].choice() : "5\n";
+    } else if (starts_.empty() || starts_.size() > batch_.size() ||
+               !batch_[starts_.size() - 1].answer(prompt)) {
+        problem_ = "no answer for the prompt \"" + std::string(prompt) + "\"";
+        running_ = false;
+        return;
+    } else {
+        keys = *batch_[starts_.size() - 1].answer(prompt);
+    }
+    child_.send(keys);
+    answered_at_ = out.size();
+    if (!plan_.self && ++answers_ == plan_.after_answer)
+        kill_at_ = support::clock::now() + plan_.delay;
+}
+
+run_outcome dialogue::finish() {
+    run_outcome result;
+    result.problem = problem_;
+    const support::exit_status status = child_.wait_or_kill(deadline_ + std::chrono::seconds(10));
+    result.output = child_.output();
     result.clean_end = status.exited_with(0);
     if (result.problem.empty() && !result.clean_end && !status.ended_by(SIGKILL)) {
         result.problem = "the program ended with " + status.describe();
     }
-    if (!child.errors().empty()) result.problem += " standard error: " + child.errors();
-    for (std::size_t i = 0; i < starts.size() && i < batch.size(); ++i) {
-        std::size_t end = i + 1 < starts.size() ? starts[i + 1] : result.output.size();
-        result.texts.push_back({&batch[i], result.output.substr(starts[i], end - starts[i])});
+    if (!child_.errors().empty()) result.problem += " standard error: " + child_.errors();
+    for (std::size_t i = 0; i < starts_.size() && i < batch_.size(); ++i) {
+        std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : result.output.size();
+        result.texts.push_back({&batch_[i], result.output.substr(starts_[i], end - starts_[i])});
     }
     return result;
+}
+
+run_outcome drive(const support::login_settings_file& login, const std::string& folder,
+                  const std::vector<action>& batch, const kill_plan& plan) {
+    dialogue session(login, folder, batch, plan);
+    while (session.advance(support::clock::time_point::max())) {
+    }
+    return session.finish();
+}
+
+// The second session's run, typed ahead.
+struct beside_outcome {
+    typed_session seen;
+    bool went_as_typed = false;
+    bool clean_end = false;
+    bool ran_past_the_kill = false;  // still running when the planned run ended
+    std::string output;
+    std::string problem;
+};
+
+// The planned run and, beside it in the same folder, a second session that
+// is never killed: its answers, all typed ahead once the planned run is
+// past its login, keep it changing the files flat out.
+std::pair<run_outcome, beside_outcome> drive_beside(const support::login_settings_file& login,
+                                                    const std::string& folder,
+                                                    const std::vector<action>& batch,
+                                                    const kill_plan& plan,
+                                                    const std::vector<action>& other_batch,
+                                                    const known_numbers& known) {
+    dialogue planned(login, folder, batch, plan);
+    support::child_process other({.argv = {TESSARIN_PROGRAM},
+                                  .folder = folder,
+                                  .env = {{"TESSARIN_CONFIG", login.path()}}});
+    const std::string other_keys = typed_ahead(login.keys(), other_batch, known);
+    const auto deadline = support::deadline_after(std::chrono::seconds(60));
+    const auto slice = std::chrono::milliseconds(2);
+    bool sent = false;
+    beside_outcome result;
+    while (planned.advance(support::clock::now() + slice)) {
+        if (!sent && planned.at_work()) {
+            other.send(other_keys);
+            other.close_input();
+            sent = true;
+        }
+        if (other.output_open()) (void)other.pump(support::clock::now() + slice);
+    }
+    result.ran_past_the_kill = sent && other.output_open();
+    if (!sent) other.send(other_keys);
+    const support::exit_status status = other.finish(deadline);
+    result.clean_end = status.exited_with(0);
+    result.output = other.output();
+    if (!result.clean_end) result.problem = "it ended with " + status.describe();
+    if (!other.errors().empty()) result.problem += " standard error: " + other.errors();
+    result.seen = read_typed_session(result.output, other_keys);
+    result.went_as_typed = result.seen.actions == other_batch;
+    return {planned.finish(), std::move(result)};
 }
 
 // What a power failure in the middle of an append leaves: part of a record.
@@ -169,25 +280,61 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
     ledger book;
     const auto started = support::clock::now();
-    long made = 0, kills = 0, tears = 0;
+    long made = 0, kills = 0, tears = 0, besides = 0, overlapped = 0;
 
     for (long trial = 1; trial <= trials && support::clock::now() - started < budget; ++trial) {
         if (std::uniform_int_distribution<int>(0, 4)(rng) == 0) {
             tear_a_record_file(rng, folder);
             ++tears;
         }
-        std::vector<action> batch = make_batch(rng, static_cast<int>(trial), book.known());
+        const known_numbers known = book.known();
+        std::vector<action> batch = make_batch(rng, "t" + std::to_string(trial), known);
         kill_plan plan = make_plan(rng, batch.size());
+        const bool beside = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
+        std::vector<action> other_batch;
+        for (int part = 0; beside && part < 4; ++part) {
+            std::vector<action> more =
+                make_batch(rng, "u" + std::to_string(trial) + "." + std::to_string(part), known);
+            other_batch.insert(other_batch.end(), more.begin(), more.end());
+        }
         std::string name = "seed " + std::to_string(seed) + ", run " + std::to_string(trial) +
-                           " (" + describe(plan) + ")";
-        book.set_run(name);
-        run_outcome outcome = drive(login, folder.path(), batch, plan);
-        ASSERT_TRUE(outcome.problem.empty()) << name << ": " << outcome.problem << "\nit said:\n"
-                                             << outcome.output;
-        book.after_run(batch, outcome.texts, folder.snapshot(), outcome.clean_end);
-        ASSERT_TRUE(book.problems().empty()) << book.problems().front() << "\nit said:\n" << outcome.output;
+                           " (" + describe(plan) + (beside ? ", a second session beside it" : "") +
+                           ")";
+        book.set_round(name);
+        std::vector<session_record> round;
+        std::string said_all;
+        beside_outcome other;  // the ledger reads its actions after this block
+        if (beside) {
+            run_outcome outcome;
+            std::tie(outcome, other) =
+                drive_beside(login, folder.path(), batch, plan, other_batch, known);
+            said_all = outcome.output + "\nthe second session said:\n" + other.output;
+            ASSERT_TRUE(outcome.problem.empty())
+                << name << ": " << outcome.problem << "\nit said:\n"
+                << said_all;
+            ASSERT_TRUE(other.problem.empty() && other.clean_end)
+                << name << ", the second session: " << other.problem << "\nit said:\n"
+                << said_all;
+            // An action that ended early sends the answers after it astray.
+            EXPECT_TRUE(other.went_as_typed)
+                << name << ": the second session went otherwise than typed:\n" << said_all;
+            round = {{outcome.texts, outcome.clean_end}, {other.seen.sayings(), true}};
+            kills += outcome.clean_end ? 0 : 1;
+            ++besides;
+            overlapped += !outcome.clean_end && other.ran_past_the_kill;
+        } else {
+            run_outcome outcome = drive(login, folder.path(), batch, plan);
+            said_all = outcome.output;
+            ASSERT_TRUE(outcome.problem.empty())
+                << name << ": " << outcome.problem << "\nit said:\n"
+                << said_all;
+            round = {{outcome.texts, outcome.clean_end}};
+            kills += outcome.clean_end ? 0 : 1;
+        }
+        book.after_round(round, folder.snapshot());
+        ASSERT_TRUE(book.problems().empty()) << book.problems().front().text << "\nit said:\n"
+                                             << said_all;
         ++made;
-        kills += outcome.clean_end ? 0 : 1;
     }
 
     // A last run without a kill must find everything in order and leave no
@@ -197,15 +344,15 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     if (!book.known().customers.empty()) {
         last.push_back({action::generate_bill, "", "", 0, book.known().customers.front(), 3});
     }
-    book.set_run("the last run");
+    book.set_round("the last run");
     kill_plan no_kill;
     no_kill.after_answer = -1;
     run_outcome outcome = drive(login, folder.path(), last, no_kill);
     ASSERT_TRUE(outcome.problem.empty()) << outcome.problem;
     ASSERT_TRUE(outcome.clean_end);
     support::folder_snapshot files = folder.snapshot();
-    book.after_run(last, outcome.texts, files, true);
-    EXPECT_TRUE(book.problems().empty()) << book.problems().front();
+    book.after_run(outcome.texts, files, true);
+    EXPECT_TRUE(book.problems().empty()) << book.problems().front().text;
     for (const char* transient : {"temp.txt", "cus.txt.new", "bi.txt.new"}) {
         EXPECT_EQ(files.count(transient), 0u) << transient << " outlived the last run";
     }
@@ -213,11 +360,15 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     EXPECT_EQ(files["bill1.txt"].bytes.size() % support::bill_size, 0u);
     if (made >= 20) {
         EXPECT_GT(kills, 0) << "no run was killed";
+        EXPECT_GT(besides, 0) << "no run had a second session beside it";
+        EXPECT_GT(overlapped, 0) << "no kill came while the second session was at work";
     }
 
-    std::cout << made << " runs (" << kills << " killed, " << tears << " torn appends), "
-              << book.confirmed_customers() << " customers, " << book.confirmed_bills()
-              << " bills and " << book.confirmed_deletions() << " deletions confirmed\n";
+    std::cout << made << " runs (" << kills << " killed, " << besides << " with a second session, "
+              << overlapped << " of them killed while it worked, "
+              << tears << " torn appends), " << book.confirmed_customers() << " customers, "
+              << book.confirmed_bills() << " bills and " << book.confirmed_deletions()
+              << " deletions confirmed\n";
 }
 
 }  // namespace

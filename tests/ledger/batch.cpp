@@ -1,10 +1,11 @@
-#include "kill/batch.hpp"
+#include "ledger/batch.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "support/program_texts.hpp"
 
-namespace kill_test {
+namespace session_ledger {
 namespace {
 
 struct prompt_text {
@@ -28,10 +29,8 @@ struct price {
     const char* text;
     float value;
 };
-constexpr std::array<price, 4> prices = {{{"2.5", 2.5f}, {"7.3", 7.3f}, {"0.25", 0.25f}, {"12", 12.0f}}};
-
-// A number no batch ever issues, for the actions that must find nothing.
-constexpr std::int32_t unused_number = 999999;
+constexpr std::array<price, 4> prices = {
+    {{"2.5", 2.5f}, {"7.3", 7.3f}, {"0.25", 0.25f}, {"12", 12.0f}}};
 
 template <class T>
 T pick(std::mt19937& rng, const std::vector<T>& from) {
@@ -48,11 +47,39 @@ std::optional<std::string> action::answer(std::string_view prompt) const {
     auto line = [](auto value) { return std::to_string(value) + "\n"; };
     if (kind == add_customer && prompt == prompts[3].text) return name + "\n";
     if (kind == add_customer && prompt == prompts[4].text) return price_text + "\n";
-    if ((kind == generate_bill || kind == display_bill) && prompt == prompts[5].text) return line(cid);
+    if ((kind == generate_bill || kind == display_bill) && prompt == prompts[5].text)
+        return line(cid);
     if (kind == generate_bill && prompt == prompts[6].text) return line(unit);
     if (kind == display_bill && prompt == prompts[7].text) return line(bill);
     if (kind == delete_bill && prompt == prompts[8].text) return line(bill);
     return std::nullopt;
+}
+
+std::string action::typed_ahead(bool customer_registered) const {
+    // The prompts of each action, in the order the dialogue shows them.
+    static constexpr std::array<std::array<std::string_view, 2>, 4> dialogue = {{
+        {prompts[3].text, prompts[4].text},
+        {prompts[5].text, prompts[6].text},
+        {prompts[5].text, prompts[7].text},
+        {prompts[8].text, {}},
+    }};
+    std::string keys = choice();
+    for (std::string_view prompt : dialogue[static_cast<std::size_t>(kind)]) {
+        if (prompt.empty()) break;
+        if (kind == generate_bill && prompt == prompts[6].text && !customer_registered) break;
+        keys += *answer(prompt);
+    }
+    return keys;
+}
+
+std::string typed_ahead(const std::string& login_keys, const std::vector<action>& batch,
+                        const known_numbers& known) {
+    std::string keys = login_keys;
+    for (const action& a : batch) {
+        keys += a.typed_ahead(std::find(known.customers.begin(), known.customers.end(), a.cid) !=
+                              known.customers.end());
+    }
+    return keys + "5\n";
 }
 
 prompt_kind waiting_at(std::string_view output, std::string_view& prompt) {
@@ -65,22 +92,30 @@ prompt_kind waiting_at(std::string_view output, std::string_view& prompt) {
     return prompt_kind::none;
 }
 
-std::vector<action> make_batch(std::mt19937& rng, int trial, const known_numbers& known) {
+action registration(std::mt19937& rng, const std::string& tag, int index) {
+    action a;
+    a.kind = action::add_customer;
+    a.name = tag + " c" + std::to_string(index);
+    const price& p = prices[std::uniform_int_distribution<std::size_t>(0, prices.size() - 1)(rng)];
+    a.price_text = p.text;
+    a.price = p.value;
+    return a;
+}
+
+std::vector<action> make_batch(std::mt19937& rng, const std::string& tag,
+                               const known_numbers& known) {
     std::vector<action> batch;
     int size = std::uniform_int_distribution<int>(2, 6)(rng);
     for (int i = 0; i < size; ++i) {
         action a;
         int roll = std::uniform_int_distribution<int>(0, 99)(rng);
         if (roll < 35 || known.customers.empty()) {
-            a.kind = action::add_customer;
-            a.name = "t" + std::to_string(trial) + " c" + std::to_string(i);
-            const price& p = prices[std::uniform_int_distribution<std::size_t>(0, prices.size() - 1)(rng)];
-            a.price_text = p.text;
-            a.price = p.value;
+            a = registration(rng, tag, i);
         } else if (roll < 70) {
             a.kind = action::generate_bill;
             a.cid = roll < 66 ? pick(rng, known.customers) : unused_number;
             a.unit = std::uniform_int_distribution<std::int32_t>(0, 500)(rng);
+            if (a.cid == unused_number) a.unit = 0;  // never asked for
         } else if (roll < 80) {
             a.kind = action::display_bill;
             a.cid = pick(rng, known.customers);
@@ -94,4 +129,4 @@ std::vector<action> make_batch(std::mt19937& rng, int trial, const known_numbers
     return batch;
 }
 
-}  // namespace kill_test
+}  // namespace session_ledger
