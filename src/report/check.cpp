@@ -1,8 +1,5 @@
 #include "report/check.hpp"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <barrier>
 #include <cerrno>
 #include <cstdio>
@@ -84,36 +81,6 @@ std::vector<stretch> stretches_of(snapshot_file& f, std::size_t record_size) {
     return out;
 }
 
-// While cust.txt is mapped, another program that cuts it short (a backup
-// copied over it in place) would kill the process with SIGBUS at the next
-// look at the lost pages. Then the check ends with a message instead.
-char cut_short_message[512];
-std::size_t cut_short_length = 0;
-
-extern "C" void on_cut_short(int) {
-    (void)!::write(STDERR_FILENO, cut_short_message, cut_short_length);
-    ::_exit(exit_trouble);
-}
-
-class cut_short_guard {
-public:
-    explicit cut_short_guard(const char* path) {
-        const int n = std::snprintf(cut_short_message, sizeof cut_short_message,
-                                    "%s: %s: cut short by another program while it was read\n", program_name,
-                                    path != nullptr ? path : "cust.txt");
-        cut_short_length = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof cut_short_message - 1) : 0;
-        struct sigaction action {};
-        action.sa_handler = on_cut_short;
-        (void)::sigaction(SIGBUS, &action, &old_);
-    }
-    ~cut_short_guard() { (void)::sigaction(SIGBUS, &old_, nullptr); }
-    cut_short_guard(const cut_short_guard&) = delete;
-    cut_short_guard& operator=(const cut_short_guard&) = delete;
-
-private:
-    struct sigaction old_ {};
-};
-
 bool out_of_memory(context& ctx, const char* path) {
     ctx.failed(storage::status::failure("keep the numbers of", path, ENOMEM));
     return false;
@@ -129,22 +96,18 @@ public:
         : customers_(customers), bills_(bills) {
         if (customers_readable) customer_stretches_ = stretches_of(customers, storage::customer_layout::size);
         if (bills_readable) bill_stretches_ = stretches_of(bills, storage::bill_layout::size);
-        for (const stretch& s : customer_stretches_) fillers_.emplace_back(static_cast<std::size_t>(s.first_record));
         customer_found_.resize(customer_stretches_.size());
         bill_found_.resize(bill_stretches_.size());
         readers_.resize(std::max<std::size_t>(1, std::max(customer_stretches_.size(), bill_stretches_.size())));
     }
 
-    // Maps cust.txt and sizes the tallies; false when that failed (said).
+    // Sizes the table and the tallies; false when there is no memory (said).
     bool prepare(context& ctx) {
-        if (!customer_stretches_.empty()) {
-            const std::uint64_t records = customers_.size / storage::customer_layout::size;
-            if (storage::status s = table_.map(customers_.file, records, customers_.path); !s.ok()) {
-                ctx.failed(s);
-                customer_stretches_.clear();
-                fillers_.clear();
-                customer_found_.clear();
-            }
+        if (!table_.reserve(customers_.size / storage::customer_layout::size)) {
+            return out_of_memory(ctx, customers_.path);
+        }
+        for (const stretch& s : customer_stretches_) {
+            fillers_.emplace_back(table_, static_cast<std::size_t>(s.first_record));
         }
         tallies_ = std::vector<number_tally>(bill_stretches_.size());
         for (number_tally& t : tallies_) {
@@ -238,7 +201,11 @@ private:
             whole = customer_found_[i].failure.ok();
         }
         table_.seal(in_order);
+        // Kept for reading a customer again; the reader goes on to bill1.txt.
+        if (!customer_stretches_.empty()) customer_file_ = std::move(readers_[0].handle());
         seen_.table = &table_;
+        seen_.file = &customer_file_;
+        seen_.path = customers_.path;
         seen_.known = whole;
     }
 
@@ -247,6 +214,7 @@ private:
     std::vector<stretch> customer_stretches_;
     std::vector<stretch> bill_stretches_;
     customer_table table_;
+    storage::file customer_file_;
     std::vector<customer_table::filler> fillers_;
     std::vector<stretch_findings> customer_found_;
     std::vector<stretch_findings> bill_found_;
@@ -321,8 +289,6 @@ check_result check_register(register_snapshot& snapshot, format f, output_stream
     found.begin();
     context ctx{found, result};
 
-    // A file cut short under the mapping of cust.txt ends the program.
-    const cut_short_guard guard(snapshot.customers.path);
     const bool customers_readable = readable(ctx, snapshot.customers);
     const bool bills_readable = readable(ctx, snapshot.bills);
     record_check records(snapshot.customers, customers_readable, snapshot.bills, bills_readable);

@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include "console/screen_name.hpp"
+#include "process/retry_on_eintr.hpp"
 #include "report/name_check.hpp"
 #include "report/number_text.hpp"
+#include "report/record_fingerprint.hpp"
 #include "storage/coding.hpp"
+#include "storage/sys.hpp"
 
 namespace report {
 namespace {
@@ -33,6 +36,17 @@ void report_name(stretch_findings& out, const char* file, const unsigned char* f
     if (console::has_screen_controls(stored)) out.found.push_back({file, whose + " has control characters"});
 }
 
+storage::status read_customer(const customers_seen& customers, std::size_t position,
+                              storage::customer_image& image) {
+    const auto offset = static_cast<off_t>(position * storage::customer_layout::size);
+    const ssize_t got = process::retry_on_eintr(
+        [&] { return storage::sys().pread(customers.file->fd(), image.data(), image.size(), offset); });
+    if (got < 0) return storage::status::failure("read", customers.path, errno);
+    // Cut short by another program since it was read.
+    if (static_cast<std::size_t>(got) < image.size()) return storage::status::failure("read", customers.path, EIO);
+    return storage::status::success();
+}
+
 // Positions the open at the stretch's first record and reads up to its end.
 storage::status open_stretch(const stretch& s, std::size_t record_size, storage::record_reader& reader) {
     const auto offset = static_cast<off_t>(s.first_record * record_size);
@@ -42,9 +56,9 @@ storage::status open_stretch(const stretch& s, std::size_t record_size, storage:
     return reader.open(std::move(*s.file), record_size, s.records * record_size);
 }
 
-// A bill that does not carry its customer's name and price byte for byte:
-// said what differs. A name the bill shares with its customer was checked
-// on the customer's record.
+// A bill whose fingerprint is not its customer's: said exactly what differs.
+// A name the bill shares with its customer was checked on the customer's
+// record.
 void check_bill_against(const char* file, const unsigned char* image, const customers_seen& customers,
                         std::size_t position, std::uint64_t record, stretch_findings& out) {
     const std::int32_t number = storage::bill_number_of(image);
@@ -56,7 +70,12 @@ void check_bill_against(const char* file, const unsigned char* image, const cust
         out.found.push_back({file, finding_text("%s is for customer %" PRId32 ", who is in no customer record",
                                                 bill.c_str(), customer_number)});
     } else if (customers.known) {
-        const unsigned char* customer = customers.table->record(position);
+        storage::customer_image image_of_customer;
+        if (storage::status s = read_customer(customers, position, image_of_customer); !s.ok()) {
+            if (out.failure.ok()) out.failure = s;
+            return;
+        }
+        const unsigned char* customer = image_of_customer.data();
         storage::name_field a;
         storage::name_field b;
         own_name = stored_name(name, a) != stored_name(customer + storage::customer_layout::name, b);
@@ -100,7 +119,7 @@ void check_customer_stretch(const stretch& s, storage::record_reader& reader, cu
         if (!mine.empty() && number <= mine.last()) {
             out.found.push_back({s.path, not_rising(record, number, mine.last())});
         }
-        mine.add(number);
+        mine.add(number, customer_fingerprint(image));
         const unsigned char* name = image + storage::customer_layout::name;
         if (!name_field_is_sound(name)) {
             report_name(out, s.path, name,
@@ -125,13 +144,8 @@ void check_bill_stretch(const stretch& s, storage::record_reader& reader, const 
         const std::size_t position =
             customers.known ? customers.table->find(storage::bill_customer_number_of(image)) : customer_table::none;
         // The usual bill: the name and price of its customer, byte for byte.
-        if (position != customer_table::none) {
-            const unsigned char* customer = customers.table->record(position);
-            if (std::memcmp(image + storage::bill_layout::name, customer + storage::customer_layout::name,
-                            storage::name_field_size) == 0 &&
-                std::memcmp(image + storage::bill_layout::price, customer + storage::customer_layout::price, 4) == 0) {
-                return false;
-            }
+        if (position != customer_table::none && customers.table->fingerprint(position) == bill_fingerprint(image)) {
+            return false;
         }
         check_bill_against(s.path, image, customers, position, record, out);
         return false;

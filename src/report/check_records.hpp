@@ -35,9 +35,12 @@ struct stretch_findings {
     storage::status failure = storage::status::success();  // a read that failed, or no memory
 };
 
-// The customers as the bills see them.
+// The customers as the bills see them: the table, and cust.txt still open,
+// to read a customer's record again where a bill's fingerprint is not its.
 struct customers_seen {
     const customer_table* table = nullptr;
+    const storage::file* file = nullptr;
+    const char* path = nullptr;
     bool known = false;  // cust.txt was read whole
 };
 

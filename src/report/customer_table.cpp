@@ -1,31 +1,22 @@
 #include "report/customer_table.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <numeric>
-
-#include "storage/coding.hpp"
 
 namespace report {
 
-customer_table::~customer_table() {
-    if (mapped_bytes_ > 0) (void)::munmap(const_cast<unsigned char*>(records_), mapped_bytes_);
+bool customer_table::reserve(std::uint64_t records) {
+    const auto n = static_cast<std::size_t>(records);
+    return fingerprints_.reserve(n) && numbers_.reserve(n);
 }
 
-storage::status customer_table::map(const storage::file& f, std::uint64_t records, const char* path) {
-    const auto bytes = static_cast<std::size_t>(records * storage::customer_layout::size);
-    if (bytes == 0) return storage::status::success();
-    void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, f.fd(), 0);
-    if (p == MAP_FAILED) return storage::status::failure("read", path, errno);
-    records_ = static_cast<const unsigned char*>(p);
-    mapped_bytes_ = bytes;
-    return storage::status::success();
+void customer_table::filler::keep_numbers() {
+    for (std::size_t i = start_; i < next_; ++i) numbers_[i] = first_ + static_cast<std::int32_t>(i - start_);
+    one_more_each_ = false;
 }
 
 std::int32_t customer_table::number_at(std::size_t position) const {
-    return storage::customer_number_of(record(position));
+    return one_more_each_ ? first_ + static_cast<std::int32_t>(position) : numbers_[position];
 }
 
 void customer_table::seal(const std::vector<const filler*>& stretches) {
@@ -41,6 +32,14 @@ void customer_table::seal(const std::vector<const filler*>& stretches) {
         if (before == nullptr) first_ = s->first_;
         before = s;
     }
+    if (one_more_each_) return;
+    // Stretches that rose by one each have no numbers stored yet.
+    for (const filler* s : stretches) {
+        if (!s->one_more_each_) continue;
+        for (std::size_t i = s->start_; i < s->next_; ++i) {
+            numbers_[i] = s->first_ + static_cast<std::int32_t>(i - s->start_);
+        }
+    }
     if (rising_) return;
     by_number_.resize(size_);
     std::iota(by_number_.begin(), by_number_.end(), 0U);
@@ -52,17 +51,9 @@ void customer_table::seal(const std::vector<const filler*>& stretches) {
 std::size_t customer_table::find_by_number(std::int32_t number) const {
     std::size_t at = none;
     if (rising_) {
-        std::size_t low = 0;
-        std::size_t high = size_;
-        while (low < high) {
-            const std::size_t mid = low + (high - low) / 2;
-            if (number_at(mid) < number) {
-                low = mid + 1;
-            } else {
-                high = mid;
-            }
-        }
-        at = low < size_ ? low : none;
+        const std::int32_t* end = numbers_.data() + size_;
+        const std::int32_t* found = std::lower_bound(numbers_.data(), end, number);
+        if (found != end) at = static_cast<std::size_t>(found - numbers_.data());
     } else {
         auto found = std::lower_bound(by_number_.begin(), by_number_.end(), number,
                                       [&](std::uint32_t i, std::int32_t value) { return number_at(i) < value; });

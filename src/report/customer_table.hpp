@@ -1,12 +1,13 @@
-// The customers of cust.txt as check compares the bills with them: each
-// number leads to the first record that carries it, the one the menu's
-// search finds. The records themselves are not copied: the whole records
-// of the open cust.txt are mapped, read-only, and a bill's name and price
-// are compared with its customer's where they lie in the page cache. Numbers
+// The customers of cust.txt as check compares the bills with them. For each
+// record it keeps the fingerprint of its name and price (8 bytes), and its
+// number only where the numbers are not simply one more each time (4 bytes,
+// in pages that are never touched otherwise). Each number leads to the
+// first record that carries it, the one the menu's search finds. Numbers
 // rise through the file, so a customer is found by position when they rise
 // by one, by halving when they rise with gaps; only a file whose numbers do
-// not rise needs an index of its own (4 bytes a record), which also gives
-// the numbers that two records carry.
+// not rise needs an index of its own, which also gives the numbers that two
+// records carry. A bill whose fingerprint is not its customer's has the
+// customer's record read again, by its position, to say what differs.
 //
 // Stretches of the file may be read by threads of their own, each through
 // its own filler; seal() then joins what they saw, in file order.
@@ -18,9 +19,7 @@
 #include <limits>
 #include <vector>
 
-#include "storage/file.hpp"
-#include "storage/records.hpp"
-#include "storage/status.hpp"
+#include "report/large_array.hpp"
 
 namespace report {
 
@@ -28,28 +27,27 @@ class customer_table {
 public:
     static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
-    customer_table() = default;
-    customer_table(const customer_table&) = delete;
-    customer_table& operator=(const customer_table&) = delete;
-    ~customer_table();
+    // Room for that many records; false when there is no memory.
+    [[nodiscard]] bool reserve(std::uint64_t records);
 
-    // Maps the first records records of f, whose path is path.
-    [[nodiscard]] storage::status map(const storage::file& f, std::uint64_t records, const char* path);
-
-    // What one stretch of the file shows of its numbers, from start on, in
-    // order.
+    // Fills one stretch of the table, from start on, in order. A thread
+    // works on a copy of its own and gives it back (see check_records).
     class filler {
     public:
-        explicit filler(std::size_t start) : start_(start), next_(start) {}
+        filler(customer_table& table, std::size_t start)
+            : fingerprints_(table.fingerprints_.data()), numbers_(table.numbers_.data()), start_(start),
+              next_(start) {}
 
-        void add(std::int32_t number) {
+        void add(std::int32_t number, std::uint64_t fingerprint) {
+            fingerprints_[next_] = fingerprint;
             if (next_ == start_) {
                 first_ = number;
-            } else if (number <= last_) {
-                rising_ = false;
-                one_more_each_ = false;
-            } else if (static_cast<std::int64_t>(number) != last_ + std::int64_t{1}) {
-                one_more_each_ = false;
+            } else if (one_more_each_ && static_cast<std::int64_t>(number) != last_ + std::int64_t{1}) {
+                keep_numbers();
+            }
+            if (!one_more_each_) {
+                if (next_ > start_ && number <= last_) rising_ = false;
+                numbers_[next_] = number;
             }
             last_ = number;
             highest_ = number > highest_ ? number : highest_;
@@ -62,6 +60,11 @@ public:
 
     private:
         friend class customer_table;
+        // From here on every number is kept; the ones before are filled in.
+        void keep_numbers();
+
+        std::uint64_t* fingerprints_;
+        std::int32_t* numbers_;
         std::size_t start_;
         std::size_t next_;
         std::int32_t first_ = 0;
@@ -87,9 +90,7 @@ public:
         }
         return find_by_number(number);
     }
-    const unsigned char* record(std::size_t position) const {
-        return records_ + position * storage::customer_layout::size;
-    }
+    std::uint64_t fingerprint(std::size_t position) const { return fingerprints_[position]; }
 
     // Calls repeated(number, records) for each number on two records or
     // more, in rising order.
@@ -99,8 +100,8 @@ private:
     std::size_t find_by_number(std::int32_t number) const;
     std::int32_t number_at(std::size_t position) const;
 
-    const unsigned char* records_ = nullptr;
-    std::size_t mapped_bytes_ = 0;
+    large_array<std::uint64_t> fingerprints_;
+    large_array<std::int32_t> numbers_;
     std::size_t size_ = 0;
     std::int32_t first_ = 0;
     std::int32_t highest_ = 0;

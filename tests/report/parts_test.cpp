@@ -217,20 +217,15 @@ TEST(NumberTally, FindsEveryRepeatInStretchesMerged) {
     }
 }
 
-// A table over cust.txt bytes held in a file of the scratch folder, filled
-// in stretches as threads would.
-struct mapped_table {
-    mapped_table(const support::scratch_folder& folder, const std::vector<std::int32_t>& numbers,
-                 std::size_t stretches) {
-        std::string bytes;
-        for (std::int32_t n : numbers) bytes += report_test::customer_record(n, "C" + std::to_string(n), 1.0f);
-        folder.write("cust.txt", bytes);
-        storage::result<storage::file> f = storage::file::open(folder.file("cust.txt").c_str(), O_RDONLY, 0);
-        EXPECT_TRUE(f.ok() && table.map(f.value, numbers.size(), "cust.txt").ok());
+// A table filled in stretches, as threads would; the fingerprint of a
+// record is its position, to show which record a number leads to.
+struct filled_table {
+    filled_table(const std::vector<std::int32_t>& numbers, std::size_t stretches) {
+        EXPECT_TRUE(table.reserve(numbers.size()));
         for (std::size_t s = 0; s < stretches; ++s) {
-            fillers.emplace_back(s * numbers.size() / stretches);
+            fillers.emplace_back(table, s * numbers.size() / stretches);
             for (std::size_t i = s * numbers.size() / stretches; i < (s + 1) * numbers.size() / stretches; ++i) {
-                fillers.back().add(numbers[i]);
+                fillers.back().add(numbers[i], i);
             }
         }
         std::vector<const report::customer_table::filler*> in_order;
@@ -243,7 +238,6 @@ struct mapped_table {
 };
 
 TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
-    support::scratch_folder folder("report-table");
     const std::vector<std::vector<std::int32_t>> shapes = {
         {1, 2, 3, 4, 5, 6, 7, 8},          // one more each time
         {1, 2, 4, 5, 9, 10, 11, 40},       // rising with gaps
@@ -254,8 +248,8 @@ TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
     for (const auto& numbers : shapes) {
         for (std::size_t stretches = 1; stretches <= 3; ++stretches) {
             SCOPED_TRACE(::testing::PrintToString(numbers) + " in " + std::to_string(stretches));
-            const mapped_table mapped(folder, numbers, stretches);
-            const report::customer_table& table = mapped.table;
+            const filled_table filled(numbers, stretches);
+            const report::customer_table& table = filled.table;
             std::map<std::int32_t, std::size_t> first;
             for (std::size_t i = 0; i < numbers.size(); ++i) first.emplace(numbers[i], i);
             for (std::int32_t probe = -5; probe <= 45; ++probe) {
@@ -266,8 +260,9 @@ TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
             table.for_each_repeat([&](std::int32_t n, std::uint64_t records) { found.emplace_back(n, records); });
             EXPECT_EQ(found, repeats_of(numbers));
             EXPECT_EQ(table.highest(), *std::max_element(numbers.begin(), numbers.end()));
-            const std::size_t at = table.find(numbers.back());
-            EXPECT_EQ(storage::customer_number_of(table.record(at)), numbers.back());
+            for (std::size_t i = 0; i < numbers.size(); ++i) {
+                EXPECT_EQ(table.fingerprint(i), i) << "the fingerprint of record " << i;
+            }
         }
     }
 }
