@@ -1,6 +1,7 @@
 // tessarin-report's command line, its exit statuses and messages, its output
 // file, the files it refuses, and its part in the folder's lock.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -317,6 +318,23 @@ TEST(Lock, TheReportWaitsForAChangeToEndAndThenReads) {
     const support::exit_status status = report.finish(support::deadline_after(support::hang_limit));
     EXPECT_TRUE(status.exited_with(0)) << status.describe() << report.errors();
     EXPECT_EQ(report_test::csv_rows(report.output()).size(), 4U) << report.output();
+}
+
+TEST(Lock, ASignalDuringTheWaitLeavesNoPartOfTheOutputFile) {
+    support::scratch_folder folder("report-lock");
+    write_register(folder);
+    folder.write("bills.csv", "the old export");
+    held_lock change(folder.path());
+    support::child_process report(report_test::report_options({"bills", "-o", "bills.csv"}, folder.path()));
+    const auto deadline = support::deadline_after(support::hang_limit);
+    while (!waits_for_a_lock(report.pid()) && support::clock::now() < deadline) ::usleep(1000);
+    ASSERT_TRUE(waits_for_a_lock(report.pid())) << "the report is not waiting for the lock";
+    EXPECT_GT(folder.snapshot().size(), 5U) << "no new file beside bills.csv while it waits";
+    report.signal(SIGTERM);
+    const support::exit_status status = report.finish(support::deadline_after(support::hang_limit));
+    EXPECT_TRUE(status.ended_by(SIGTERM)) << status.describe();
+    EXPECT_EQ(folder.contents("bills.csv"), "the old export");
+    EXPECT_EQ(folder.snapshot().size(), 5U) << support::describe(folder.snapshot());
 }
 
 TEST(Lock, AReportThatIsNotReadHoldsNoChangeUpAndSeesNoLaterRecord) {
