@@ -296,7 +296,9 @@ private:
 bool waits_for_a_lock(pid_t pid) {
     std::ifstream locks("/proc/locks");
     std::string line;
-    const std::string tag = " " + std::to_string(pid) + " ";
+    std::string tag = " ";  // built in steps: GCC 12 warns wrongly about the sum at -O3
+    tag += std::to_string(pid);
+    tag += ' ';
     while (std::getline(locks, line)) {
         if (line.find("-> FLOCK") != std::string::npos && line.find(tag) != std::string::npos) return true;
     }
