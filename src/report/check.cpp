@@ -2,7 +2,6 @@
 
 #include <barrier>
 #include <cerrno>
-#include <cstdio>
 #include <cinttypes>
 #include <string>
 #include <system_error>
@@ -16,7 +15,6 @@
 #include "report/messages.hpp"
 #include "report/number_tally.hpp"
 #include "report/number_text.hpp"
-#include "report/report.hpp"
 #include "storage/counters.hpp"
 #include "storage/plain_file.hpp"
 #include "storage/record_scan.hpp"
@@ -24,9 +22,9 @@
 namespace report {
 namespace {
 
-// Below this many records a stretch is not worth a thread (starting one
-// costs about what reading 100,000 records does). Past eight, the threads
-// mostly wait for the memory they copy from the page cache.
+// Below this many records a stretch is not worth a thread of its own. On
+// files of 1,000,000 records eight threads were a little faster than four,
+// and twelve slower: they share the memory they copy the files through.
 constexpr std::uint64_t records_per_thread = std::uint64_t{1} << 17;
 constexpr std::size_t most_threads = 8;
 // Stretches start on whole pages of the file for both record sizes.
