@@ -6,24 +6,10 @@
 
 #include <thread>
 
+#include "child_setup.hpp"
 #include "failure.hpp"
 
 namespace support {
-namespace {
-
-void default_signals() {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) {
-        if (sig != SIGKILL && sig != SIGSTOP) (void)::sigaction(sig, &dfl, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-}  // namespace
 
 exit_status run_forked(const std::function<int()>& body, clock::time_point deadline) {
     pid_t child = ::fork();
