@@ -36,16 +36,9 @@ constexpr uid_t root = 0;
 const std::vector<bill_rec> three_bills = {
     {1, 1, "Ann Lee", 2.5f, 120}, {2, 2, "Bo Ng", 7.3f, 100}, {3, 1, "Ann Lee", 2.5f, 80}};
 
-template <class Rec>
-std::string records(const std::vector<Rec>& recs) {
-    std::string out;
-    for (const Rec& r : recs) out += support::encode(r);
-    return out;
-}
-
 const std::string customers =
-    records<customer_rec>({{"Ann Lee", 1, 2.5f}, {"Bo Ng", 2, 7.3f}, {"Cy Dee", 3, 0.5f}});
-const std::string bills = records(three_bills);
+    support::encode_all<customer_rec>({{"Ann Lee", 1, 2.5f}, {"Bo Ng", 2, 7.3f}, {"Cy Dee", 3, 0.5f}});
+const std::string bills = support::encode_all(three_bills);
 const std::string deletion_texts = std::string(texts::deleted) + "2" + std::string(texts::deleted_end);
 
 struct identity {
@@ -145,7 +138,7 @@ TEST_F(SharedFolder, TheNewBillFileKeepsBitsAndGroup) {
     place("bill1.txt", bills, {0660, root, clerks});
     support::run_result r = run(clerk_a, 077, "4\n2\n");
     EXPECT_TRUE(contains(r.output, deletion_texts)) << r.output;
-    EXPECT_EQ(data_.contents("bill1.txt"), records<bill_rec>({three_bills[0], three_bills[2]}));
+    EXPECT_EQ(data_.contents("bill1.txt"), support::encode_all<bill_rec>({three_bills[0], three_bills[2]}));
     EXPECT_EQ(identity_of("bill1.txt"), (identity{0660, clerk_a, clerks}));
 }
 

@@ -90,15 +90,8 @@ const std::vector<customer_rec> customers = {
 const std::vector<bill_rec> bills = {
     {1, 1, "Ann Lee", 2.5f, 120}, {2, 2, "Bo Ng", 7.3f, 100}, {3, 1, "Ann Lee", 2.5f, 80}};
 
-template <class Rec>
-std::string records(const std::vector<Rec>& recs) {
-    std::string out;
-    for (const Rec& r : recs) out += support::encode(r);
-    return out;
-}
-
 folder_snapshot three_of_each() {
-    return {{"cust.txt", records(customers)}, {"cus.txt", "3"}, {"bill1.txt", records(bills)},
+    return {{"cust.txt", support::encode_all(customers)}, {"cus.txt", "3"}, {"bill1.txt", support::encode_all(bills)},
             {"bi.txt", "3"}};
 }
 
@@ -119,7 +112,7 @@ folder_snapshot done(operation o) {
             files["bi.txt"] = "4";
             break;
         case operation::deletion:
-            files["bill1.txt"] = records<bill_rec>({bills[0], bills[2]});
+            files["bill1.txt"] = support::encode_all<bill_rec>({bills[0], bills[2]});
             break;
         case operation::display:
             break;

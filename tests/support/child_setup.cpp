@@ -47,21 +47,6 @@ void report_errno(int exec_report) {
     (void)!::write(exec_report, &e, sizeof e);
 }
 
-// Dispositions set or ignored by whoever started the tests (a shell's
-// background job ignores SIGINT; the tests ignore SIGPIPE) would change how
-// the program ends.
-void default_signals() {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) {
-        if (sig != SIGKILL && sig != SIGSTOP) (void)::sigaction(sig, &dfl, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
 // Every descriptor but the standard three closes at exec.
 void close_others_at_exec() {
     if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
@@ -86,6 +71,18 @@ void write_report(int fd, char what, long value) {
 }
 
 }  // namespace
+
+void default_signals() {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) (void)::sigaction(sig, &dfl, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 exec_plan::exec_plan(const launch_options& options)
     : folder_(options.folder), umask_(options.umask), uid_(options.uid), gid_(options.gid) {

@@ -13,6 +13,11 @@
 
 namespace support {
 
+// Every signal at its default disposition and none blocked: dispositions
+// set or ignored by whoever started the tests (a shell's background job
+// ignores SIGINT; the tests ignore SIGPIPE) would change how a child ends.
+void default_signals();
+
 class exec_plan {
 public:
     explicit exec_plan(const launch_options& options);

@@ -33,6 +33,14 @@ struct bill_rec {
 std::string encode(const customer_rec& c);
 std::string encode(const bill_rec& b);
 
+// The file that holds these records, one after another.
+template <class Record>
+std::string encode_all(const std::vector<Record>& records) {
+    std::string bytes;
+    for (const Record& r : records) bytes += encode(r);
+    return bytes;
+}
+
 // The whole records of a file's bytes; a trailing partial record is not one.
 std::vector<customer_rec> customers_in(std::string_view bytes);
 std::vector<bill_rec> bills_in(std::string_view bytes);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/forked_body.hpp"
+
 #include "fixtures.hpp"
 #include "login/settings.hpp"
 #include "support/login_settings.hpp"
@@ -140,16 +142,13 @@ TEST_F(SettingsOwner, AFileOfAnotherUserIsRefused) {
 // Loads the settings as user 65534 in a child; its exit status says how it
 // went: 0 loaded, 1 refused for the owner, 2 refused otherwise.
 int load_as_nobody(const std::string& path) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+    support::exit_status status = support::run_forked([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0) return 3;
         auto r = login::load_settings(path);
-        if (r.ok()) ::_exit(0);
-        ::_exit(r.error.text.find("neither to the user running Tessarin nor to root") != std::string::npos ? 1 : 2);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+        if (r.ok()) return 0;
+        return r.error.text.find("neither to the user running Tessarin nor to root") != std::string::npos ? 1 : 2;
+    });
+    return status.exited() && !status.killed_at_deadline ? status.code() : -1;
 }
 
 // Several clerks share one file: root owns it, their group may read it.

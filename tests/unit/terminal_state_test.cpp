@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/forked_body.hpp"
+
 namespace {
 
 using console::terminal_mode;
@@ -165,21 +167,15 @@ TEST_F(TerminalState, AHandlerOfBeforeRunsWithTheModeGivenBackAndTheStateGoesOn)
 // signal, with the terminal in its own mode.
 TEST_F(TerminalState, AFatalSignalEndsTheProcessWithTheModeGivenBack) {
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        support::exit_status status = support::run_forked([&] {
             struct rlimit no_core = {0, 0};
             ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT leaves no core file
-            ::signal(sig, SIG_DFL);
             terminal_state keys(slave_, terminal_mode::one_key);
-            if (!keys.active()) ::_exit(3);
+            if (!keys.active()) return 3;
             ::raise(sig);
-            ::_exit(4);  // not reached when the signal ends the child
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig) << ": status " << status;
-        EXPECT_EQ(WTERMSIG(status), sig);
+            return 4;  // not reached when the signal ends the child
+        });
+        EXPECT_TRUE(status.ended_by(sig)) << strsignal(sig) << ": " << status.describe();
         EXPECT_TRUE(same_mode(now(), own_)) << strsignal(sig);
     }
 }
