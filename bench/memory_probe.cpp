@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guarded_main.hpp"
+#include "peak_range.hpp"
 #include "record_files.hpp"
 #include "support/child_process.hpp"
 #include "support/login_settings.hpp"
@@ -70,20 +71,13 @@ int probe(const std::string& program) {
     std::printf("Peak resident memory of tessarin (ru_maxrss, KiB; min..max of %d runs)\n", runs);
     std::printf("  %-20s %16s %16s %10s\n", "operation", "1,000 records", "1,000,000 rec.", "growth");
     for (const session& s : sessions) {
-        long lo[2] = {1L << 40, 1L << 40};
-        long hi[2] = {0, 0};
-        for (int run = 0; run < runs; ++run) {
-            for (int i = 0; i < 2; ++i) {
-                long kib = peak_kib(program, dirs[i], s, i == 0 ? small_records : large_records, run);
-                lo[i] = std::min(lo[i], kib);
-                hi[i] = std::max(hi[i], kib);
-            }
-        }
-        // The largest peak on the big folder against the smallest on the small one.
-        long growth = hi[1] - lo[0];
+        bench::peak_range r = bench::measure_peaks(runs, [&](int i, int run) {
+            return peak_kib(program, dirs[i], s, i == 0 ? small_records : large_records, run);
+        });
+        long growth = r.growth();
         bool met = growth < limit_kib;
-        std::printf("  %-20s %7ld..%-7ld %7ld..%-7ld %7ld KiB\n", s.name, lo[0], hi[0], lo[1], hi[1],
-                    growth);
+        std::printf("  %-20s %7ld..%-7ld %7ld..%-7ld %7ld KiB\n", s.name, r.lo[0], r.hi[0], r.lo[1],
+                    r.hi[1], growth);
         std::printf("TARGET memory growth 1,000 -> 1,000,000 records, %s | %ld KiB | < %ld KiB | %s\n",
                     s.name, growth, limit_kib, met ? "met" : "MISSED");
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guarded_main.hpp"
+#include "peak_range.hpp"
 #include "record_files.hpp"
 #include "support/child_process.hpp"
 #include "support/scratch_folder.hpp"
@@ -61,18 +62,12 @@ int probe(const std::string& program) {
     std::printf("Peak resident memory of tessarin-report (ru_maxrss, KiB; min..max of %d runs)\n", runs);
     std::printf("  %-28s %16s %16s %10s\n", "listing", "10 records", "1,000,000 rec.", "growth");
     for (const listing& l : listings) {
-        long lo[2] = {1L << 40, 1L << 40};
-        long hi[2] = {0, 0};
-        for (int run = 0; run < runs; ++run) {
-            for (int i = 0; i < 2; ++i) {
-                const long kib = peak_kib(program, dirs[i], l, i == 0 ? small_records : large_records);
-                lo[i] = std::min(lo[i], kib);
-                hi[i] = std::max(hi[i], kib);
-            }
-        }
-        // The largest peak on the big folder against the smallest on the small one.
-        const long growth = hi[1] - lo[0];
-        std::printf("  %-28s %7ld..%-7ld %7ld..%-7ld %7ld KiB\n", l.name, lo[0], hi[0], lo[1], hi[1], growth);
+        const bench::peak_range r = bench::measure_peaks(runs, [&](int i, int) {
+            return peak_kib(program, dirs[i], l, i == 0 ? small_records : large_records);
+        });
+        const long growth = r.growth();
+        std::printf("  %-28s %7ld..%-7ld %7ld..%-7ld %7ld KiB\n", l.name, r.lo[0], r.hi[0], r.lo[1], r.hi[1],
+                    growth);
         std::printf("TARGET report memory growth 10 -> 1,000,000 records, %s | %ld KiB | < %ld KiB | %s\n", l.name,
                     growth, limit_kib, growth < limit_kib ? "met" : "MISSED");
     }

@@ -103,11 +103,17 @@ void exec_plan::become_program(int exec_report) const {
     default_signals();
     ::umask(umask_);
     close_others_at_exec();
-    bool ok = true;
-    if (gid_) ok = ::setgroups(1, &*gid_) == 0 && ::setgid(*gid_) == 0;
+    // Opened while still the test's user: another user may not be allowed
+    // to pass through the folders above the build (a clone in a private
+    // folder), though the program itself may run as anyone.
+    int program = -1;
+    if (uid_ || gid_) program = ::open(argv_[0], O_RDONLY | O_CLOEXEC);
+    bool ok = !(uid_ || gid_) || program >= 0;
+    if (ok && gid_) ok = ::setgroups(1, &*gid_) == 0 && ::setgid(*gid_) == 0;
     if (ok && uid_) ok = ::setuid(*uid_) == 0;
     if (ok && !folder_.empty()) ok = ::chdir(folder_.c_str()) == 0;
-    if (ok) ::execve(argv_[0], argv_.data(), envp_.data());
+    if (ok && program >= 0) ::fexecve(program, argv_.data(), envp_.data());
+    if (ok && program < 0) ::execve(argv_[0], argv_.data(), envp_.data());
     report_errno(exec_report);
     ::_exit(127);
 }
