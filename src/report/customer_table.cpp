@@ -7,7 +7,8 @@ namespace report {
 
 bool customer_table::reserve(std::uint64_t records) {
     const auto n = static_cast<std::size_t>(records);
-    return fingerprints_.reserve(n) && numbers_.reserve(n);
+    // Every fingerprint is written; a number only where they do not rise by one.
+    return fingerprints_.reserve(n, true) && numbers_.reserve(n);
 }
 
 void customer_table::filler::keep_numbers() {

@@ -1,8 +1,9 @@
 // A fixed-capacity array of plain records for the check's tables. Taken
 // straight from the kernel as zero pages, so that the pages of it that are
 // never written cost nothing: a tally of bill numbers touches only the part
-// for the numbers its stretch of the file holds. (Huge pages would be
-// cleared 2 MiB at a time, most of it for nothing.)
+// for the numbers its stretch of the file holds. A table that is written
+// whole (the customers' fingerprints) asks for huge pages: a fault for each
+// 4 KiB page, eight threads at once, cost more than the check's reading.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,12 @@
 
 namespace report {
 
-// Whole pages of zeros; null when there is no memory.
-void* allocate_zeroed_pages(std::size_t bytes);
-void free_pages(void* p, std::size_t bytes);
+inline constexpr std::size_t huge_page = std::size_t{2} << 20;
+
+// Whole pages of zeros; null when there is no memory. Huge: on huge pages
+// where the kernel gives them, for a table that is written whole.
+void* allocate_zeroed_pages(std::size_t bytes, bool huge);
+void free_pages(void* p, std::size_t bytes, bool huge);
 
 template <class T>
 class large_array {
@@ -24,14 +28,16 @@ public:
     large_array() = default;
     large_array(const large_array&) = delete;
     large_array& operator=(const large_array&) = delete;
-    ~large_array() { free_pages(data_, capacity_ * sizeof(T)); }
+    ~large_array() { free_pages(data_, capacity_ * sizeof(T), huge_); }
 
     // Room for capacity elements, all zero; false when there is no memory.
-    [[nodiscard]] bool reserve(std::size_t capacity) {
+    // Huge: see allocate_zeroed_pages.
+    [[nodiscard]] bool reserve(std::size_t capacity, bool huge = false) {
         if (capacity == 0) return true;
-        data_ = static_cast<T*>(allocate_zeroed_pages(capacity * sizeof(T)));
+        data_ = static_cast<T*>(allocate_zeroed_pages(capacity * sizeof(T), huge));
         if (data_ == nullptr) return false;
         capacity_ = capacity;
+        huge_ = huge;
         return true;
     }
     // False, and nothing added, when it is full.
@@ -55,6 +61,7 @@ private:
     T* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    bool huge_ = false;
 };
 
 }  // namespace report

@@ -34,11 +34,22 @@ bool number_tally::reserve(std::uint64_t records) {
     return true;
 }
 
+std::pair<std::size_t, std::size_t> number_tally::words_seen() const {
+    if (count_ == 0 || highest_ < 0) return {0, 0};
+    const auto from = static_cast<std::size_t>(std::max(lowest_, 0)) / 64;
+    const auto to = std::min(words_.capacity(), static_cast<std::size_t>(highest_) / 64 + 1);
+    return {std::min(from, to), to};
+}
+
 void number_tally::merge(number_tally& other) {
     if (other.count_ == 0) return;
     highest_ = count_ == 0 ? other.highest_ : std::max(highest_, other.highest_);
+    lowest_ = count_ == 0 ? other.lowest_ : std::min(lowest_, other.lowest_);
     count_ += other.count_;
-    for (std::size_t i = 0; i < other.words_.capacity(); ++i) {
+    // Only the words for the numbers other saw: the rest of its pages were
+    // never written, and reading them would map each one.
+    const auto [from, to] = other.words_seen();
+    for (std::size_t i = from; i < to; ++i) {
         const std::uint64_t theirs = other.words_[i];
         if (theirs == 0) continue;
         for (std::uint64_t both = words_[i] & theirs; both != 0; both &= both - 1) {

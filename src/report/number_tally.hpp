@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "report/large_array.hpp"
@@ -27,6 +28,7 @@ public:
 
     void add(std::int32_t number) {
         highest_ = number > highest_ ? number : highest_;
+        lowest_ = number < lowest_ ? number : lowest_;
         ++count_;
         // A negative number comes out above any range of bits.
         const auto bit = static_cast<std::uint64_t>(static_cast<std::uint32_t>(number));
@@ -52,10 +54,14 @@ public:
     void for_each_repeat(const std::function<void(std::int32_t, std::uint64_t)>& repeated);
 
 private:
+    // The words that may hold a bit of this tally's numbers, [first, last).
+    std::pair<std::size_t, std::size_t> words_seen() const;
+
     large_array<std::uint64_t> words_;
     std::uint64_t bits_ = 0;
     std::uint64_t count_ = 0;
     std::int32_t highest_ = std::numeric_limits<std::int32_t>::min();
+    std::int32_t lowest_ = std::numeric_limits<std::int32_t>::max();
     std::vector<std::int32_t> again_;    // each sighting after the first
     std::vector<std::int32_t> outside_;  // numbers without a bit
 };
