@@ -64,18 +64,12 @@ bool leads_to_register(const std::string& path, const register_paths& reg) {
         }
     }
     const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string folder = storage::folder_of(path);
     const std::string_view name = slash == std::string::npos ? path : std::string_view(path).substr(slash + 1);
     struct stat folder_st {};
     struct stat register_st {};
     return is_register_name(name) && ::stat(folder.c_str(), &folder_st) == 0 &&
            ::stat(reg.folder(), &register_st) == 0 && identity_of(folder_st) == identity_of(register_st);
-}
-
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The new file, for the signal handler to remove: a signal that ends the
@@ -166,13 +160,11 @@ storage::status output_target::commit() {
     temp_.clear();
     stop_watching();
     // The rename lasts only once the folder is flushed.
-    const std::string folder_path = folder_of(path_);
-    storage::result<storage::file> folder = storage::file::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY, 0);
-    if (!folder.ok()) return storage::status::failure("flush the folder of", path_.c_str(), folder.error.err);
-    if (storage::status s = folder.value.sync(); !s.ok()) {
+    const std::string folder = storage::folder_of(path_);
+    if (storage::status s = storage::sync_directory(folder.c_str()); !s.ok()) {
         return storage::status::failure("flush the folder of", path_.c_str(), s.err);
     }
-    return folder.value.close();
+    return storage::status::success();
 }
 
 }  // namespace report

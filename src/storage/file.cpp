@@ -117,11 +117,17 @@ status file::close() {
     return status::success();
 }
 
-status sync_directory() {
-    result<file> dir = file::open(".", O_RDONLY | O_DIRECTORY, 0);
+status sync_directory(const char* folder) {
+    result<file> dir = file::open(folder, O_RDONLY | O_DIRECTORY, 0);
     if (!dir.ok()) return dir.error;
     if (status s = dir.value.sync(); !s.ok()) return s;
     return dir.value.close();
+}
+
+std::string folder_of(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return ".";
+    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
 status remove_if_exists(const char* path) {

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "storage/result.hpp"
@@ -67,9 +69,12 @@ private:
     const char* path_ = nullptr;
 };
 
-// Flushes the current directory, so that a rename or a new file in it
-// survives a crash.
-[[nodiscard]] status sync_directory();
+// Flushes a directory (the current one unless named), so that a rename or
+// a new file in it survives a crash.
+[[nodiscard]] status sync_directory(const char* folder = ".");
+
+// The folder that holds path's file: "." for a bare name.
+std::string folder_of(std::string_view path);
 
 // Removes path; a file that is already gone is not an error.
 [[nodiscard]] status remove_if_exists(const char* path);
