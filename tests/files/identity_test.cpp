@@ -121,17 +121,31 @@ TEST_F(SharedFolder, AfterOneClerksTightUmaskAnotherCanStillIssueNumbers) {
     EXPECT_EQ(identity_of("bi.txt"), (identity{0660, clerk_b, clerks}));
 }
 
-TEST_F(SharedFolder, ABillFileTheClerkMayNotWriteIsNotRewritten) {
-    const identity read_only{0640, root, clerks};
-    place("bill1.txt", bills, read_only);
-    support::run_result r = run(clerk_a, 022, "4\n2\n");
-    EXPECT_TRUE(contains(r.output, "\n Error! No bill deleted; bill1.txt is unchanged "
-                                   "(open bill1.txt: Permission denied)."))
-        << r.output;
-    EXPECT_FALSE(contains(r.output, texts::deleted_end)) << r.output;
-    EXPECT_EQ(data_.contents("bill1.txt"), bills);
-    EXPECT_EQ(identity_of("bill1.txt"), read_only);
-    EXPECT_FALSE(data_.exists("temp.txt"));
+// A deletion that cannot keep the bill file as it is, or give its
+// replacement the same group and bits, deletes nothing.
+TEST_F(SharedFolder, ABillFileThatCannotBeReplacedAsItWasLosesNothing) {
+    struct refused {
+        const char* what;
+        identity bill_file;
+        const char* cause;
+    };
+    const refused cases[] = {
+        {"the clerk may not write it", {0640, root, clerks}, "open bill1.txt: Permission denied"},
+        // Anyone may write it, but the clerk is not in its group.
+        {"its group cannot be kept", {0666, root, strangers}, "chown temp.txt: Operation not permitted"},
+    };
+    for (const refused& c : cases) {
+        SCOPED_TRACE(c.what);
+        place("bill1.txt", bills, c.bill_file);
+        support::run_result r = run(clerk_a, 022, "4\n2\n");
+        EXPECT_TRUE(contains(r.output, std::string("\n Error! No bill deleted; bill1.txt is unchanged (") +
+                                           c.cause + ")."))
+            << r.output;
+        EXPECT_FALSE(contains(r.output, texts::deleted_end)) << r.output;
+        EXPECT_EQ(data_.contents("bill1.txt"), bills);
+        EXPECT_EQ(identity_of("bill1.txt"), c.bill_file);
+        EXPECT_FALSE(data_.exists("temp.txt"));
+    }
 }
 
 TEST_F(SharedFolder, TheNewBillFileKeepsBitsAndGroup) {
@@ -140,20 +154,6 @@ TEST_F(SharedFolder, TheNewBillFileKeepsBitsAndGroup) {
     EXPECT_TRUE(contains(r.output, deletion_texts)) << r.output;
     EXPECT_EQ(data_.contents("bill1.txt"), support::encode_all<bill_rec>({three_bills[0], three_bills[2]}));
     EXPECT_EQ(identity_of("bill1.txt"), (identity{0660, clerk_a, clerks}));
-}
-
-TEST_F(SharedFolder, ABillFileWhoseGroupCannotBeKeptLosesNothing) {
-    // Anyone may write it, but the clerk is not in its group.
-    const identity foreign{0666, root, strangers};
-    place("bill1.txt", bills, foreign);
-    support::run_result r = run(clerk_a, 022, "4\n2\n");
-    EXPECT_TRUE(contains(r.output, "\n Error! No bill deleted; bill1.txt is unchanged "
-                                   "(chown temp.txt: Operation not permitted)."))
-        << r.output;
-    EXPECT_FALSE(contains(r.output, texts::deleted_end)) << r.output;
-    EXPECT_EQ(data_.contents("bill1.txt"), bills);
-    EXPECT_EQ(identity_of("bill1.txt"), foreign);
-    EXPECT_FALSE(data_.exists("temp.txt"));
 }
 
 TEST_F(SharedFolder, RunAsRootTheOwnersAreKeptToo) {
