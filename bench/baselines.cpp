@@ -13,7 +13,7 @@ namespace bench {
 namespace {
 
 class unique_fd {
-public:
+  public:
     unique_fd(const char* path, int flags, mode_t mode = 0) : path_(path) {
         do {
             fd_ = ::open(path, flags | O_CLOEXEC, mode);
@@ -36,7 +36,7 @@ public:
         if (::close(fd) < 0 && errno != EINTR) fail("close");
     }
 
-private:
+  private:
     int fd_ = -1;
     const char* path_;
 };

@@ -99,7 +99,7 @@ bool print_ratios(const collecting_reporter& r, const std::vector<comparison>& c
         timing op = r.get(c.operation, target_records);
         timing base = r.get(c.baseline, target_records);
         bool measured = op.runs > 0 && base.runs > 0;
-        double ratio = !measured ? 0
+        double ratio = !measured      ? 0
                        : c.throughput ? base.median / op.median
                                       : op.median / base.median;
         bool met = measured && (c.throughput ? ratio >= c.target : ratio <= c.target);
@@ -107,7 +107,9 @@ bool print_ratios(const collecting_reporter& r, const std::vector<comparison>& c
         std::printf("TARGET %s vs %s, %ld records | %.3fx %s | %s %.2fx | %s\n", c.operation,
                     c.baseline, target_records, ratio, c.throughput ? "throughput" : "time",
                     c.throughput ? ">=" : "<=", c.target,
-                    !measured ? "NOT MEASURED" : met ? "met" : "MISSED");
+                    !measured ? "NOT MEASURED"
+                    : met     ? "met"
+                              : "MISSED");
     }
     return all_met;
 }

@@ -17,7 +17,7 @@ struct timing {
 };
 
 class collecting_reporter : public benchmark::ConsoleReporter {
-public:
+  public:
     collecting_reporter();
 
     // Keeps every run. With repetitions, which may come in random order,
@@ -30,7 +30,7 @@ public:
     timing get(const std::string& name, long records) const;
     const std::map<std::string, std::vector<double>>& all() const { return seconds_; }
 
-private:
+  private:
     std::map<std::string, std::vector<double>> seconds_;
     std::vector<Run> aggregates_;
 };

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
         if (argc != 3) support::fail("usage: make_records DIR N");
         long n = std::strtol(argv[2], nullptr, 10);
         if (n < 1 || n > 100000000) support::fail("N must be from 1 to 100000000");
-        if (::mkdir(argv[1], 0700) < 0 && errno != EEXIST) support::fail_errno(std::string("mkdir ") + argv[1]);
+        if (::mkdir(argv[1], 0700) < 0 && errno != EEXIST)
+            support::fail_errno(std::string("mkdir ") + argv[1]);
         bench::make_data_folder(argv[1], static_cast<std::int32_t>(n));
         return 0;
     });

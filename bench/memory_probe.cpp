@@ -31,7 +31,9 @@ struct session {
     std::string_view expected;             // proof that the operation did its work
 };
 
-std::string num(long n) { return std::to_string(n); }
+std::string num(long n) {
+    return std::to_string(n);
+}
 
 const session sessions[] = {
     {"login and exit", [](long, int) { return std::string("5\n"); }, texts::welcome},
@@ -46,7 +48,8 @@ const session sessions[] = {
      texts::deleted_end},
 };
 
-long peak_kib(const std::string& program, const std::string& dir, const session& s, long n, int run) {
+long peak_kib(const std::string& program, const std::string& dir, const session& s, long n,
+              int run) {
     support::child_process c({.argv = {program}, .folder = dir});
     c.send(bench::bench_login.user + " " + bench::bench_login.password + "\n" + s.keys(n, run));
     support::exit_status status = c.finish(support::deadline_after(support::hang_limit));
@@ -63,13 +66,15 @@ int probe(const std::string& program) {
     for (long n : {small_records, large_records}) {
         std::string dir = tmp.make_folder(std::to_string(n));
         bench::make_data_folder(dir, static_cast<std::int32_t>(n));
-        support::write_login_settings(dir + "/tessarin.conf",
-                                      support::login_settings_text(bench::bench_login, {"$6$", 1000}));
+        support::write_login_settings(
+            dir + "/tessarin.conf",
+            support::login_settings_text(bench::bench_login, {"$6$", 1000}));
         dirs.push_back(dir);
     }
 
     std::printf("Peak resident memory of tessarin (ru_maxrss, KiB; min..max of %d runs)\n", runs);
-    std::printf("  %-20s %16s %16s %10s\n", "operation", "1,000 records", "1,000,000 rec.", "growth");
+    std::printf("  %-20s %16s %16s %10s\n", "operation", "1,000 records", "1,000,000 rec.",
+                "growth");
     for (const session& s : sessions) {
         bench::peak_range r = bench::measure_peaks(runs, [&](int i, int run) {
             return peak_kib(program, dirs[i], s, i == 0 ? small_records : large_records, run);
@@ -78,8 +83,9 @@ int probe(const std::string& program) {
         bool met = growth < limit_kib;
         std::printf("  %-20s %7ld..%-7ld %7ld..%-7ld %7ld KiB\n", s.name, r.lo[0], r.hi[0], r.lo[1],
                     r.hi[1], growth);
-        std::printf("TARGET memory growth 1,000 -> 1,000,000 records, %s | %ld KiB | < %ld KiB | %s\n",
-                    s.name, growth, limit_kib, met ? "met" : "MISSED");
+        std::printf(
+            "TARGET memory growth 1,000 -> 1,000,000 records, %s | %ld KiB | < %ld KiB | %s\n",
+            s.name, growth, limit_kib, met ? "met" : "MISSED");
     }
     return 0;
 }

@@ -45,8 +45,8 @@ long peak_kib(const std::string& program, const std::string& dir, const listing&
     support::child_process c({.argv = argv, .folder = dir, .whole_input = std::string()});
     support::exit_status status = c.finish(support::deadline_after(support::hang_limit));
     if (!status.exited_with(0) || c.output().size() < l.rows_at_least_small) {
-        support::fail(std::string(l.name) + ": the program did not list (" + status.describe() + "): " +
-                      c.errors());
+        support::fail(std::string(l.name) + ": the program did not list (" + status.describe() +
+                      "): " + c.errors());
     }
     return c.usage().ru_maxrss;  // KiB on Linux
 }
@@ -59,17 +59,19 @@ int probe(const std::string& program) {
         bench::make_data_folder(dir, static_cast<std::int32_t>(n));
         dirs.push_back(dir);
     }
-    std::printf("Peak resident memory of tessarin-report (ru_maxrss, KiB; min..max of %d runs)\n", runs);
+    std::printf("Peak resident memory of tessarin-report (ru_maxrss, KiB; min..max of %d runs)\n",
+                runs);
     std::printf("  %-28s %16s %16s %10s\n", "listing", "10 records", "1,000,000 rec.", "growth");
     for (const listing& l : listings) {
         const bench::peak_range r = bench::measure_peaks(runs, [&](int i, int) {
             return peak_kib(program, dirs[i], l, i == 0 ? small_records : large_records);
         });
         const long growth = r.growth();
-        std::printf("  %-28s %7ld..%-7ld %7ld..%-7ld %7ld KiB\n", l.name, r.lo[0], r.hi[0], r.lo[1], r.hi[1],
-                    growth);
-        std::printf("TARGET report memory growth 10 -> 1,000,000 records, %s | %ld KiB | < %ld KiB | %s\n", l.name,
-                    growth, limit_kib, growth < limit_kib ? "met" : "MISSED");
+        std::printf("  %-28s %7ld..%-7ld %7ld..%-7ld %7ld KiB\n", l.name, r.lo[0], r.hi[0], r.lo[1],
+                    r.hi[1], growth);
+        std::printf(
+            "TARGET report memory growth 10 -> 1,000,000 records, %s | %ld KiB | < %ld KiB | %s\n",
+            l.name, growth, limit_kib, growth < limit_kib ? "met" : "MISSED");
     }
     return 0;
 }

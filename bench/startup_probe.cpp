@@ -27,7 +27,9 @@ double now_seconds() {
     return std::chrono::duration<double>(support::clock::now().time_since_epoch()).count();
 }
 
-support::clock::time_point limit() { return support::deadline_after(support::hang_limit); }
+support::clock::time_point limit() {
+    return support::deadline_after(support::hang_limit);
+}
 
 struct spread {
     double min, median, max;
@@ -69,8 +71,8 @@ int probe(const std::string& program, const std::string& timer) {
         c.send("5\n");
         support::exit_status status = c.finish(limit());
         if (!status.exited_with(0) || c.output().find(texts::welcome) == std::string::npos) {
-            support::fail("the login failed (" + status.describe() + "); the program wrote:\n" + c.output() +
-                          c.errors());
+            support::fail("the login failed (" + status.describe() + "); the program wrote:\n" +
+                          c.output() + c.errors());
         }
         hash_alone.push_back(time_crypt(timer, dir.path(), hash));
         // What starting any small program costs here, for comparison.
@@ -94,14 +96,17 @@ int probe(const std::string& program, const std::string& timer) {
     // a third from run to run, far more than the difference looked for.
     // Noise only ever adds time, so the fastest runs show the real cost.
     double ratio = l.min / h.min;
-    std::printf("  login beyond the hash: %.3f ms between the fastest runs, %.3f ms between the medians\n",
-                (l.min - h.min) * 1e3, (l.median - h.median) * 1e3);
+    std::printf(
+        "  login beyond the hash: %.3f ms between the fastest runs, %.3f ms between the medians\n",
+        (l.min - h.min) * 1e3, (l.median - h.median) * 1e3);
     std::printf("  login / hash: %.3fx fastest, %.3fx median of run-by-run ratios\n", ratio,
                 spread_of(paired).median);
     std::printf("TARGET start-up to the first prompt (median) | %.3f ms | < %.1f ms | %s\n",
-                s.median * 1e3, startup_limit_s * 1e3, s.median < startup_limit_s ? "met" : "MISSED");
-    std::printf("TARGET login vs crypt_rn alone (fastest of %d each) | %.3fx time | <= %.2fx | %s\n",
-                runs, ratio, login_limit_ratio, ratio <= login_limit_ratio ? "met" : "MISSED");
+                s.median * 1e3, startup_limit_s * 1e3,
+                s.median < startup_limit_s ? "met" : "MISSED");
+    std::printf(
+        "TARGET login vs crypt_rn alone (fastest of %d each) | %.3fx time | <= %.2fx | %s\n", runs,
+        ratio, login_limit_ratio, ratio <= login_limit_ratio ? "met" : "MISSED");
     return 0;
 }
 

@@ -60,8 +60,8 @@ folder enter(benchmark::State& state) {
 
 void set_throughput(benchmark::State& state, off_t bytes, long records) {
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // What generate_bill does to find the customer: the first record with the
@@ -102,8 +102,12 @@ void raw_read(benchmark::State& state, const char* path, bool bills) {
     set_throughput(state, bills ? f.bill_bytes : f.customer_bytes, state.range(0));
 }
 
-void read_customers(benchmark::State& state) { raw_read(state, customer_file, false); }
-void read_bills(benchmark::State& state) { raw_read(state, bill_file, true); }
+void read_customers(benchmark::State& state) {
+    raw_read(state, customer_file, false);
+}
+void read_bills(benchmark::State& state) {
+    raw_read(state, bill_file, true);
+}
 
 // A deletion of a number no bill carries copies every record: the file
 // stays the same from one iteration to the next.
@@ -230,7 +234,8 @@ void register_all() {
         {"append/bills", append_bill},      {"plain_append/bills", plain_append},
     };
     auto add = [](const char* name, fn run) {
-        auto* b = benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        auto* b =
+            benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMicrosecond)->UseRealTime();
         b->ComputeStatistics("min", [](const std::vector<double>& v) {
             return *std::min_element(v.begin(), v.end());
         });

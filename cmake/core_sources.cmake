@@ -8,7 +8,6 @@ set(TESSARIN_CORE_SOURCES
   console/key_press.cpp
   console/screen_name.cpp
   console/ask.cpp
-  console/screen_name.cpp
   login/settings.cpp
   login/password.cpp
   login/hash_check.cpp

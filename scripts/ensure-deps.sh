@@ -12,7 +12,8 @@ for what in "$@"; do
   case "$what" in
     # The tests build and check the Debian package too.
     # The report's JSON and CSV are read back with real parsers.
-    test) need+=("${package_tools[@]}" nlohmann-json3-dev python3) ;;
+    # The layout test checks every file with clang-format.
+    test) need+=("${package_tools[@]}" nlohmann-json3-dev python3 clang-format) ;;
     # The report's export and check are timed beside sqlite3 and cat.
     bench) need+=(libbenchmark-dev valgrind gnuplot-nox sqlite3) ;;
     package) need+=("${package_tools[@]}") ;;

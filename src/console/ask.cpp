@@ -27,6 +27,8 @@ bool ask_number(const char* prompt, std::int32_t& answer) {
     return ask(prompt, answer, &input::read_number);
 }
 
-bool ask_real(const char* prompt, float& answer) { return ask(prompt, answer, &input::read_real); }
+bool ask_real(const char* prompt, float& answer) {
+    return ask(prompt, answer, &input::read_real);
+}
 
 }  // namespace console

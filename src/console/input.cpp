@@ -16,10 +16,16 @@ namespace {
 
 constexpr std::size_t buffer_size = 64 * 1024;
 
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_space(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
 
-void flush_output() { out().flush(); }
+void flush_output() {
+    out().flush();
+}
 
 ssize_t read_some(int fd, char* buf, std::size_t n) {
     return process::retry_on_eintr([&] { return ::read(fd, buf, n); });
@@ -116,7 +122,8 @@ read_result input::read_number(std::int32_t& out) {
     if (magnitude > (negative ? limit : limit - 1)) {
         return drop_line() ? read_result::not_a_number : read_result::ended;
     }
-    long long value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    long long value =
+        negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
     out = static_cast<std::int32_t>(value);
     return read_result::ok;
 }
@@ -176,7 +183,9 @@ read_result input::read_line(std::span<char> buf, std::size_t& length) {
     return read_result::ok;
 }
 
-void input::wipe_consumed() { explicit_bzero(buf_.get(), begin_); }
+void input::wipe_consumed() {
+    explicit_bzero(buf_.get(), begin_);
+}
 
 void input::take_in_ready() {
     if (begin_ == end_) begin_ = end_ = 0;

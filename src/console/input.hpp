@@ -19,7 +19,7 @@ enum class read_result {
 };
 
 class input {
-public:
+  public:
     // before_answer runs before each answer is taken and before each read
     // that may block, so that every text written so far (prompts, and the
     // confirmation of the last change) is out first, also when the answer
@@ -55,7 +55,7 @@ public:
     // on the descriptor, so that a key press read elsewhere is a new key.
     void take_in_ready();
 
-private:
+  private:
     void before_answer() const;
     int peek();
     int peek_at(std::size_t ahead);

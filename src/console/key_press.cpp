@@ -5,7 +5,9 @@ namespace {
 
 constexpr unsigned char escape = 0x1b;
 
-bool is_continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xbf; }
+bool is_continuation(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0xbf;
+}
 
 // The length of the UTF-8 sequence that lead starts; 1 for any other byte.
 std::size_t utf8_length(unsigned char lead) {

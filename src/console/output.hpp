@@ -9,14 +9,14 @@
 namespace console {
 
 class output {
-public:
+  public:
     explicit output(int fd) : fd_(fd) {}
 
     void write(std::string_view text);
     [[gnu::format(printf, 2, 3)]] void print(const char* format, ...);
     void flush();
 
-private:
+  private:
     int fd_;
     bool broken_ = false;  // the reader has gone; later texts are dropped
     std::size_t used_ = 0;

@@ -21,7 +21,8 @@ bool input_is_controlling_terminal() {
 
 bool byte_ready(int fd) {
     struct pollfd p = {fd, POLLIN, 0};
-    return process::retry_on_eintr([&] { return ::poll(&p, 1, 0); }) == 1 && (p.revents & POLLIN) != 0;
+    return process::retry_on_eintr([&] { return ::poll(&p, 1, 0); }) == 1 &&
+           (p.revents & POLLIN) != 0;
 }
 
 bool read_byte(int fd, char& byte) {
@@ -41,7 +42,7 @@ void read_one_key(int tty) {
 }
 
 class descriptor {
-public:
+  public:
     explicit descriptor(int fd) : fd_(fd) {}
     ~descriptor() {
         if (fd_ >= 0) ::close(fd_);
@@ -50,7 +51,7 @@ public:
     descriptor& operator=(const descriptor&) = delete;
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 

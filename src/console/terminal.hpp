@@ -18,12 +18,12 @@ void wait_for_key(input& in);
 
 // Turns off echo on standard input while it lives, if that is a terminal.
 class echo_off {
-public:
+  public:
     echo_off();
     echo_off(const echo_off&) = delete;
     echo_off& operator=(const echo_off&) = delete;
 
-private:
+  private:
     terminal_state state_;
 };
 

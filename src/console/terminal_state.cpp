@@ -20,7 +20,7 @@ constexpr std::size_t held_count = std::size(process::held_signals);
 // and cleared first, so a handler sees either nothing or a whole state.
 struct changed_terminal {
     volatile sig_atomic_t fd = -1;
-    struct termios own_mode {};      // the terminal's mode before the change
+    struct termios own_mode {};  // the terminal's mode before the change
     struct termios changed_mode {};
     struct sigaction before[held_count] = {};
     bool caught[held_count] = {};
@@ -144,7 +144,7 @@ void catch_signals() {
 
 // Holds back every signal with a handler here, while the state changes.
 class handlers_held {
-public:
+  public:
     handlers_held() {
         sigset_t held = handled_signals();
         (void)::sigprocmask(SIG_BLOCK, &held, &before_);
@@ -153,13 +153,14 @@ public:
     handlers_held(const handlers_held&) = delete;
     handlers_held& operator=(const handlers_held&) = delete;
 
-private:
+  private:
     sigset_t before_{};
 };
 
 void release_signals() {
     for (std::size_t i = 0; i < held_count; ++i) {
-        if (current.caught[i]) (void)::sigaction(process::held_signals[i], &current.before[i], nullptr);
+        if (current.caught[i])
+            (void)::sigaction(process::held_signals[i], &current.before[i], nullptr);
         current.caught[i] = false;
     }
     (void)::sigaction(SIGCONT, &current.continue_before, nullptr);
@@ -185,7 +186,9 @@ terminal_state::terminal_state(int fd, terminal_mode mode) {
     release_signals();
 }
 
-terminal_state::~terminal_state() { (void)restore(); }
+terminal_state::~terminal_state() {
+    (void)restore();
+}
 
 bool terminal_state::restore() {
     if (!active_) return true;

@@ -15,7 +15,7 @@ enum class terminal_mode {
 };
 
 class terminal_state {
-public:
+  public:
     // Sets mode on the terminal fd. Nothing changes when fd is no terminal,
     // when the mode cannot be set, or while another state lives.
     terminal_state(int fd, terminal_mode mode);
@@ -30,7 +30,7 @@ public:
     // calls, and the destructor, do nothing more.
     bool restore();
 
-private:
+  private:
     bool active_ = false;
 };
 

@@ -16,9 +16,9 @@ struct method_length {
 };
 
 constexpr method_length method_lengths[] = {
-    {"$y$", "yescrypt", 43},      {"$gy$", "gost-yescrypt", 43}, {"$7$", "scrypt", 43},
-    {"$5$", "sha256crypt", 43},   {"$6$", "sha512crypt", 86},    {"$2b$", "bcrypt", 53},
-    {"$2a$", "bcrypt", 53},       {"$2y$", "bcrypt", 53},
+    {"$y$", "yescrypt", 43},    {"$gy$", "gost-yescrypt", 43}, {"$7$", "scrypt", 43},
+    {"$5$", "sha256crypt", 43}, {"$6$", "sha512crypt", 86},    {"$2b$", "bcrypt", 53},
+    {"$2a$", "bcrypt", 53},     {"$2y$", "bcrypt", 53},
 };
 
 const method_length* method_of(std::string_view hash) {
@@ -32,15 +32,16 @@ const method_length* method_of(std::string_view hash) {
 
 std::string hash_fault(const std::string& hash) {
     if (!hash_method_acceptable(hash)) {
-        return "password_hash is not a crypt hash of a current method (such as yescrypt, sha512crypt or bcrypt)";
+        return "password_hash is not a crypt hash of a current method (such as yescrypt, "
+               "sha512crypt or bcrypt)";
     }
     const method_length* method = method_of(hash);
     if (method == nullptr) return {};
     std::size_t tail = hash.size() - hash.rfind('$') - 1;
     if (tail == method->tail) return {};
-    return std::string("password_hash is ") + (tail < method->tail ? "cut short" : "too long") + ": a " +
-           method->name + " hash has " + std::to_string(method->tail) + " characters after its last \"$\", this one " +
-           std::to_string(tail);
+    return std::string("password_hash is ") + (tail < method->tail ? "cut short" : "too long") +
+           ": a " + method->name + " hash has " + std::to_string(method->tail) +
+           " characters after its last \"$\", this one " + std::to_string(tail);
 }
 
 }  // namespace login

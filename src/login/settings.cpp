@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::size_t max_settings_bytes = 64 * 1024;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -47,13 +49,14 @@ using settings_or_refusal = storage::result<settings, refusal>;
 
 settings_or_refusal failure(const std::string& path, const std::string& problem, bool on_a_line) {
     return {{"\n Tessarin cannot start: " + path + (on_a_line ? ", " : ": ") + problem + "." +
-             (on_a_line ? "\n Mend that line, or make a new file with:  tessarin-passwd -o " + path +
-                              " USER\n"
+             (on_a_line ? "\n Mend that line, or make a new file with:  tessarin-passwd -o " +
+                              path + " USER\n"
                         : how_to_make(path))}};
 }
 
 settings_or_refusal distrusted(const std::string& path, const distrust& why) {
-    return {{"\n Tessarin cannot start: " + path + ": " + why.problem + ".\n Mend it with:  " + why.mend + "\n"}};
+    return {{"\n Tessarin cannot start: " + path + ": " + why.problem +
+             ".\n Mend it with:  " + why.mend + "\n"}};
 }
 
 settings_or_refusal line_failure(const std::string& path, int line, const std::string& problem) {
@@ -95,18 +98,21 @@ settings_or_refusal parse_settings(const std::string& path, std::string_view tex
         std::string_view val = trim(line.substr(eq + 1));
         int* seen = key == "user" ? &user_line : key == "password_hash" ? &hash_line : nullptr;
         if (seen == nullptr) {
-            return line_failure(path, number, "unknown key " + quoted(key) +
-                                                  " (the keys are user and password_hash)");
+            return line_failure(
+                path, number,
+                "unknown key " + quoted(key) + " (the keys are user and password_hash)");
         }
         if (*seen != 0) {
-            return line_failure(path, number, std::string(key) + " is set again (first on line " +
-                                                  std::to_string(*seen) + ")");
+            return line_failure(
+                path, number,
+                std::string(key) + " is set again (first on line " + std::to_string(*seen) + ")");
         }
         *seen = number;
         if (seen == &user_line) {
             if (!valid_login_word(val)) {
-                return line_failure(path, number,
-                                    "the user must be one word of 1 to 19 characters, without blanks");
+                return line_failure(
+                    path, number,
+                    "the user must be one word of 1 to 19 characters, without blanks");
             }
             value.user = val;
         } else {
@@ -124,9 +130,11 @@ settings_or_refusal parse_settings(const std::string& path, std::string_view tex
 settings_or_refusal load_settings(const std::string& path) {
     // A link is followed: its target is what is judged. Nothing at the name
     // may make the open wait (a FIFO) or take a terminal.
-    storage::result<storage::file> f = storage::file::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+    storage::result<storage::file> f =
+        storage::file::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
     if (!f.ok() && f.error.err == ENXIO) {
-        return distrusted(path, {"the login settings file is not a plain file", "tessarin-passwd -o " + path + " USER"});
+        return distrusted(path, {"the login settings file is not a plain file",
+                                 "tessarin-passwd -o " + path + " USER"});
     }
     if (!f.ok()) {
         if (f.error.err == ENOENT) {
@@ -134,20 +142,27 @@ settings_or_refusal load_settings(const std::string& path) {
             r.error.text += " Or set TESSARIN_CONFIG to the settings file to use.\n";
             return r;
         }
-        return failure(path, std::string("the login settings file cannot be opened (") +
-                                 std::strerror(f.error.err) + ")", false);
+        return failure(path,
+                       std::string("the login settings file cannot be opened (") +
+                           std::strerror(f.error.err) + ")",
+                       false);
     }
     struct stat st {};
     if (storage::sys().fstat(f.value.fd(), &st) < 0) {
-        return failure(path, std::string("the login settings file cannot be examined (") + std::strerror(errno) + ")",
+        return failure(path,
+                       std::string("the login settings file cannot be examined (") +
+                           std::strerror(errno) + ")",
                        false);
     }
-    if (std::optional<distrust> why = distrust_of(st, ::geteuid(), path)) return distrusted(path, *why);
+    if (std::optional<distrust> why = distrust_of(st, ::geteuid(), path))
+        return distrusted(path, *why);
     std::string text(max_settings_bytes + 1, '\0');
     storage::result<std::size_t> got = f.value.read_full(text.data(), text.size());
     if (!got.ok()) {
-        return failure(path, std::string("the login settings file cannot be read (") +
-                                 std::strerror(got.error.err) + ")", false);
+        return failure(path,
+                       std::string("the login settings file cannot be read (") +
+                           std::strerror(got.error.err) + ")",
+                       false);
     }
     if (got.value > max_settings_bytes) {
         return failure(path, "the file is larger than 64 KiB, too large for login settings", false);

@@ -15,7 +15,7 @@
 #include "storage/status.hpp"
 
 class locked_change {
-public:
+  public:
     locked_change() = default;
     locked_change(const locked_change&) = delete;
     locked_change& operator=(const locked_change&) = delete;
@@ -29,7 +29,7 @@ public:
     // Lets the lock go, writes out the text so far, then the signals.
     void end();
 
-private:
+  private:
     storage::folder_lock lock_;
     std::optional<process::signal_guard> held_;
 };

@@ -6,4 +6,3 @@
 
 // Writes "\n Error! <not_done> (<cause>)."
 void report_not_done(const char* not_done, const storage::status& cause);
-

@@ -11,6 +11,8 @@ signal_guard::signal_guard() {
     sigprocmask(SIG_BLOCK, &held, &old_);
 }
 
-signal_guard::~signal_guard() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+signal_guard::~signal_guard() {
+    sigprocmask(SIG_SETMASK, &old_, nullptr);
+}
 
 }  // namespace process

@@ -7,13 +7,13 @@
 namespace process {
 
 class signal_guard {
-public:
+  public:
     signal_guard();
     ~signal_guard();
     signal_guard(const signal_guard&) = delete;
     signal_guard& operator=(const signal_guard&) = delete;
 
-private:
+  private:
     sigset_t old_{};
 };
 

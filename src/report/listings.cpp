@@ -24,11 +24,14 @@ constexpr std::array<column, 6> bill_columns = {{
     {"total", 14, align::right},
 }};
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // A snapshot file as a record source: read up to the size it had when the
 // folder was locked (an open that is missing reads as empty).
-storage::status reader_for(snapshot_file& source, std::size_t record_size, storage::record_reader& reader) {
+storage::status reader_for(snapshot_file& source, std::size_t record_size,
+                           storage::record_reader& reader) {
     if (!source.problem.ok()) return source.problem;
     return reader.open(std::move(source.file), record_size, source.size);
 }
@@ -65,7 +68,8 @@ bool name_contains(std::string_view name, std::string_view part) {
 storage::status list_customers(snapshot_file& customers, const customer_filter& filter, format f,
                                output_stream& out) {
     storage::record_reader reader;
-    if (storage::status s = reader_for(customers, storage::customer_layout::size, reader); !s.ok()) return s;
+    if (storage::status s = reader_for(customers, storage::customer_layout::size, reader); !s.ok())
+        return s;
     table_writer table(f, customer_columns, out);
     table.begin();
     storage::status s = storage::scan_records(reader, [&](const unsigned char* image) {
@@ -80,13 +84,16 @@ storage::status list_customers(snapshot_file& customers, const customer_filter& 
     return s;
 }
 
-storage::status list_bills(snapshot_file& bills, const bill_filter& filter, format f, output_stream& out) {
+storage::status list_bills(snapshot_file& bills, const bill_filter& filter, format f,
+                           output_stream& out) {
     storage::record_reader reader;
-    if (storage::status s = reader_for(bills, storage::bill_layout::size, reader); !s.ok()) return s;
+    if (storage::status s = reader_for(bills, storage::bill_layout::size, reader); !s.ok())
+        return s;
     table_writer table(f, bill_columns, out);
     table.begin();
     auto put_if_wanted = [&](const unsigned char* image) {
-        if (filter.customer_number && storage::bill_customer_number_of(image) != *filter.customer_number) {
+        if (filter.customer_number &&
+            storage::bill_customer_number_of(image) != *filter.customer_number) {
             return false;
         }
         put_bill(table, image);
@@ -96,10 +103,11 @@ storage::status list_bills(snapshot_file& bills, const bill_filter& filter, form
     // Where a number is given, the search tests that one field first, as
     // the menu's searches do.
     if (filter.bill_number) {
-        s = storage::scan_records_where(reader, storage::bill_layout::number, *filter.bill_number, put_if_wanted);
-    } else if (filter.customer_number) {
-        s = storage::scan_records_where(reader, storage::bill_layout::customer_number, *filter.customer_number,
+        s = storage::scan_records_where(reader, storage::bill_layout::number, *filter.bill_number,
                                         put_if_wanted);
+    } else if (filter.customer_number) {
+        s = storage::scan_records_where(reader, storage::bill_layout::customer_number,
+                                        *filter.customer_number, put_if_wanted);
     } else {
         s = storage::scan_records(reader, put_if_wanted);
     }

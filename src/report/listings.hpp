@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "report/formats/table.hpp"
 #include "report/register_snapshot.hpp"
-#include "report/table.hpp"
 #include "storage/status.hpp"
 
 namespace report {
@@ -22,8 +22,9 @@ struct bill_filter {
     std::optional<std::int32_t> bill_number;
 };
 
-[[nodiscard]] storage::status list_customers(snapshot_file& customers, const customer_filter& filter,
-                                             format f, output_stream& out);
+[[nodiscard]] storage::status list_customers(snapshot_file& customers,
+                                             const customer_filter& filter, format f,
+                                             output_stream& out);
 [[nodiscard]] storage::status list_bills(snapshot_file& bills, const bill_filter& filter, format f,
                                          output_stream& out);
 

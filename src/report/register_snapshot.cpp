@@ -43,7 +43,9 @@ void open_more(std::size_t count, snapshot_file& out) {
         storage::result<storage::file> again = storage::open_plain_file(out.path, O_RDONLY, 0);
         struct stat st {};
         if (!again.ok()) return;
-        if (::fstat(again.value.fd(), &st) < 0 || st.st_dev != first.st_dev || st.st_ino != first.st_ino) return;
+        if (::fstat(again.value.fd(), &st) < 0 || st.st_dev != first.st_dev ||
+            st.st_ino != first.st_ino)
+            return;
         out.more.push_back(std::move(again.value));
     }
 }
@@ -81,15 +83,18 @@ register_paths::register_paths(const std::string& dir)
       bill_counter_new(in_folder(dir, "bi.txt.new")),
       folder_(dir.empty() ? "." : dir) {}
 
-storage::status take_snapshot(const register_paths& paths, files_wanted wanted, register_snapshot& out,
-                              const std::function<std::size_t(std::uint64_t, std::size_t)>& opens_for) {
+storage::status take_snapshot(
+    const register_paths& paths, files_wanted wanted, register_snapshot& out,
+    const std::function<std::size_t(std::uint64_t, std::size_t)>& opens_for) {
     storage::folder_lock lock;
-    if (storage::status s = lock.acquire(paths.folder(), storage::folder_lock::kind::shared); !s.ok()) {
+    if (storage::status s = lock.acquire(paths.folder(), storage::folder_lock::kind::shared);
+        !s.ok()) {
         return s;
     }
     const bool everything = wanted == files_wanted::everything;
     if (everything || wanted == files_wanted::customers) {
-        open_record_file(paths.customers.c_str(), storage::customer_layout::size, opens_for, out.customers);
+        open_record_file(paths.customers.c_str(), storage::customer_layout::size, opens_for,
+                         out.customers);
     }
     if (everything || wanted == files_wanted::bills) {
         open_record_file(paths.bills.c_str(), storage::bill_layout::size, opens_for, out.bills);

@@ -21,7 +21,7 @@ namespace report {
 // messages: "cust.txt" in the current folder, "DIR/cust.txt" under -C DIR.
 // Made once and never moved: open files keep pointers to these paths.
 class register_paths {
-public:
+  public:
     explicit register_paths(const std::string& dir);
     register_paths(const register_paths&) = delete;
     register_paths& operator=(const register_paths&) = delete;
@@ -30,7 +30,7 @@ public:
     const std::string customers, bills, customer_counter, bill_counter;
     const std::string bill_rewrite, customer_counter_new, bill_counter_new;
 
-private:
+  private:
     std::string folder_;
 };
 

@@ -17,7 +17,7 @@ namespace storage {
 mode_t default_file_mode();
 
 class atomic_replacement {
-public:
+  public:
     atomic_replacement() = default;
     atomic_replacement(const atomic_replacement&) = delete;
     atomic_replacement& operator=(const atomic_replacement&) = delete;
@@ -39,7 +39,7 @@ public:
     [[nodiscard]] status commit(const std::optional<file_identity>& replaced);
     bool renamed() const { return renamed_; }
 
-private:
+  private:
     file out_;
     const char* target_ = nullptr;
     const char* temp_ = nullptr;

@@ -74,7 +74,8 @@ name_field make_name(std::string_view text) {
 
 std::string_view name_text(const name_field& name) {
     const char* end = static_cast<const char*>(std::memchr(name.data(), '\0', name.size()));
-    return {name.data(), end != nullptr ? static_cast<std::size_t>(end - name.data()) : name.size()};
+    return {name.data(),
+            end != nullptr ? static_cast<std::size_t>(end - name.data()) : name.size()};
 }
 
 }  // namespace storage

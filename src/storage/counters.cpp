@@ -146,7 +146,11 @@ std::optional<std::int32_t> parse_counter(std::string_view text) {
     return value;
 }
 
-result<std::int32_t> issue_customer_number() { return issue_next(customers); }
-result<std::int32_t> issue_bill_number() { return issue_next(bills); }
+result<std::int32_t> issue_customer_number() {
+    return issue_next(customers);
+}
+result<std::int32_t> issue_bill_number() {
+    return issue_next(bills);
+}
 
 }  // namespace storage

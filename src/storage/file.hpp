@@ -26,11 +26,10 @@ struct file_identity {
 };
 
 class file {
-public:
+  public:
     file() = default;
     file(int fd, const char* path) : fd_(fd), path_(path) {}
-    file(file&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1)), path_(other.path_) {}
+    file(file&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(other.path_) {}
     file& operator=(file&& other) noexcept;
     file(const file&) = delete;
     file& operator=(const file&) = delete;
@@ -64,7 +63,7 @@ public:
     // gone after the first call whatever it returned.
     [[nodiscard]] status close();
 
-private:
+  private:
     int fd_ = -1;
     const char* path_ = nullptr;
 };

@@ -10,7 +10,7 @@
 namespace storage {
 
 class folder_lock {
-public:
+  public:
     enum class kind { shared, exclusive };
 
     folder_lock() = default;
@@ -27,7 +27,7 @@ public:
     // Lets the lock go; closing the folder would too, but this says when.
     void release();
 
-private:
+  private:
     file folder_;
     bool held_ = false;
 };

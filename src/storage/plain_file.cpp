@@ -15,7 +15,9 @@ constexpr const char* not_plain = "is not a plain file";
 // How open() says that the name is not a regular file: ELOOP for a link
 // (O_NOFOLLOW), EISDIR for a directory opened to write, ENXIO for a FIFO
 // without a reader or a socket (O_NONBLOCK).
-bool names_something_else(int err) { return err == ELOOP || err == EISDIR || err == ENXIO; }
+bool names_something_else(int err) {
+    return err == ELOOP || err == EISDIR || err == ENXIO;
+}
 
 }  // namespace
 
@@ -31,6 +33,8 @@ result<file> open_plain_file(const char* path, int flags, mode_t mode) {
     return opened;
 }
 
-bool is_not_plain_file(const status& s) { return !s.ok() && s.op == not_plain; }
+bool is_not_plain_file(const status& s) {
+    return !s.ok() && s.op == not_plain;
+}
 
 }  // namespace storage

@@ -16,7 +16,7 @@ namespace storage {
 [[nodiscard]] status check_appendable(const char* path);
 
 class record_appender {
-public:
+  public:
     // Opens path for appending, creating it if missing; anything but a
     // plain file is refused.
     [[nodiscard]] status open(const char* path, std::size_t record_size);
@@ -27,7 +27,7 @@ public:
     // record boundary. On failure the file is cut back to its old length.
     [[nodiscard]] status append(const unsigned char* image);
 
-private:
+  private:
     file f_;
     std::size_t record_size_ = 0;
 };

@@ -30,7 +30,9 @@ status record_reader::open(file f, std::size_t record_size, std::uint64_t limit)
     // when source and destination sit at nearby offsets within their pages.
     // Measured: the customer search went from 0.59 to 0.74 times a plain read(2).
     // A reader opened again keeps its buffer.
-    if (!buf_) buf_.reset(static_cast<unsigned char*>(std::aligned_alloc(carry_space, carry_space + block_bytes)));
+    if (!buf_)
+        buf_.reset(static_cast<unsigned char*>(
+            std::aligned_alloc(carry_space, carry_space + block_bytes)));
     if (!buf_) return status::failure("allocate a buffer for", path, ENOMEM);
     return status::success();
 }

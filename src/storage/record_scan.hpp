@@ -26,7 +26,7 @@ struct record_block {
 };
 
 class record_reader {
-public:
+  public:
     // A whole number of pages, and small enough to stay in a core's cache
     // while its records are looked at.
     static constexpr std::size_t block_bytes = 256 * 1024;
@@ -45,7 +45,7 @@ public:
     // bytes stay valid, and are the caller's to change, until the next call.
     result<record_block> next_block();
 
-private:
+  private:
     struct free_deleter {
         void operator()(unsigned char* p) const { std::free(p); }
     };
@@ -81,7 +81,8 @@ template <class VisitBlock>
 }
 
 template <class VisitBlock>
-[[nodiscard]] status scan_blocks(const char* path, std::size_t record_size, VisitBlock&& visit_block) {
+[[nodiscard]] status scan_blocks(const char* path, std::size_t record_size,
+                                 VisitBlock&& visit_block) {
     record_reader reader;
     if (status s = reader.open(path, record_size); !s.ok()) return s;
     return scan_blocks(reader, visit_block);
@@ -118,7 +119,8 @@ inline std::size_t find_field(const unsigned char* records, std::size_t count, s
     std::size_t i = 0;
     for (; i + group <= count; i += group) {
         bool any = false;
-        for (std::size_t k = 0; k < group; ++k) any |= decode_fixed32(field + (i + k) * size) == wanted;
+        for (std::size_t k = 0; k < group; ++k)
+            any |= decode_fixed32(field + (i + k) * size) == wanted;
         if (any) break;
     }
     for (; i < count; ++i) {
@@ -130,8 +132,8 @@ inline std::size_t find_field(const unsigned char* records, std::size_t count, s
 // Like scan_records, but visits only the records whose 32-bit field at
 // offset holds value.
 template <class Visit>
-[[nodiscard]] status scan_records_where(record_reader& reader, std::size_t offset, std::int32_t value,
-                                        Visit&& visit) {
+[[nodiscard]] status scan_records_where(record_reader& reader, std::size_t offset,
+                                        std::int32_t value, Visit&& visit) {
     const std::size_t record_size = reader.record_size();
     return scan_blocks(reader, [&](const unsigned char* records, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -143,8 +145,8 @@ template <class Visit>
 }
 
 template <class Visit>
-[[nodiscard]] status scan_records_where(const char* path, std::size_t record_size, std::size_t offset,
-                                        std::int32_t value, Visit&& visit) {
+[[nodiscard]] status scan_records_where(const char* path, std::size_t record_size,
+                                        std::size_t offset, std::int32_t value, Visit&& visit) {
     record_reader reader;
     if (status s = reader.open(path, record_size); !s.ok()) return s;
     return scan_records_where(reader, offset, value, visit);

@@ -9,10 +9,14 @@
 namespace storage {
 namespace {
 
-int real_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int real_open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
 
 // fsync, not fdatasync: a grown file needs its new length on disk too.
-int real_fsync(int fd) { return ::fsync(fd); }
+int real_fsync(int fd) {
+    return ::fsync(fd);
+}
 
 constexpr sys_table real_table = {
     real_open, ::read,   ::pread,  ::write,  real_fsync, ::ftruncate, ::fstat,
@@ -24,7 +28,11 @@ constinit sys_table current_table = real_table;
 
 }  // namespace
 
-sys_table& sys() { return current_table; }
-const sys_table& real_sys() { return real_table; }
+sys_table& sys() {
+    return current_table;
+}
+const sys_table& real_sys() {
+    return real_table;
+}
 
 }  // namespace storage

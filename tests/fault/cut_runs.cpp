@@ -27,7 +27,8 @@ support::run_result cut_runs::run(const char* program, const std::string& keys,
     return support::run(options, login().keys() + keys);
 }
 
-support::run_result cut_runs::run_faulty(const std::string& keys, long at, const std::string& kind) {
+support::run_result cut_runs::run_faulty(const std::string& keys, long at,
+                                         const std::string& kind) {
     return run(TESSARIN_FAULTY, keys, at == 0 ? "" : std::to_string(at), kind);
 }
 
@@ -41,11 +42,14 @@ std::vector<seam_call> cut_runs::plain_calls(const scenario& sc) {
     return read_seam_log(logs_.file("calls.log"));
 }
 
-std::string cut_runs::calls_made() const { return logs_.read("calls.log").value_or("(none)"); }
+std::string cut_runs::calls_made() const {
+    return logs_.read("calls.log").value_or("(none)");
+}
 
 const scenario& scenario_named(const std::string& name) {
     const std::vector<scenario>& all = all_scenarios();
-    auto it = std::find_if(all.begin(), all.end(), [&](const scenario& s) { return s.name == name; });
+    auto it =
+        std::find_if(all.begin(), all.end(), [&](const scenario& s) { return s.name == name; });
     if (it == all.end()) throw std::invalid_argument("no scenario " + name);
     return *it;
 }

@@ -13,10 +13,11 @@
 namespace fault {
 
 class cut_runs {
-protected:
+  protected:
     // Logs in and types keys into the program with the seam; with a power-cut
     // kind the power goes before call `at` (past the last: as it ends).
-    support::run_result run_faulty(const std::string& keys, long at = 0, const std::string& kind = "");
+    support::run_result run_faulty(const std::string& keys, long at = 0,
+                                   const std::string& kind = "");
     // The real program, as an operator would start it after the cut.
     support::run_result run_real(const std::string& keys);
     // The calls of a plain run from sc.before.
@@ -27,7 +28,7 @@ protected:
     support::scratch_folder data_{"power-cut"};
     support::scratch_folder logs_{"power-cut-log"};
 
-private:
+  private:
     support::run_result run(const char* program, const std::string& keys, const std::string& at,
                             const std::string& kind);
 };

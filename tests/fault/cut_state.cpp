@@ -12,10 +12,10 @@
 namespace fault {
 namespace {
 
+using support::file_entry;
 using ::testing::AssertionFailure;
 using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
-using support::file_entry;
 
 std::optional<file_entry> find(const file_map& files, const std::string& name) {
     auto it = files.find(name);
@@ -109,7 +109,8 @@ AssertionResult check_after_cut(const scenario& sc, const support::run_result& c
                                 const file_map& files) {
     if (!cut.status.ended_by(SIGKILL) || !cut.errors.empty()) {
         return AssertionFailure() << "the cut should end the program with SIGKILL; it "
-                                  << cut.describe_end() << "; standard error:\n" << cut.errors;
+                                  << cut.describe_end() << "; standard error:\n"
+                                  << cut.errors;
     }
     if (sc.before.count("bill1.txt") != 0 && files.count("bill1.txt") == 0) {
         return AssertionFailure() << "bill1.txt is gone";

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/child_process.hpp"
 #include "scenarios.hpp"
+#include "support/child_process.hpp"
 
 namespace fault {
 

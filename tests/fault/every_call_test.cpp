@@ -24,7 +24,7 @@ const support::login_settings_file& login() {
 }
 
 class EveryCall : public ::testing::TestWithParam<scenario> {
-protected:
+  protected:
     support::run_result run(const std::string& keys, const std::string& log,
                             const std::string& at = "", const std::string& kind = "") {
         support::launch_options options{.argv = {TESSARIN_FAULTY},
@@ -49,7 +49,8 @@ TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
     support::run_result plain = run(sc.keys, log);
     std::vector<seam_call> calls = read_seam_log(log);
     ASSERT_TRUE(check_outcome(expect::done, sc, plain, data_.snapshot()))
-        << "in the plain run; it said:\n" << plain.output;
+        << "in the plain run; it said:\n"
+        << plain.output;
     ASSERT_FALSE(calls.empty()) << "no file system call went through the seam";
 
     std::ostringstream points;
@@ -63,13 +64,15 @@ TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
             data_.restore(sc.before);
             support::run_result broken = run(sc.keys, log, std::to_string(call.index), kind);
             const file_map left = data_.snapshot();
-            EXPECT_TRUE(check_outcome(e, sc, broken, left))
-                << "\nit said:\n" << broken.output << "\ncalls made:\n" << logs_.read("calls.log").value_or("");
+            EXPECT_TRUE(check_outcome(e, sc, broken, left)) << "\nit said:\n"
+                                                            << broken.output << "\ncalls made:\n"
+                                                            << logs_.read("calls.log").value_or("");
             if (e == expect::done) continue;  // the same state as the plain run
 
             support::run_result next = run(follow_up_keys(sc, left), log);
             EXPECT_TRUE(check_follow_up(sc, sc.before, broken.output, left, next, data_.snapshot()))
-                << "\nthe broken run said:\n" << broken.output;
+                << "\nthe broken run said:\n"
+                << broken.output;
         }
         points << "\n";
     }
@@ -77,7 +80,9 @@ TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, EveryCall, ::testing::ValuesIn(all_scenarios()),
-                         [](const ::testing::TestParamInfo<scenario>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<scenario>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace fault

@@ -226,10 +226,14 @@ int wrapped_close(int fd) {
 
 kind parse_kind(const char* text) {
     static const std::map<std::string, kind> names = {
-        {"fail", kind::fail},   {"zero", kind::zero},
-        {"short", kind::short_io}, {"torn", kind::torn},
-        {"eintr", kind::eintr}, {"kill-before", kind::kill_before},
-        {"kill-after", kind::kill_after}, {"sigint", kind::sigint},
+        {"fail", kind::fail},
+        {"zero", kind::zero},
+        {"short", kind::short_io},
+        {"torn", kind::torn},
+        {"eintr", kind::eintr},
+        {"kill-before", kind::kill_before},
+        {"kill-after", kind::kill_after},
+        {"sigint", kind::sigint},
         {"sigterm", kind::sigterm},
     };
     auto it = names.find(text);
@@ -250,8 +254,10 @@ struct install {
         cfg.settings_path = settings != nullptr && settings[0] != '\0' ? settings : "tessarin.conf";
         if (const char* what = std::getenv("TESSARIN_FAULT_KIND"); what && *what) {
             // The model makes the cut itself; no call misbehaves.
-            if (power_cut::take(what, cfg.at, cfg.settings_path)) cfg.at = 0;
-            else cfg.what = parse_kind(what);
+            if (power_cut::take(what, cfg.at, cfg.settings_path))
+                cfg.at = 0;
+            else
+                cfg.what = parse_kind(what);
         }
 
         real = storage::real_sys();

@@ -21,9 +21,8 @@
 //
 // A longer run, after make test has built the tests:
 //   TESSARIN_KILL_TRIALS=2000 TESSARIN_KILL_SEED=7 ctest --preset asan -R KillTest
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -50,10 +49,10 @@ long setting(const char* name, long fallback) {
 }
 
 struct kill_plan {
-    bool self = false;           // tessarin_faulty kills itself at a seam call
-    long at_call = 0;            // self: the call
+    bool self = false;  // tessarin_faulty kills itself at a seam call
+    long at_call = 0;   // self: the call
     const char* when = "kill-after";
-    int after_answer = 0;        // from outside: after this many answers...
+    int after_answer = 0;                // from outside: after this many answers...
     std::chrono::microseconds delay{0};  // ...and this much later
 };
 
@@ -64,7 +63,8 @@ kill_plan make_plan(std::mt19937& rng, std::size_t batch_size) {
     plan.at_call = std::uniform_int_distribution<long>(1, 24 * static_cast<long>(batch_size))(rng);
     plan.when = std::uniform_int_distribution<int>(0, 1)(rng) == 1 ? "kill-after" : "kill-before";
     // Login answers, then up to four answers an action.
-    plan.after_answer = std::uniform_int_distribution<int>(2, 2 + 4 * static_cast<int>(batch_size))(rng);
+    plan.after_answer =
+        std::uniform_int_distribution<int>(2, 2 + 4 * static_cast<int>(batch_size))(rng);
     plan.delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng));
     return plan;
 }
@@ -79,7 +79,7 @@ struct run_outcome {
 // One program answering its batch prompt by prompt, killed as planned. It
 // moves on in slices, so that two of them can run side by side.
 class dialogue {
-public:
+  public:
     dialogue(const support::login_settings_file& login, const std::string& folder,
              const std::vector<action>& batch, const kill_plan& plan)
         : batch_(batch),
@@ -99,7 +99,7 @@ public:
     bool advance(support::clock::time_point slice_end);
     run_outcome finish();
 
-private:
+  private:
     static support::launch_options options(const support::login_settings_file& login,
                                            const std::string& folder, const kill_plan& plan);
     void answer();
@@ -125,7 +125,8 @@ support::launch_options dialogue::options(const support::login_settings_file& lo
     // A kill during the leak check at exit makes that check complain on
     // standard error; leaks are the other tests' business.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    options.env.push_back({"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"});
+    options.env.push_back(
+        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"});
     if (plan.self) {
         options.env.push_back({"TESSARIN_FAULT_AT", std::to_string(plan.at_call)});
         options.env.push_back({"TESSARIN_FAULT_KIND", plan.when});
@@ -227,9 +228,8 @@ std::pair<run_outcome, beside_outcome> drive_beside(const support::login_setting
                                                     const std::vector<action>& other_batch,
                                                     const known_numbers& known) {
     dialogue planned(login, folder, batch, plan);
-    support::child_process other({.argv = {TESSARIN_PROGRAM},
-                                  .folder = folder,
-                                  .env = {{"TESSARIN_CONFIG", login.path()}}});
+    support::child_process other(
+        {.argv = {TESSARIN_PROGRAM}, .folder = folder, .env = {{"TESSARIN_CONFIG", login.path()}}});
     const std::string other_keys = typed_ahead(login.keys(), other_batch, known);
     const auto deadline = support::deadline_after(std::chrono::seconds(60));
     const auto slice = std::chrono::milliseconds(2);
@@ -257,7 +257,8 @@ std::pair<run_outcome, beside_outcome> drive_beside(const support::login_setting
 
 // What a power failure in the middle of an append leaves: part of a record.
 void tear_a_record_file(std::mt19937& rng, const support::scratch_folder& folder) {
-    const char* name = std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? "cust.txt" : "bill1.txt";
+    const char* name =
+        std::uniform_int_distribution<int>(0, 1)(rng) == 0 ? "cust.txt" : "bill1.txt";
     std::size_t size = name[0] == 'c' ? support::customer_size : support::bill_size;
     std::optional<std::string> bytes = folder.read(name);
     if (!bytes || bytes->size() % size != 0) return;
@@ -317,7 +318,8 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
                 << said_all;
             // An action that ended early sends the answers after it astray.
             EXPECT_TRUE(other.went_as_typed)
-                << name << ": the second session went otherwise than typed:\n" << said_all;
+                << name << ": the second session went otherwise than typed:\n"
+                << said_all;
             round = {{outcome.texts, outcome.clean_end}, {other.seen.sayings(), true}};
             kills += outcome.clean_end ? 0 : 1;
             ++besides;
@@ -365,10 +367,9 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     }
 
     std::cout << made << " runs (" << kills << " killed, " << besides << " with a second session, "
-              << overlapped << " of them killed while it worked, "
-              << tears << " torn appends), " << book.confirmed_customers() << " customers, "
-              << book.confirmed_bills() << " bills and " << book.confirmed_deletions()
-              << " deletions confirmed\n";
+              << overlapped << " of them killed while it worked, " << tears << " torn appends), "
+              << book.confirmed_customers() << " customers, " << book.confirmed_bills()
+              << " bills and " << book.confirmed_deletions() << " deletions confirmed\n";
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ std::string whole(const std::string& bytes, std::size_t size) {
 }  // namespace
 
 bool says_done(const std::string& output) {
-    for (std::string_view text : {texts::added_done, texts::customer_number_is, texts::generated_done,
-                                  texts::bill_number_is, texts::deleted_end, texts::no_customer,
-                                  texts::no_such_bill}) {
+    for (std::string_view text :
+         {texts::added_done, texts::customer_number_is, texts::generated_done,
+          texts::bill_number_is, texts::deleted_end, texts::no_customer, texts::no_such_bill}) {
         if (contains(output, text)) return true;
     }
     return false;
@@ -75,20 +75,23 @@ AssertionResult clean_end(const support::run_result& run) {
         return AssertionFailure() << "the program " << run.describe_end() << "; standard error:\n"
                                   << run.errors;
     }
-    if (!run.errors.empty()) return AssertionFailure() << "it wrote to standard error:\n" << run.errors;
+    if (!run.errors.empty())
+        return AssertionFailure() << "it wrote to standard error:\n" << run.errors;
     return AssertionSuccess();
 }
 
 AssertionResult files_equal(const file_map& expected, const file_map& got) {
     if (expected == got) return AssertionSuccess();
     return AssertionFailure() << "the files differ from those of a successful run;\n  expected:"
-                              << support::describe(expected) << "\n  found:" << support::describe(got);
+                              << support::describe(expected)
+                              << "\n  found:" << support::describe(got);
 }
 
 AssertionResult check_done(const scenario& sc, const support::run_result& run,
                            const file_map& files) {
     if (!contains(run.output, sc.confirmation)) {
-        return AssertionFailure() << "the confirmation " << quoted(sc.confirmation) << " is missing";
+        return AssertionFailure() << "the confirmation " << quoted(sc.confirmation)
+                                  << " is missing";
     }
     std::size_t errors = support::count(run.output, texts::error_mark);
     if (errors != support::count(sc.confirmation, texts::error_mark)) {
@@ -154,7 +157,8 @@ AssertionResult check_not_done(const scenario& sc, const support::run_result& ru
 AssertionResult check_crashed(const scenario& sc, const support::run_result& run,
                               const file_map& files) {
     if (!run.status.ended_by(SIGKILL)) {
-        return AssertionFailure() << "expected the kill to end the program; it " << run.describe_end();
+        return AssertionFailure() << "expected the kill to end the program; it "
+                                  << run.describe_end();
     }
     // Whatever it managed to say must be true of the files.
     if (says_done(run.output)) return files_equal(sc.after, files);
@@ -186,13 +190,15 @@ std::int64_t highest_seen(const std::vector<const file_map*>& states, const std:
     std::int64_t top = 0;
     for (const file_map* files : states) {
         if (auto text = find(*files, counter)) {
-            if (auto value = support::counter_in(text->bytes)) top = std::max<std::int64_t>(top, *value);
+            if (auto value = support::counter_in(text->bytes))
+                top = std::max<std::int64_t>(top, *value);
         }
         std::string bytes = bytes_of(*files, records);
-        top = std::max<std::int64_t>(
-            top, customers ? highest_id(support::customers_in(bytes)) : highest_id(support::bills_in(bytes)));
+        top = std::max<std::int64_t>(top, customers ? highest_id(support::customers_in(bytes))
+                                                    : highest_id(support::bills_in(bytes)));
     }
-    for (std::int64_t n : support::numbers_after(said, customers ? texts::customer_number_is : texts::bill_number_is)) {
+    for (std::int64_t n : support::numbers_after(
+             said, customers ? texts::customer_number_is : texts::bill_number_is)) {
         top = std::max(top, n);
     }
     return top;
@@ -211,12 +217,18 @@ bool is_unlock(const std::vector<seam_call>& calls, const seam_call& call) {
 
 const char* name_of(expect e) {
     switch (e) {
-        case expect::done: return "done";
-        case expect::not_done: return "not done";
-        case expect::done_or_not: return "done or not done";
-        case expect::not_durable: return "done, not durable";
-        case expect::not_durable_or_done: return "done, maybe not durable";
-        case expect::crashed: return "killed";
+        case expect::done:
+            return "done";
+        case expect::not_done:
+            return "not done";
+        case expect::done_or_not:
+            return "done or not done";
+        case expect::not_durable:
+            return "done, not durable";
+        case expect::not_durable_or_done:
+            return "done, maybe not durable";
+        case expect::crashed:
+            return "killed";
     }
     return "?";
 }
@@ -254,12 +266,13 @@ AssertionResult check_outcome(expect e, const scenario& sc, const support::run_r
         case expect::not_done:
             return check_not_done(sc, run, files);
         case expect::done_or_not:
-            return says_done(run.output) ? check_done(sc, run, files) : check_not_done(sc, run, files);
+            return says_done(run.output) ? check_done(sc, run, files)
+                                         : check_not_done(sc, run, files);
         case expect::not_durable:
             return check_not_durable(sc, run, files);
         case expect::not_durable_or_done:
             return contains(run.output, not_durable_text) ? check_not_durable(sc, run, files)
-                                                                   : check_done(sc, run, files);
+                                                          : check_done(sc, run, files);
         case expect::crashed:
             return check_crashed(sc, run, files);
     }
@@ -280,7 +293,8 @@ AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault
     if (AssertionResult r = clean_end(run); !r) return r << " (in the good run after the fault)";
     const std::string old_customers = bytes_of(before, "cust.txt");
     const std::string old_bills = bytes_of(before, "bill1.txt");
-    const std::int32_t customer = next_number(before, "cus.txt", support::customers_in(old_customers));
+    const std::int32_t customer =
+        next_number(before, "cus.txt", support::customers_in(old_customers));
     const std::int32_t bill = next_number(before, "bi.txt", support::bills_in(old_bills));
 
     const std::int64_t seen_customer =
@@ -288,15 +302,19 @@ AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault
     const std::int64_t seen_bill =
         highest_seen({&before_fault, &before}, "bi.txt", "bill1.txt", false, fault_output);
     if (customer <= seen_customer || bill <= seen_bill) {
-        return AssertionFailure() << "the next numbers would be customer " << customer << " and bill "
-                                  << bill << ", but customer " << seen_customer << " and bill "
-                                  << seen_bill << " are already out";
+        return AssertionFailure() << "the next numbers would be customer " << customer
+                                  << " and bill " << bill << ", but customer " << seen_customer
+                                  << " and bill " << seen_bill << " are already out";
     }
-    const std::string said_customer = std::string(texts::customer_number_is) + std::to_string(customer);
+    const std::string said_customer =
+        std::string(texts::customer_number_is) + std::to_string(customer);
     const std::string said_bill = std::string(texts::bill_number_is) + std::to_string(bill);
-    if (!support::contains(run.output, said_customer) || !support::contains(run.output, said_bill)) {
-        return AssertionFailure() << "the good run after the fault did not say " << quoted(said_customer)
-                                  << " and " << quoted(said_bill) << "; it said:\n" << run.output;
+    if (!support::contains(run.output, said_customer) ||
+        !support::contains(run.output, said_bill)) {
+        return AssertionFailure() << "the good run after the fault did not say "
+                                  << quoted(said_customer) << " and " << quoted(said_bill)
+                                  << "; it said:\n"
+                                  << run.output;
     }
 
     file_map expected = before;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.hpp"
 #include "scenarios.hpp"
 #include "seam_log.hpp"
+#include "support/child_process.hpp"
 
 namespace fault {
 
@@ -46,8 +46,7 @@ std::string follow_up_keys(const scenario& sc, const file_map& files);
 // That good run issued new numbers, above every number seen before it (in
 // the files or in what the broken run said), and stored whole records.
 ::testing::AssertionResult check_follow_up(const scenario& sc, const file_map& before_fault,
-                                           const std::string& fault_output,
-                                           const file_map& before, const support::run_result& run,
-                                           const file_map& after);
+                                           const std::string& fault_output, const file_map& before,
+                                           const support::run_result& run, const file_map& after);
 
 }  // namespace fault

@@ -218,7 +218,8 @@ struct disk_entry {
         disk.push_back(std::move(entry));
     }
     for (const auto& [name, id] : m.live) {
-        if (::unlink(name.c_str()) < 0) broken("cannot remove " + name + ": " + std::strerror(errno));
+        if (::unlink(name.c_str()) < 0)
+            broken("cannot remove " + name + ": " + std::strerror(errno));
     }
     for (const disk_entry& entry : disk) {
         if (entry.node->is_link) {
@@ -284,7 +285,8 @@ void opened(const char* path, int flags, int fd) {
         id = named->second;
         if (m.inodes[id].is_link) broken(std::string("opened the link ") + path);
     } else {
-        if ((flags & O_CREAT) == 0) broken(std::string("opened ") + path + ", which the model lacks");
+        if ((flags & O_CREAT) == 0)
+            broken(std::string("opened ") + path + ", which the model lacks");
         id = add_file(path);
         m.live[path] = id;
     }

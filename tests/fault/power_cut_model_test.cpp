@@ -1,9 +1,8 @@
 // The power-cut model's own rules, each shown by a cut at the one call
 // where it decides what the disk holds: without these, a model that only
 // killed the program would pass every other power-cut test.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <optional>
@@ -27,7 +26,9 @@ struct model_case {
     file_map (*disk)(const scenario&);  // what the disk holds after the cut
 };
 
-void PrintTo(const model_case& c, std::ostream* os) { *os << c.rule; }
+void PrintTo(const model_case& c, std::ostream* os) {
+    *os << c.rule;
+}
 
 const model_case model_cases[] = {
     {"AnUnflushedAppendIsLost", "RegisterAfterThree", "fsync cust.txt",
@@ -69,7 +70,9 @@ TEST_P(PowerCutModel, KeepsOnlyWhatWasFlushed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, PowerCutModel, ::testing::ValuesIn(model_cases),
-                         [](const ::testing::TestParamInfo<model_case>& info) { return info.param.rule; });
+                         [](const ::testing::TestParamInfo<model_case>& info) {
+                             return info.param.rule;
+                         });
 
 // A torn write-back of an append: the old records, then the start of the
 // new one. Where the write-back stops is drawn per cut, so it may by chance
@@ -78,8 +81,9 @@ class PowerCutTorn : public cut_runs, public ::testing::Test {};
 
 TEST_F(PowerCutTorn, AnUnflushedAppendArrivesInPart) {
     int in_part = 0;
-    for (const char* name : {"RegisterInFreshFolder", "RegisterAfterThree", "RegisterWithCounterAhead",
-                             "FirstBill", "BillAfterThree", "BillAfterDeletedHighest"}) {
+    for (const char* name :
+         {"RegisterInFreshFolder", "RegisterAfterThree", "RegisterWithCounterAhead", "FirstBill",
+          "BillAfterThree", "BillAfterDeletedHighest"}) {
         const scenario& sc = scenario_named(name);
         const long at = first_call(plain_calls(sc), "fsync " + sc.record_file);
         ASSERT_NE(at, 0) << name;
@@ -90,7 +94,8 @@ TEST_F(PowerCutTorn, AnUnflushedAppendArrivesInPart) {
         const std::string added = sc.after.at(sc.record_file).bytes;
         const std::optional<std::string> now = data_.read(sc.record_file);
         ASSERT_TRUE(now && now->size() >= old.size() && added.starts_with(*now))
-            << name << ": " << sc.record_file << " is " << (now ? support::quoted(*now) : "(missing)")
+            << name << ": " << sc.record_file << " is "
+            << (now ? support::quoted(*now) : "(missing)")
             << ", not the old records followed by a part of the new one";
         if (now->size() > old.size() && now->size() < added.size()) ++in_part;
     }

@@ -26,7 +26,8 @@ TEST_P(PowerCut, NothingConfirmedIsLostAtAnyCall) {
     const support::run_result plain = run_faulty(sc.keys);
     const std::vector<seam_call> calls = read_seam_log(logs_.file("calls.log"));
     ASSERT_TRUE(check_outcome(expect::done, sc, plain, data_.snapshot()))
-        << "in the plain run; it said:\n" << plain.output;
+        << "in the plain run; it said:\n"
+        << plain.output;
     ASSERT_FALSE(calls.empty()) << "no file system call went through the seam";
 
     long cuts = 0;
@@ -40,13 +41,16 @@ TEST_P(PowerCut, NothingConfirmedIsLostAtAnyCall) {
             const support::run_result cut = run_faulty(sc.keys, at, variant);
             const file_map left = data_.snapshot();
             ++cuts;
-            ASSERT_TRUE(check_after_cut(sc, cut, left))
-                << "\nit said:\n" << cut.output << "\ncalls made:\n" << calls_made();
+            ASSERT_TRUE(check_after_cut(sc, cut, left)) << "\nit said:\n"
+                                                        << cut.output << "\ncalls made:\n"
+                                                        << calls_made();
 
             const support::run_result next = run_real(follow_up_keys(sc, left));
             const file_map after = data_.snapshot();
             ASSERT_TRUE(check_follow_up(sc, sc.before, cut.output, left, next, after))
-                << "\nthe cut run said:\n" << cut.output << "\nthe recovery run said:\n" << next.output;
+                << "\nthe cut run said:\n"
+                << cut.output << "\nthe recovery run said:\n"
+                << next.output;
             ASSERT_EQ(after.count("temp.txt"), 0u) << "temp.txt outlived the recovery run";
         }
     }
@@ -55,7 +59,9 @@ TEST_P(PowerCut, NothingConfirmedIsLostAtAnyCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, PowerCut, ::testing::ValuesIn(all_scenarios()),
-                         [](const ::testing::TestParamInfo<scenario>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<scenario>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace fault

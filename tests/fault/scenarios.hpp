@@ -34,6 +34,8 @@ const std::vector<scenario>& all_scenarios();
 // Files the program creates for a moment and removes again.
 bool is_transient(const std::string& name);
 
-inline void PrintTo(const scenario& s, std::ostream* os) { *os << s.name; }
+inline void PrintTo(const scenario& s, std::ostream* os) {
+    *os << s.name;
+}
 
 }  // namespace fault

@@ -3,9 +3,8 @@
 // complete and its confirmation written out, and only then ends by it.
 // tessarin_faulty sends itself the signal just before a chosen call inside
 // the change.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -56,18 +55,22 @@ std::string whole_records(const file_map& files, const std::string& name, std::s
 ::testing::AssertionResult counter_advanced(const scenario& sc, const file_map& files) {
     auto counter = files.find(sc.counter_file);
     if (counter == files.end() || counter->second.bytes != std::to_string(sc.number)) {
-        return ::testing::AssertionFailure() << sc.counter_file << " was not advanced to " << sc.number
-                                             << "; the files:" << support::describe(files);
+        return ::testing::AssertionFailure()
+               << sc.counter_file << " was not advanced to " << sc.number
+               << "; the files:" << support::describe(files);
     }
-    const std::size_t size = sc.what == action::add_customer ? support::customer_size : support::bill_size;
-    if (whole_records(files, sc.record_file, size) != whole_records(sc.before, sc.record_file, size)) {
-        return ::testing::AssertionFailure() << sc.record_file << " changed; the files:" << support::describe(files);
+    const std::size_t size =
+        sc.what == action::add_customer ? support::customer_size : support::bill_size;
+    if (whole_records(files, sc.record_file, size) !=
+        whole_records(sc.before, sc.record_file, size)) {
+        return ::testing::AssertionFailure()
+               << sc.record_file << " changed; the files:" << support::describe(files);
     }
     return ::testing::AssertionSuccess();
 }
 
 class SignalInAChange : public ::testing::TestWithParam<scenario> {
-protected:
+  protected:
     support::run_result run(const std::string& at = "", const std::string& kind = "") {
         logs_.remove("calls.log");
         return support::run({.argv = {TESSARIN_FAULTY},
@@ -94,14 +97,16 @@ TEST_P(SignalInAChange, CompletesTheChangeThenEndsByTheSignal) {
     for (const guarded_call& guarded : guarded_calls) {
         for (const seam_call& call : calls) {
             if (call.op + " " + call.path != guarded.call) continue;
-            for (const auto& [kind, sig] : {std::pair{"sigint", SIGINT}, std::pair{"sigterm", SIGTERM}}) {
+            for (const auto& [kind, sig] :
+                 {std::pair{"sigint", SIGINT}, std::pair{"sigterm", SIGTERM}}) {
                 SCOPED_TRACE(std::string(kind) + " at call " + describe(call));
                 ++tried;
                 data_.restore(sc.before);
                 support::run_result r = run(std::to_string(call.index), kind);
                 const file_map left = data_.snapshot();
-                EXPECT_TRUE(r.status.ended_by(sig)) << "it ended with " << r.describe_end() << "; it said:\n"
-                                                    << r.output;
+                EXPECT_TRUE(r.status.ended_by(sig))
+                    << "it ended with " << r.describe_end() << "; it said:\n"
+                    << r.output;
                 EXPECT_EQ(r.errors, "");
                 if (guarded.what == guarded_call::completes::counter) {
                     EXPECT_TRUE(counter_advanced(sc, left));
@@ -109,7 +114,8 @@ TEST_P(SignalInAChange, CompletesTheChangeThenEndsByTheSignal) {
                     EXPECT_EQ(left, sc.after) << "the change is not complete";
                     // The signal waits until the change's text is out.
                     EXPECT_TRUE(support::contains(r.output, sc.confirmation))
-                        << "the change was made but its confirmation was lost; it said:\n" << r.output;
+                        << "the change was made but its confirmation was lost; it said:\n"
+                        << r.output;
                 }
             }
             break;  // the first such call of the change is enough
@@ -130,7 +136,9 @@ std::vector<scenario> changing_scenarios() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, SignalInAChange, ::testing::ValuesIn(changing_scenarios()),
-                         [](const ::testing::TestParamInfo<scenario>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<scenario>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace fault

@@ -3,9 +3,8 @@
 // leave a stored record nobody was told of (and a clerk then types it in
 // again). tessarin_faulty is killed just before the first file call of the
 // second change; what the first one said must already be out.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <ostream>
 #include <string>
@@ -29,13 +28,17 @@ struct two_changes {
     std::string told;    // what the first one must have said
 };
 
-void PrintTo(const two_changes& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const two_changes& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<two_changes>& cases() {
     static const std::vector<two_changes> all = {
-        {"TwoRegistrations", "1\nDee Vo\n9.5\n", "1\nEve Ma\n2.5\n", std::string(texts::added) + "4"},
+        {"TwoRegistrations", "1\nDee Vo\n9.5\n", "1\nEve Ma\n2.5\n",
+         std::string(texts::added) + "4"},
         {"RegistrationThenDeletion", "1\nDee Vo\n9.5\n", "4\n2\n", std::string(texts::added) + "4"},
-        {"BillThenRegistration", "2\n2\n55\n", "1\nEve Ma\n2.5\n", std::string(texts::generated) + "4"},
+        {"BillThenRegistration", "2\n2\n55\n", "1\nEve Ma\n2.5\n",
+         std::string(texts::generated) + "4"},
         {"DeletionThenBill", "4\n2\n", "2\n1\n55\n",
          std::string(texts::deleted) + "2" + std::string(texts::deleted_end)},
     };
@@ -55,15 +58,16 @@ support::folder_snapshot three_of_each() {
                                   customer_rec{"Cy Dee", 3, 0.5f}}) {
         customers += support::encode(c);
     }
-    for (const bill_rec& b : {bill_rec{1, 1, "Ann Lee", 2.5f, 120}, bill_rec{2, 2, "Bo Ng", 7.3f, 100},
-                              bill_rec{3, 1, "Ann Lee", 2.5f, 80}}) {
+    for (const bill_rec& b :
+         {bill_rec{1, 1, "Ann Lee", 2.5f, 120}, bill_rec{2, 2, "Bo Ng", 7.3f, 100},
+          bill_rec{3, 1, "Ann Lee", 2.5f, 80}}) {
         bills += support::encode(b);
     }
     return {{"cust.txt", customers}, {"cus.txt", "3"}, {"bill1.txt", bills}, {"bi.txt", "3"}};
 }
 
 class ToldBeforeTheNextChange : public ::testing::TestWithParam<two_changes> {
-protected:
+  protected:
     // Runs on the folder of three customers and three bills, the whole
     // input in the pipe before the program starts.
     support::run_result run(const std::string& keys, const std::string& at = "",
@@ -89,13 +93,15 @@ protected:
 TEST_P(ToldBeforeTheNextChange, FirstConfirmationIsOutWhenTheSecondChangeStarts) {
     const two_changes& c = GetParam();
     support::run_result first_alone = run(c.first);
-    ASSERT_TRUE(support::contains(first_alone.output, c.told)) << "it said:\n" << first_alone.output;
+    ASSERT_TRUE(support::contains(first_alone.output, c.told)) << "it said:\n"
+                                                               << first_alone.output;
     const std::size_t first_calls = calls_made();
     support::run_result both = run(c.first + c.second);
     ASSERT_TRUE(both.clean_exit()) << both.describe_end();
     ASSERT_GT(calls_made(), first_calls) << "the second change made no file call";
 
-    support::run_result killed = run(c.first + c.second, std::to_string(first_calls + 1), "kill-before");
+    support::run_result killed =
+        run(c.first + c.second, std::to_string(first_calls + 1), "kill-before");
     EXPECT_TRUE(killed.status.ended_by(SIGKILL)) << "it " << killed.describe_end();
     EXPECT_TRUE(support::contains(killed.output, c.told))
         << "the first change's confirmation was not out before the second began; it said:\n"
@@ -103,7 +109,9 @@ TEST_P(ToldBeforeTheNextChange, FirstConfirmationIsOutWhenTheSecondChangeStarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ToldBeforeTheNextChange, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<two_changes>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<two_changes>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace fault

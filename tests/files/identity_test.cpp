@@ -5,10 +5,9 @@
 // clerk may not write is not rewritten, and one whose group cannot be kept
 // loses nothing. The runs are made as unprivileged users, which only root
 // can start: elsewhere these tests are skipped.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -36,10 +35,11 @@ constexpr uid_t root = 0;
 const std::vector<bill_rec> three_bills = {
     {1, 1, "Ann Lee", 2.5f, 120}, {2, 2, "Bo Ng", 7.3f, 100}, {3, 1, "Ann Lee", 2.5f, 80}};
 
-const std::string customers =
-    support::encode_all<customer_rec>({{"Ann Lee", 1, 2.5f}, {"Bo Ng", 2, 7.3f}, {"Cy Dee", 3, 0.5f}});
+const std::string customers = support::encode_all<customer_rec>(
+    {{"Ann Lee", 1, 2.5f}, {"Bo Ng", 2, 7.3f}, {"Cy Dee", 3, 0.5f}});
 const std::string bills = support::encode_all(three_bills);
-const std::string deletion_texts = std::string(texts::deleted) + "2" + std::string(texts::deleted_end);
+const std::string deletion_texts =
+    std::string(texts::deleted) + "2" + std::string(texts::deleted_end);
 
 struct identity {
     mode_t mode;
@@ -49,11 +49,12 @@ struct identity {
 };
 
 void PrintTo(const identity& id, std::ostream* os) {
-    *os << "mode " << std::oct << id.mode << std::dec << ", owner " << id.owner << ", group " << id.group;
+    *os << "mode " << std::oct << id.mode << std::dec << ", owner " << id.owner << ", group "
+        << id.group;
 }
 
 class SharedFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "runs as other users need root";
         // The folder belongs to the clerks' group, as a shared one would.
@@ -90,7 +91,8 @@ protected:
             options.gid = clerks;
         }
         support::run_result r = support::run(options, login_.keys() + keys, support::hang_limit);
-        EXPECT_TRUE(r.clean_exit()) << "it " << r.describe_end() << "; standard error:\n" << r.errors;
+        EXPECT_TRUE(r.clean_exit()) << "it " << r.describe_end() << "; standard error:\n"
+                                    << r.errors;
         return r;
     }
 
@@ -132,14 +134,17 @@ TEST_F(SharedFolder, ABillFileThatCannotBeReplacedAsItWasLosesNothing) {
     const refused cases[] = {
         {"the clerk may not write it", {0640, root, clerks}, "open bill1.txt: Permission denied"},
         // Anyone may write it, but the clerk is not in its group.
-        {"its group cannot be kept", {0666, root, strangers}, "chown temp.txt: Operation not permitted"},
+        {"its group cannot be kept",
+         {0666, root, strangers},
+         "chown temp.txt: Operation not permitted"},
     };
     for (const refused& c : cases) {
         SCOPED_TRACE(c.what);
         place("bill1.txt", bills, c.bill_file);
         support::run_result r = run(clerk_a, 022, "4\n2\n");
-        EXPECT_TRUE(contains(r.output, std::string("\n Error! No bill deleted; bill1.txt is unchanged (") +
-                                           c.cause + ")."))
+        EXPECT_TRUE(contains(
+            r.output,
+            std::string("\n Error! No bill deleted; bill1.txt is unchanged (") + c.cause + ")."))
             << r.output;
         EXPECT_FALSE(contains(r.output, texts::deleted_end)) << r.output;
         EXPECT_EQ(data_.contents("bill1.txt"), bills);
@@ -152,7 +157,8 @@ TEST_F(SharedFolder, TheNewBillFileKeepsBitsAndGroup) {
     place("bill1.txt", bills, {0660, root, clerks});
     support::run_result r = run(clerk_a, 077, "4\n2\n");
     EXPECT_TRUE(contains(r.output, deletion_texts)) << r.output;
-    EXPECT_EQ(data_.contents("bill1.txt"), support::encode_all<bill_rec>({three_bills[0], three_bills[2]}));
+    EXPECT_EQ(data_.contents("bill1.txt"),
+              support::encode_all<bill_rec>({three_bills[0], three_bills[2]}));
     EXPECT_EQ(identity_of("bill1.txt"), (identity{0660, clerk_a, clerks}));
 }
 

@@ -5,10 +5,9 @@
 // and stores nothing, and touches nothing outside the folder. At one of the
 // program's own transient names the change goes ahead (a directory there is
 // an error) and nothing outside is touched either.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cctype>
 #include <ostream>
@@ -38,11 +37,16 @@ const planted_kind all_kinds[] = {planted_kind::outside_link, planted_kind::dang
 
 const char* name_of(planted_kind k) {
     switch (k) {
-        case planted_kind::outside_link: return "LinkOutside";
-        case planted_kind::dangling_link: return "DanglingLink";
-        case planted_kind::fifo: return "Fifo";
-        case planted_kind::directory: return "Directory";
-        case planted_kind::dev_zero: return "LinkToDevZero";
+        case planted_kind::outside_link:
+            return "LinkOutside";
+        case planted_kind::dangling_link:
+            return "DanglingLink";
+        case planted_kind::fifo:
+            return "Fifo";
+        case planted_kind::directory:
+            return "Directory";
+        case planted_kind::dev_zero:
+            return "LinkToDevZero";
     }
     return "?";
 }
@@ -91,7 +95,9 @@ const std::vector<bill_rec> bills = {
     {1, 1, "Ann Lee", 2.5f, 120}, {2, 2, "Bo Ng", 7.3f, 100}, {3, 1, "Ann Lee", 2.5f, 80}};
 
 folder_snapshot three_of_each() {
-    return {{"cust.txt", support::encode_all(customers)}, {"cus.txt", "3"}, {"bill1.txt", support::encode_all(bills)},
+    return {{"cust.txt", support::encode_all(customers)},
+            {"cus.txt", "3"},
+            {"bill1.txt", support::encode_all(bills)},
             {"bi.txt", "3"}};
 }
 
@@ -122,25 +128,30 @@ folder_snapshot done(operation o) {
 
 std::string confirmation(operation o) {
     switch (o) {
-        case operation::registration: return std::string(texts::added) + "4";
-        case operation::bill_generation: return std::string(texts::generated) + "4";
-        case operation::deletion: return std::string(texts::deleted) + "2" + std::string(texts::deleted_end);
-        case operation::display: break;
+        case operation::registration:
+            return std::string(texts::added) + "4";
+        case operation::bill_generation:
+            return std::string(texts::generated) + "4";
+        case operation::deletion:
+            return std::string(texts::deleted) + "2" + std::string(texts::deleted_end);
+        case operation::display:
+            break;
     }
     return std::string(texts::line_id) + "1";
 }
 
 // Texts that only say a thing was done or was not there.
 bool says_done_or_missing(const std::string& output) {
-    for (std::string_view text : {texts::customer_number_is, texts::bill_number_is, texts::deleted_end,
-                                  texts::bill, texts::no_bill, texts::no_customer, texts::no_such_bill}) {
+    for (std::string_view text :
+         {texts::customer_number_is, texts::bill_number_is, texts::deleted_end, texts::bill,
+          texts::no_bill, texts::no_customer, texts::no_such_bill}) {
         if (contains(output, text)) return true;
     }
     return false;
 }
 
 class PlantedFiles : public ::testing::TestWithParam<planted_case> {
-protected:
+  protected:
     void SetUp() override {
         outside_.write("victim", std::string(64, 'v'));
         data_.restore(three_of_each());
@@ -156,11 +167,21 @@ protected:
     void plant(planted_kind kind, const std::string& path) {
         int r = 0;
         switch (kind) {
-            case planted_kind::outside_link: r = ::symlink(outside_.file("victim").c_str(), path.c_str()); break;
-            case planted_kind::dangling_link: r = ::symlink(outside_.file("nowhere").c_str(), path.c_str()); break;
-            case planted_kind::fifo: r = ::mkfifo(path.c_str(), 0644); break;
-            case planted_kind::directory: r = ::mkdir(path.c_str(), 0755); break;
-            case planted_kind::dev_zero: r = ::symlink("/dev/zero", path.c_str()); break;
+            case planted_kind::outside_link:
+                r = ::symlink(outside_.file("victim").c_str(), path.c_str());
+                break;
+            case planted_kind::dangling_link:
+                r = ::symlink(outside_.file("nowhere").c_str(), path.c_str());
+                break;
+            case planted_kind::fifo:
+                r = ::mkfifo(path.c_str(), 0644);
+                break;
+            case planted_kind::directory:
+                r = ::mkdir(path.c_str(), 0755);
+                break;
+            case planted_kind::dev_zero:
+                r = ::symlink("/dev/zero", path.c_str());
+                break;
         }
         ASSERT_EQ(r, 0) << "cannot plant " << name_of(kind) << " at " << path;
     }
@@ -202,17 +223,18 @@ TEST_P(PlantedFiles, AreRefusedOrStepAsideAndNothingOutsideIsTouched) {
     const std::string refusal = "(" + c.file + " is not a plain file).";
     const std::string expected = is_transient(c.file) ? std::string(texts::error_mark) : refusal;
     EXPECT_TRUE(contains(r.output, texts::error_mark) && contains(r.output, expected))
-        << "expected an error text with " << support::quoted(expected) << "; it said:\n" << r.output;
+        << "expected an error text with " << support::quoted(expected) << "; it said:\n"
+        << r.output;
     EXPECT_FALSE(says_done_or_missing(r.output)) << "it said:\n" << r.output;
     EXPECT_EQ(after, before) << "something was issued or stored";
 }
 
 std::vector<planted_case> all_cases() {
     const std::pair<const char*, operation> uses[] = {
-        {"cust.txt", operation::registration},   {"cust.txt", operation::bill_generation},
-        {"cus.txt", operation::registration},    {"bill1.txt", operation::bill_generation},
-        {"bill1.txt", operation::display},       {"bill1.txt", operation::deletion},
-        {"bi.txt", operation::bill_generation},  {"temp.txt", operation::deletion},
+        {"cust.txt", operation::registration},    {"cust.txt", operation::bill_generation},
+        {"cus.txt", operation::registration},     {"bill1.txt", operation::bill_generation},
+        {"bill1.txt", operation::display},        {"bill1.txt", operation::deletion},
+        {"bi.txt", operation::bill_generation},   {"temp.txt", operation::deletion},
         {"cus.txt.new", operation::registration}, {"bi.txt.new", operation::bill_generation},
     };
     std::vector<planted_case> cases;
@@ -223,6 +245,8 @@ std::vector<planted_case> all_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlantedFiles, ::testing::ValuesIn(all_cases()),
-                         [](const ::testing::TestParamInfo<planted_case>& info) { return test_name(info.param); });
+                         [](const ::testing::TestParamInfo<planted_case>& info) {
+                             return test_name(info.param);
+                         });
 
 }  // namespace

@@ -30,25 +30,41 @@ std::string random_bytes(std::mt19937& rng, std::size_t n, int low = 0, int high
     return s;
 }
 
-std::string digits(std::mt19937& rng, std::size_t n) { return random_bytes(rng, n, '0', '9'); }
+std::string digits(std::mt19937& rng, std::size_t n) {
+    return random_bytes(rng, n, '0', '9');
+}
 
 // Menu answers and the answers of the actions, each token on a line of its
 // own or run together with the next, some of them junk.
 std::string mixed_session(std::mt19937& rng) {
     const std::vector<std::string> tokens = {
-        "1", "2", "3", "4", "1", "2", "0", "-1", "6", "Ann Lee", "Bo Ng", "2.5", "7.3", "-0.5",
-        "1e3", "1e39", "nan", "inf", "120", "99", "2147483647", "2147483648", "-2147483649", " ",
-        "\t", "+", "-", ".", "e", "x", "\xff\xfe", std::string("\0", 1), "\r", "1 2 3",
+        "1",          "2",          "3",           "4",
+        "1",          "2",          "0",           "-1",
+        "6",          "Ann Lee",    "Bo Ng",       "2.5",
+        "7.3",        "-0.5",       "1e3",         "1e39",
+        "nan",        "inf",        "120",         "99",
+        "2147483647", "2147483648", "-2147483649", " ",
+        "\t",         "+",          "-",           ".",
+        "e",          "x",          "\xff\xfe",    std::string("\0", 1),
+        "\r",         "1 2 3",
     };
     std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
     std::uniform_int_distribution<int> roll(0, 19);
     std::string s;
     for (int i = 0; i < 3000; ++i) {
         switch (roll(rng)) {
-            case 0: s += random_bytes(rng, 40); break;
-            case 1: s += digits(rng, 30); break;
-            case 2: s += std::string(500, ' '); break;
-            default: s += tokens[pick(rng)]; break;
+            case 0:
+                s += random_bytes(rng, 40);
+                break;
+            case 1:
+                s += digits(rng, 30);
+                break;
+            case 2:
+                s += std::string(500, ' ');
+                break;
+            default:
+                s += tokens[pick(rng)];
+                break;
         }
         s += roll(rng) < 16 ? "\n" : " ";
     }
@@ -60,23 +76,35 @@ struct junk_case {
     stream_maker make;
 };
 
-void PrintTo(const junk_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const junk_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const junk_case junk_cases[] = {
     {"BinaryJunk", [](std::mt19937& rng) { return random_bytes(rng, 200000); }},
     {"ZeroBytes", [](std::mt19937&) { return std::string(100000, '\0'); }},
     {"ZeroBytesBetweenAnswers",
-     [](std::mt19937&) { return std::string("1\0\n\0Ann\0Lee\n\0" "2.5\0\n2\n1\0\n\0" "40\n4\n\0" "1\n", 31); }},
+     [](std::mt19937&) {
+         return std::string(
+             "1\0\n\0Ann\0Lee\n\0"
+             "2.5\0\n2\n1\0\n\0"
+             "40\n4\n\0"
+             "1\n",
+             31);
+     }},
     {"HundredThousandCharacterLineAtTheMenu",
      [](std::mt19937& rng) { return random_bytes(rng, 100000, 'a', 'z') + "\n1\nAnn\n2.5\n"; }},
     {"HundredThousandCharacterName",
      [](std::mt19937& rng) { return "1\n" + random_bytes(rng, 100000, ' ', '~') + "\n3.5\n"; }},
     {"HundredThousandCharacterPrice",
-     [](std::mt19937& rng) { return "1\nAnn\n" + random_bytes(rng, 100000, '!', '~') + "\n4.5\n"; }},
+     [](std::mt19937& rng) {
+         return "1\nAnn\n" + random_bytes(rng, 100000, '!', '~') + "\n4.5\n";
+     }},
     {"LongDigitStrings",
      [](std::mt19937& rng) {
          return digits(rng, 100000) + "\n1\nAnn\n" + digits(rng, 50000) + "." + digits(rng, 50000) +
-                "\n2\n-" + digits(rng, 80000) + "\n1\n" + digits(rng, 70000) + "\n4\n" + digits(rng, 60000) + "\n";
+                "\n2\n-" + digits(rng, 80000) + "\n1\n" + digits(rng, 70000) + "\n4\n" +
+                digits(rng, 60000) + "\n";
      }},
     {"EndlessBlankLines", [](std::mt19937&) { return std::string(2000000, '\n'); }},
     {"EndlessWhiteSpace",
@@ -140,7 +168,8 @@ TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
 
     // Every number the program gave out is on a record, unless it deleted that bill.
     for (std::int64_t n : support::numbers_after(r.output, texts::customer_number_is)) {
-        EXPECT_TRUE(customer_ids.count(static_cast<std::int32_t>(n)) != 0) << "confirmed customer " << n << " is missing";
+        EXPECT_TRUE(customer_ids.count(static_cast<std::int32_t>(n)) != 0)
+            << "confirmed customer " << n << " is missing";
     }
     std::set<std::int64_t> deleted;
     for (std::int64_t n : support::numbers_after(r.output, texts::deleted)) deleted.insert(n);
@@ -151,6 +180,8 @@ TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, StdinJunk, ::testing::ValuesIn(junk_cases),
-                         [](const ::testing::TestParamInfo<junk_case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<junk_case>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

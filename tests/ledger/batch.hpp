@@ -19,9 +19,9 @@ struct action {
     std::string name;        // add_customer
     std::string price_text;  // add_customer, as typed
     float price = 0;
-    std::int32_t cid = 0;    // generate_bill, display_bill
-    std::int32_t unit = 0;   // generate_bill
-    std::int32_t bill = 0;   // display_bill, delete_bill
+    std::int32_t cid = 0;   // generate_bill, display_bill
+    std::int32_t unit = 0;  // generate_bill
+    std::int32_t bill = 0;  // display_bill, delete_bill
 
     bool operator==(const action&) const = default;
 

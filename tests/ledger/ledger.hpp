@@ -72,7 +72,7 @@ struct problem {
 };
 
 class ledger {
-public:
+  public:
     known_numbers known() const;
 
     // Reads what every session of a round said, then the folder's files as
@@ -94,7 +94,7 @@ public:
     int confirmed_bills() const { return static_cast<int>(confirmed_bills_.size()); }
     int confirmed_deletions() const { return static_cast<int>(deleted_.size()); }
 
-private:
+  private:
     // The state a round started from: its sessions' actions chose their
     // numbers from it, and their answers can be judged against it.
     struct round_start {

@@ -1,6 +1,7 @@
 // tessarin-report check: a sound register, and each planted problem alone
 // in one, found and said as "FILE: what"; the files are byte for byte the
 // same afterwards.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "report_runs.hpp"
 #include "support/quote.hpp"
@@ -19,9 +18,12 @@ namespace {
 using report_test::bill;
 using report_test::customer;
 
-const std::vector<customer> sound_customers = {{1, "Ann Lee", 5.5f}, {2, "Bo Smith", 2.25f}, {3, "Cy Dee", 1.0f}};
-const std::vector<bill> sound_bills = {
-    {1, 1, "Ann Lee", 5.5f, 120}, {2, 2, "Bo Smith", 2.25f, 7}, {3, 1, "Ann Lee", 5.5f, 99}, {4, 3, "Cy Dee", 1.0f, 10}};
+const std::vector<customer> sound_customers = {
+    {1, "Ann Lee", 5.5f}, {2, "Bo Smith", 2.25f}, {3, "Cy Dee", 1.0f}};
+const std::vector<bill> sound_bills = {{1, 1, "Ann Lee", 5.5f, 120},
+                                       {2, 2, "Bo Smith", 2.25f, 7},
+                                       {3, 1, "Ann Lee", 5.5f, 99},
+                                       {4, 3, "Cy Dee", 1.0f, 10}};
 
 void write_sound(const support::scratch_folder& f) {
     f.write("cust.txt", report_test::customers_file(sound_customers));
@@ -49,18 +51,24 @@ struct planted_problem {
 };
 
 // The case's own words, in test names and messages.
-void PrintTo(const planted_problem& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const planted_problem& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const std::vector<planted_problem> planted_problems = {
     {"partial customer record",
      [](const auto& f) { f.append("cust.txt", "torn!"); },
      {"cust.txt: ends in a partial record of 5 bytes (a write cut short)"}},
     {"partial bill record",
-     [](const auto& f) { f.append("bill1.txt", report_test::bill_record(5, 1, "Ann Lee", 5.5f, 1).substr(0, 35)); },
+     [](const auto& f) {
+         f.append("bill1.txt", report_test::bill_record(5, 1, "Ann Lee", 5.5f, 1).substr(0, 35));
+     },
      {"bill1.txt: ends in a partial record of 35 bytes (a write cut short)"}},
     {"a customer number on two records",
      [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) { c.push_back({2, "Bo Again", 1.0f}); })));
+         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
+                     c.push_back({2, "Bo Again", 1.0f});
+                 })));
      },
      {"cust.txt: record 4 carries customer number 2, not above the 3 before it",
       "cust.txt: customer number 2 is on 2 records"}},
@@ -74,30 +82,43 @@ const std::vector<planted_problem> planted_problems = {
      {"bill1.txt: bill number 2 is on 3 records"}},
     {"customer numbers that do not rise",
      [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) { std::swap(c[1], c[2]); })));
+         f.write("cust.txt", report_test::customers_file(
+                                 customers_with([](auto& c) { std::swap(c[1], c[2]); })));
      },
      {"cust.txt: record 3 carries customer number 2, not above the 3 before it"}},
     {"bills that cross are no problem",
      [](const auto& f) {
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) { std::swap(b[1], b[2]); })));
+         f.write("bill1.txt",
+                 report_test::bills_file(bills_with([](auto& b) { std::swap(b[1], b[2]); })));
      },
      {}},
-    {"a counter with a line end", [](const auto& f) { f.write("cus.txt", "3\n"); },
+    {"a counter with a line end",
+     [](const auto& f) { f.write("cus.txt", "3\n"); },
      {"cus.txt: is damaged: it holds \"3?\", not a number as the program writes it"}},
-    {"a counter whose digits are followed by more", [](const auto& f) { f.write("bi.txt", "4e3"); },
+    {"a counter whose digits are followed by more",
+     [](const auto& f) { f.write("bi.txt", "4e3"); },
      {"bi.txt: is damaged: it holds \"4e3\", not a number as the program writes it"}},
-    {"a counter with a plus sign", [](const auto& f) { f.write("bi.txt", "+4"); },
+    {"a counter with a plus sign",
+     [](const auto& f) { f.write("bi.txt", "+4"); },
      {"bi.txt: is damaged: it holds \"+4\", not a number as the program writes it"}},
-    {"an empty counter", [](const auto& f) { f.write("cus.txt", ""); },
+    {"an empty counter",
+     [](const auto& f) { f.write("cus.txt", ""); },
      {"cus.txt: is damaged: it holds \"\", not a number as the program writes it"}},
-    {"a negative counter", [](const auto& f) { f.write("cus.txt", "-3"); },
+    {"a negative counter",
+     [](const auto& f) { f.write("cus.txt", "-3"); },
      {"cus.txt: is damaged: it holds \"-3\", not a number as the program writes it"}},
-    {"a long damaged counter", [](const auto& f) { f.write("cus.txt", std::string(40, '9')); },
-     {"cus.txt: is damaged: it holds \"99999999999999999999...\", not a number as the program writes it"}},
-    {"a counter behind its records", [](const auto& f) { f.write("bi.txt", "2"); },
+    {"a long damaged counter",
+     [](const auto& f) { f.write("cus.txt", std::string(40, '9')); },
+     {"cus.txt: is damaged: it holds \"99999999999999999999...\", not a number as the program "
+      "writes it"}},
+    {"a counter behind its records",
+     [](const auto& f) { f.write("bi.txt", "2"); },
      {"bi.txt: holds 2, behind the highest bill number 4 in bill1.txt"}},
-    {"a counter ahead of its records is no problem", [](const auto& f) { f.write("bi.txt", "90"); }, {}},
-    {"a missing counter", [](const auto& f) { f.remove("cus.txt"); },
+    {"a counter ahead of its records is no problem",
+     [](const auto& f) { f.write("bi.txt", "90"); },
+     {}},
+    {"a missing counter",
+     [](const auto& f) { f.remove("cus.txt"); },
      {"cus.txt: is missing, while cust.txt has records"}},
     {"a missing counter with no records is no problem",
      [](const auto& f) {
@@ -107,7 +128,8 @@ const std::vector<planted_problem> planted_problems = {
      {}},
     {"a bill for a customer nobody is",
      [](const auto& f) {
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) { b[3].customer = 9; })));
+         f.write("bill1.txt",
+                 report_test::bills_file(bills_with([](auto& b) { b[3].customer = 9; })));
      },
      {"bill1.txt: bill 4 (record 4) is for customer 9, who is in no customer record"}},
     {"bills with no customer file at all",
@@ -120,12 +142,14 @@ const std::vector<planted_problem> planted_problems = {
      {"bill1.txt: bill 1 (record 1) is for customer 1, who is in no customer record"}},
     {"a bill with another name",
      [](const auto& f) {
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo Smyth"; })));
+         f.write("bill1.txt",
+                 report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo Smyth"; })));
      },
      {"bill1.txt: bill 2 (record 2) carries another name than customer 2"}},
     {"a bill with another price",
      [](const auto& f) {
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) { b[2].price = 5.25f; })));
+         f.write("bill1.txt",
+                 report_test::bills_file(bills_with([](auto& b) { b[2].price = 5.25f; })));
      },
      {"bill1.txt: bill 3 (record 3) carries the price 5.250000, customer 1's is 5.500000"}},
     {"bytes after the zero of a name are no problem",
@@ -137,44 +161,61 @@ const std::vector<planted_problem> planted_problems = {
      {}},
     {"a customer name with an escape",
      [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) { c[1].name = "Bo\x1b[2J"; })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo\x1b[2J"; })));
+         f.write("cust.txt", report_test::customers_file(
+                                 customers_with([](auto& c) { c[1].name = "Bo\x1b[2J"; })));
+         f.write("bill1.txt",
+                 report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo\x1b[2J"; })));
      },
      {"cust.txt: the name of customer 2 (record 2) has control characters"}},
     {"a customer name with a C1 control",
      [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) { c[2].name = "Cy\xc2\x9b" "1m"; })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) { b[3].name = "Cy\xc2\x9b" "1m"; })));
+         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
+                     c[2].name =
+                         "Cy\xc2\x9b"
+                         "1m";
+                 })));
+         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
+                     b[3].name =
+                         "Cy\xc2\x9b"
+                         "1m";
+                 })));
      },
      {"cust.txt: the name of customer 3 (record 3) has control characters"}},
     {"UTF-8 letters are no control",
      [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) { c[2].name = "C\xc2\xa0\xc3\xa9"; })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) { b[3].name = "C\xc2\xa0\xc3\xa9"; })));
+         f.write("cust.txt", report_test::customers_file(
+                                 customers_with([](auto& c) { c[2].name = "C\xc2\xa0\xc3\xa9"; })));
+         f.write("bill1.txt", report_test::bills_file(
+                                  bills_with([](auto& b) { b[3].name = "C\xc2\xa0\xc3\xa9"; })));
      },
      {}},
     {"a bill's own name with a tab and another customer's name",
      [](const auto& f) {
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) { b[0].name = "Ann\tLee"; })));
+         f.write("bill1.txt",
+                 report_test::bills_file(bills_with([](auto& b) { b[0].name = "Ann\tLee"; })));
      },
      {"bill1.txt: bill 1 (record 1) carries another name than customer 1",
       "bill1.txt: the name on bill 1 (record 1) has control characters"}},
     {"a customer name without its zero byte",
      [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) { c[0].name = "ABCDEFGHIJKLMNOPQRST"; })));
+         f.write("cust.txt", report_test::customers_file(customers_with(
+                                 [](auto& c) { c[0].name = "ABCDEFGHIJKLMNOPQRST"; })));
          f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
                      b[0].name = "ABCDEFGHIJKLMNOPQRST";
                      b[2].name = "ABCDEFGHIJKLMNOPQRST";
                  })));
      },
      {"cust.txt: the name of customer 1 (record 1) has no zero byte at its end"}},
-    {"a leftover bill deletion", [](const auto& f) { f.write("temp.txt", "half"); },
+    {"a leftover bill deletion",
+     [](const auto& f) { f.write("temp.txt", "half"); },
      {"temp.txt: is left over from a bill deletion that did not finish"}},
-    {"a leftover customer counter", [](const auto& f) { f.write("cus.txt.new", "4"); },
+    {"a leftover customer counter",
+     [](const auto& f) { f.write("cus.txt.new", "4"); },
      {"cus.txt.new: is left over from a new customer number that did not finish"}},
     {"a leftover bill counter that is a link",
      [](const auto& f) { ASSERT_EQ(::symlink("bi.txt", f.file("bi.txt.new").c_str()), 0); },
-     {"bi.txt.new: is left over from a new bill number that did not finish", "bi.txt.new: is not a plain file"}},
+     {"bi.txt.new: is left over from a new bill number that did not finish",
+      "bi.txt.new: is not a plain file"}},
     {"a customer file that is a folder",
      [](const auto& f) {
          f.remove("cust.txt");
@@ -197,7 +238,7 @@ const std::vector<planted_problem> planted_problems = {
 };
 
 class Check : public ::testing::TestWithParam<planted_problem> {
-protected:
+  protected:
     support::scratch_folder folder_{"report-check"};
 };
 
@@ -208,7 +249,8 @@ TEST(SoundRegister, HasNothingToReport) {
     EXPECT_TRUE(r.clean_exit()) << r.describe_end() << r.output << r.errors;
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errors, "");
-    const support::run_result json = report_test::run_report({"check", "-O", "json"}, folder.path());
+    const support::run_result json =
+        report_test::run_report({"check", "-O", "json"}, folder.path());
     EXPECT_EQ(json.output, "[]\n");
 }
 
@@ -238,28 +280,34 @@ TEST_P(Check, GivesTheSameFindingsAsJsonAndCsv) {
     const planted_problem& p = GetParam();
     write_sound(folder_);
     p.plant(folder_);
-    const support::run_result json = report_test::run_report({"check", "-O", "json"}, folder_.path());
+    const support::run_result json =
+        report_test::run_report({"check", "-O", "json"}, folder_.path());
     const nlohmann::json found = report_test::parse_json(json.output);
     ASSERT_TRUE(found.is_array());
     std::vector<std::string> lines;
     for (const nlohmann::json& f : found) {
         EXPECT_EQ(f.size(), 2U);
-        lines.push_back(f.at("file").get<std::string>() + ": " + f.at("problem").get<std::string>());
+        lines.push_back(f.at("file").get<std::string>() + ": " +
+                        f.at("problem").get<std::string>());
     }
     EXPECT_EQ(lines, p.findings);
     EXPECT_TRUE(json.status.exited_with(p.findings.empty() ? 0 : 1));
 
-    const auto rows = report_test::csv_rows(report_test::run_report({"check", "-O", "csv"}, folder_.path()).output);
+    const auto rows = report_test::csv_rows(
+        report_test::run_report({"check", "-O", "csv"}, folder_.path()).output);
     ASSERT_EQ(rows.size(), p.findings.size() + 1);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"file", "problem"}));
-    for (std::size_t i = 0; i < p.findings.size(); ++i) EXPECT_EQ(rows[i + 1][0] + ": " + rows[i + 1][1], p.findings[i]);
+    for (std::size_t i = 0; i < p.findings.size(); ++i)
+        EXPECT_EQ(rows[i + 1][0] + ": " + rows[i + 1][1], p.findings[i]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems), [](const auto& info) {
-    std::string name;
-    for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.what))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     support::scratch_folder folder("report-check");
@@ -271,7 +319,8 @@ TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     }
     ASSERT_EQ(::truncate((reg + "/bi.txt").c_str(), 0), 0);
     const support::run_result r = report_test::run_report({"-C", "reg", "check"}, folder.path());
-    EXPECT_EQ(r.output, "reg/bi.txt: is damaged: it holds \"\", not a number as the program writes it\n");
+    EXPECT_EQ(r.output,
+              "reg/bi.txt: is damaged: it holds \"\", not a number as the program writes it\n");
     EXPECT_TRUE(r.status.exited_with(1));
 }
 
@@ -286,13 +335,15 @@ TEST(LargeRegister, FindsProblemsAcrossTheStretchesOfItsFiles) {
     customers.reserve(static_cast<std::size_t>(n) * 28);
     bills.reserve(static_cast<std::size_t>(n) * 36);
     for (std::int32_t i = 1; i <= n; ++i) {
-        const std::int32_t number = i == n / 2 ? n / 2 - 1 : i;  // the middle one repeats the one before
+        const std::int32_t number =
+            i == n / 2 ? n / 2 - 1 : i;  // the middle one repeats the one before
         const std::string name = "customer " + std::to_string(number);
         customers += report_test::customer_record(number, name, 2.5f);
         const std::int32_t bill_number = i == n ? 1 : i;
-        bills += report_test::bill_record(bill_number, i == n / 2 ? i - 1 : i,
-                                          i == n - 7 ? "someone else" : "customer " + std::to_string(i == n / 2 ? i - 1 : i),
-                                          2.5f, 100);
+        bills += report_test::bill_record(
+            bill_number, i == n / 2 ? i - 1 : i,
+            i == n - 7 ? "someone else" : "customer " + std::to_string(i == n / 2 ? i - 1 : i),
+            2.5f, 100);
     }
     folder.write("cust.txt", customers);
     folder.write("bill1.txt", bills);
@@ -300,11 +351,16 @@ TEST(LargeRegister, FindsProblemsAcrossTheStretchesOfItsFiles) {
     folder.write("bi.txt", std::to_string(n - 1));
     const support::run_result r = report_test::run_report({"check"}, folder.path());
     const std::string middle = std::to_string(n / 2 - 1);
-    EXPECT_EQ(r.output, "cust.txt: record " + std::to_string(n / 2) + " carries customer number " + middle +
-                            ", not above the " + middle + " before it\n"
-                            "cust.txt: customer number " + middle + " is on 2 records\n"
-                            "bill1.txt: bill " + std::to_string(n - 7) + " (record " + std::to_string(n - 7) +
-                            ") carries another name than customer " + std::to_string(n - 7) + "\n"
+    EXPECT_EQ(r.output, "cust.txt: record " + std::to_string(n / 2) + " carries customer number " +
+                            middle + ", not above the " + middle +
+                            " before it\n"
+                            "cust.txt: customer number " +
+                            middle +
+                            " is on 2 records\n"
+                            "bill1.txt: bill " +
+                            std::to_string(n - 7) + " (record " + std::to_string(n - 7) +
+                            ") carries another name than customer " + std::to_string(n - 7) +
+                            "\n"
                             "bill1.txt: bill number 1 is on 2 records\n");
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end() << r.errors;
 }
@@ -316,7 +372,8 @@ TEST(UnreadableFile, IsSaidOnStandardErrorAndTheCheckGoesOn) {
     ::chmod(folder.path().c_str(), 0755);
     ::chmod(folder.file("bill1.txt").c_str(), 0600);
     folder.write("temp.txt", "x");
-    const support::run_result r = report_test::run_report_as(report_test::nobody_uid(), {"check"}, folder.path());
+    const support::run_result r =
+        report_test::run_report_as(report_test::nobody_uid(), {"check"}, folder.path());
     EXPECT_EQ(r.errors, "tessarin-report: bill1.txt: cannot open: Permission denied\n");
     EXPECT_EQ(r.output, "temp.txt: is left over from a bill deletion that did not finish\n");
     EXPECT_TRUE(r.status.exited_with(1));

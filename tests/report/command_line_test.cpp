@@ -1,6 +1,7 @@
 // tessarin-report's command line, its exit statuses and messages, its output
 // file, the files it refuses, and its part in the folder's lock.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,8 +11,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "report_runs.hpp"
 #include "support/quote.hpp"
@@ -23,8 +22,10 @@ using report_test::customer;
 
 void write_register(const support::scratch_folder& f, const std::string& folder = "") {
     const std::string at = folder.empty() ? "" : folder + "/";
-    f.write(at + "cust.txt", report_test::customers_file({{1, "Ann Lee", 5.5f}, {2, "Bo Smith", 2.25f}}));
-    f.write(at + "bill1.txt", report_test::bills_file({{1, 1, "Ann Lee", 5.5f, 120}, {2, 2, "Bo Smith", 2.25f, 7}}));
+    f.write(at + "cust.txt",
+            report_test::customers_file({{1, "Ann Lee", 5.5f}, {2, "Bo Smith", 2.25f}}));
+    f.write(at + "bill1.txt",
+            report_test::bills_file({{1, 1, "Ann Lee", 5.5f, 120}, {2, 2, "Bo Smith", 2.25f, 7}}));
     f.write(at + "cus.txt", "2");
     f.write(at + "bi.txt", "2");
 }
@@ -36,29 +37,53 @@ struct usage_case {
 };
 
 // The case's own words, in test names and messages.
-void PrintTo(const usage_case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const usage_case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const usage_case usage_cases[] = {
     {"no command", {}, "tessarin-report: no command given: customers, bills or check"},
-    {"an unknown command", {"invoices"}, "tessarin-report: invoices: no such command (customers, bills or check)"},
-    {"an unknown option", {"bills", "--month", "3"}, "tessarin-report: not expected here: --month 3"},
-    {"an unknown output format", {"-O", "xml", "bills"}, "tessarin-report: --output-format: \"xml\" is not txt, csv or json"},
-    {"an output format in capitals", {"bills", "-O", "CSV"}, "tessarin-report: --output-format: \"CSV\" is not txt, csv or json"},
-    {"a customer number that is no number", {"bills", "--customer", "abc"},
+    {"an unknown command",
+     {"invoices"},
+     "tessarin-report: invoices: no such command (customers, bills or check)"},
+    {"an unknown option",
+     {"bills", "--month", "3"},
+     "tessarin-report: not expected here: --month 3"},
+    {"an unknown output format",
+     {"-O", "xml", "bills"},
+     "tessarin-report: --output-format: \"xml\" is not txt, csv or json"},
+    {"an output format in capitals",
+     {"bills", "-O", "CSV"},
+     "tessarin-report: --output-format: \"CSV\" is not txt, csv or json"},
+    {"a customer number that is no number",
+     {"bills", "--customer", "abc"},
      "tessarin-report: --customer: \"abc\" is not a number"},
-    {"a hexadecimal number", {"bills", "--customer", "0x10"}, "tessarin-report: --customer: \"0x10\" is not a number"},
-    {"a number with a plus", {"bills", "--bill", "+5"}, "tessarin-report: --bill: \"+5\" is not a number"},
-    {"a number beyond 32 bits", {"bills", "--bill", "2147483648"},
+    {"a hexadecimal number",
+     {"bills", "--customer", "0x10"},
+     "tessarin-report: --customer: \"0x10\" is not a number"},
+    {"a number with a plus",
+     {"bills", "--bill", "+5"},
+     "tessarin-report: --bill: \"+5\" is not a number"},
+    {"a number beyond 32 bits",
+     {"bills", "--bill", "2147483648"},
      "tessarin-report: --bill: \"2147483648\" is not a number"},
-    {"a number with a blank", {"bills", "--bill", "5 "}, "tessarin-report: --bill: \"5 \" is not a number"},
-    {"a missing value", {"bills", "--customer"}, "tessarin-report: --customer: 1 required N missing"},
-    {"a name filter on bills", {"bills", "--name", "Ann"}, "tessarin-report: not expected here: --name Ann"},
+    {"a number with a blank",
+     {"bills", "--bill", "5 "},
+     "tessarin-report: --bill: \"5 \" is not a number"},
+    {"a missing value",
+     {"bills", "--customer"},
+     "tessarin-report: --customer: 1 required N missing"},
+    {"a name filter on bills",
+     {"bills", "--name", "Ann"},
+     "tessarin-report: not expected here: --name Ann"},
     {"two commands", {"customers", "bills"}, "tessarin-report: not expected here: bills"},
-    {"words after a command", {"check", "now", "please"}, "tessarin-report: not expected here: now please"},
+    {"words after a command",
+     {"check", "now", "please"},
+     "tessarin-report: not expected here: now please"},
 };
 
 class Usage : public ::testing::TestWithParam<usage_case> {
-protected:
+  protected:
     support::scratch_folder folder_{"report-cli"};
 };
 
@@ -70,13 +95,15 @@ TEST_P(Usage, IsAnErrorWithStatusTwoAndAMessage) {
     EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errors.substr(0, r.errors.find('\n')), c.message);
-    EXPECT_NE(r.errors.find("tessarin-report: try 'tessarin-report --help'\n"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("tessarin-report: try 'tessarin-report --help'\n"), std::string::npos)
+        << r.errors;
     EXPECT_EQ(folder_.snapshot(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), [](const auto& info) {
     std::string name;
-    for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    for (char ch : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });
 
@@ -90,7 +117,8 @@ TEST(Help, GoesToStandardOutputWithStatusZero) {
         EXPECT_EQ(r.errors, "");
     }
     const std::string top = report_test::run_report({"--help"}, folder.path()).output;
-    for (const char* word : {"customers", "bills", "check", "--output-format", "--output-file", "-C", "--version"}) {
+    for (const char* word :
+         {"customers", "bills", "check", "--output-format", "--output-file", "-C", "--version"}) {
         EXPECT_NE(top.find(word), std::string::npos) << word;
     }
     const std::string bills = report_test::run_report({"bills", "-h"}, folder.path()).output;
@@ -108,7 +136,8 @@ TEST(Version, NamesTheProgramAndTheRelease) {
 TEST(Options, MayStandBeforeOrAfterTheCommand) {
     support::scratch_folder folder("report-cli");
     write_register(folder, folder.make_folder("reg").substr(folder.path().size() + 1));
-    const std::string expected = "bill,customer,name,price,units,total\r\n2,2,Bo Smith,2.250000,7,15.750000\r\n";
+    const std::string expected =
+        "bill,customer,name,price,units,total\r\n2,2,Bo Smith,2.250000,7,15.750000\r\n";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-C", "reg", "-O", "csv", "bills", "--bill", "2"},
           {"bills", "--bill", "2", "-C", "reg", "--output-format", "csv"},
@@ -125,7 +154,9 @@ struct not_plain_case {
 };
 
 // The case's own words, in test names and messages.
-void PrintTo(const not_plain_case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const not_plain_case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const not_plain_case not_plain_cases[] = {
     {"a folder", [](const auto& f, const char* name) { f.make_folder(name); }},
@@ -134,8 +165,10 @@ const not_plain_case not_plain_cases[] = {
          f.write("elsewhere", report_test::customer_record(1, "Outside", 1.0f));
          ASSERT_EQ(::symlink("elsewhere", f.file(name).c_str()), 0);
      }},
-    {"a FIFO", [](const auto& f, const char* name) { ASSERT_EQ(::mkfifo(f.file(name).c_str(), 0600), 0); }},
-    {"a link to a device", [](const auto& f, const char* name) {
+    {"a FIFO",
+     [](const auto& f, const char* name) { ASSERT_EQ(::mkfifo(f.file(name).c_str(), 0600), 0); }},
+    {"a link to a device",
+     [](const auto& f, const char* name) {
          ASSERT_EQ(::symlink("/dev/zero", f.file(name).c_str()), 0);
      }},
 };
@@ -143,7 +176,8 @@ const not_plain_case not_plain_cases[] = {
 class NotPlain : public ::testing::TestWithParam<not_plain_case> {};
 
 TEST_P(NotPlain, IsRefusedByAListingWithStatusOne) {
-    for (const auto& [command, file] : {std::pair{"customers", "cust.txt"}, std::pair{"bills", "bill1.txt"}}) {
+    for (const auto& [command, file] :
+         {std::pair{"customers", "cust.txt"}, std::pair{"bills", "bill1.txt"}}) {
         support::scratch_folder folder("report-cli");
         GetParam().plant(folder, file);
         const support::folder_snapshot before = folder.snapshot();
@@ -155,15 +189,18 @@ TEST_P(NotPlain, IsRefusedByAListingWithStatusOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NotPlain, ::testing::ValuesIn(not_plain_cases), [](const auto& info) {
-    std::string name;
-    for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, NotPlain, ::testing::ValuesIn(not_plain_cases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.what))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 TEST(MissingFolder, IsSaidWithStatusOne) {
     support::scratch_folder folder("report-cli");
-    const support::run_result r = report_test::run_report({"-C", "nowhere", "customers"}, folder.path());
+    const support::run_result r =
+        report_test::run_report({"-C", "nowhere", "customers"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1));
     EXPECT_EQ(r.errors, "tessarin-report: nowhere: cannot open: No such file or directory\n");
 }
@@ -174,13 +211,14 @@ TEST(UnreadableRecords, AreSaidWithStatusOne) {
     write_register(folder);
     ::chmod(folder.path().c_str(), 0755);
     ::chmod(folder.file("cust.txt").c_str(), 0600);
-    const support::run_result r = report_test::run_report_as(report_test::nobody_uid(), {"customers"}, folder.path());
+    const support::run_result r =
+        report_test::run_report_as(report_test::nobody_uid(), {"customers"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1));
     EXPECT_EQ(r.errors, "tessarin-report: cust.txt: cannot open: Permission denied\n");
 }
 
 class OutputFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { write_register(folder_, reg_); }
     support::run_result run(const std::vector<std::string>& args) {
         return report_test::run_report(args, folder_.path());
@@ -202,7 +240,8 @@ TEST_F(OutputFile, IsWrittenFromTheStartFolderAndReplacedWhole) {
     ASSERT_EQ(::stat(folder_.file("bills.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640U) << "the replaced file keeps its permission bits";
     const support::folder_snapshot files = folder_.snapshot();
-    EXPECT_EQ(files.size(), 2U) << support::describe(files);  // reg and bills.csv, nothing left beside
+    EXPECT_EQ(files.size(), 2U) << support::describe(
+        files);  // reg and bills.csv, nothing left beside
 }
 
 TEST_F(OutputFile, MayBeANewFileInTheRegisterFolderUnderAnotherName) {
@@ -221,14 +260,23 @@ TEST_F(OutputFile, NeverWritesAFileOfTheRegister) {
     ASSERT_EQ(::symlink("reg/cus.txt", folder_.file("soft-link").c_str()), 0);
     const support::folder_snapshot before = folder_.snapshot();
     const std::string outside = other.path();
-    const std::vector<std::string> names = {
-        "reg/cust.txt", "reg/bill1.txt", "reg/cus.txt", "reg/bi.txt", "reg/temp.txt", "reg/cus.txt.new",
-        "reg/bi.txt.new", "./reg/../reg/cust.txt", "hard-link", "soft-link", folder_.file("reg/bill1.txt")};
+    const std::vector<std::string> names = {"reg/cust.txt",
+                                            "reg/bill1.txt",
+                                            "reg/cus.txt",
+                                            "reg/bi.txt",
+                                            "reg/temp.txt",
+                                            "reg/cus.txt.new",
+                                            "reg/bi.txt.new",
+                                            "./reg/../reg/cust.txt",
+                                            "hard-link",
+                                            "soft-link",
+                                            folder_.file("reg/bill1.txt")};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const support::run_result r = run({"-C", "reg", "bills", "-o", name});
         EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
-        EXPECT_EQ(r.errors, "tessarin-report: " + name + ": is a file of the register, and is never written by a report\n");
+        EXPECT_EQ(r.errors, "tessarin-report: " + name +
+                                ": is a file of the register, and is never written by a report\n");
         EXPECT_EQ(folder_.snapshot(), before);
     }
     // The same from inside the register, by a path that leaves it and comes back.
@@ -247,7 +295,8 @@ TEST_F(OutputFile, ThatCannotBeWrittenIsAnErrorWithStatusOne) {
     const support::run_result missing = run({"-C", "reg", "bills", "-o", "no/such/folder.csv"});
     EXPECT_TRUE(missing.status.exited_with(1));
     EXPECT_EQ(missing.errors,
-              "tessarin-report: no/such/folder.csv: cannot create a file beside: No such file or directory\n");
+              "tessarin-report: no/such/folder.csv: cannot create a file beside: No such file or "
+              "directory\n");
 }
 
 TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
@@ -273,13 +322,15 @@ TEST_F(OutputFile, OfACheckHoldsItsFindings) {
     folder_.write("reg/temp.txt", "");
     const support::run_result r = run({"-C", "reg", "check", "-o", "found.txt"});
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(folder_.contents("found.txt"), "reg/temp.txt: is left over from a bill deletion that did not finish\n");
+    EXPECT_EQ(folder_.contents("found.txt"),
+              "reg/temp.txt: is left over from a bill deletion that did not finish\n");
 }
 
 // The lock of a change, held here as another session's would be.
 class held_lock {
-public:
-    explicit held_lock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  public:
+    explicit held_lock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
     }
     ~held_lock() { release(); }
@@ -288,7 +339,7 @@ public:
         fd_ = -1;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -300,7 +351,8 @@ bool waits_for_a_lock(pid_t pid) {
     tag += std::to_string(pid);
     tag += ' ';
     while (std::getline(locks, line)) {
-        if (line.find("-> FLOCK") != std::string::npos && line.find(tag) != std::string::npos) return true;
+        if (line.find("-> FLOCK") != std::string::npos && line.find(tag) != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -309,7 +361,8 @@ TEST(Lock, TheReportWaitsForAChangeToEndAndThenReads) {
     support::scratch_folder folder("report-lock");
     write_register(folder);
     held_lock change(folder.path());
-    support::child_process report(report_test::report_options({"bills", "-O", "csv"}, folder.path()));
+    support::child_process report(
+        report_test::report_options({"bills", "-O", "csv"}, folder.path()));
     const auto deadline = support::deadline_after(support::hang_limit);
     while (!waits_for_a_lock(report.pid()) && support::clock::now() < deadline) ::usleep(1000);
     ASSERT_TRUE(waits_for_a_lock(report.pid())) << "the report is not waiting for the lock";
@@ -327,7 +380,8 @@ TEST(Lock, ASignalDuringTheWaitLeavesNoPartOfTheOutputFile) {
     write_register(folder);
     folder.write("bills.csv", "the old export");
     held_lock change(folder.path());
-    support::child_process report(report_test::report_options({"bills", "-o", "bills.csv"}, folder.path()));
+    support::child_process report(
+        report_test::report_options({"bills", "-o", "bills.csv"}, folder.path()));
     const auto deadline = support::deadline_after(support::hang_limit);
     while (!waits_for_a_lock(report.pid()) && support::clock::now() < deadline) ::usleep(1000);
     ASSERT_TRUE(waits_for_a_lock(report.pid())) << "the report is not waiting for the lock";
@@ -345,7 +399,8 @@ TEST(Lock, AReportThatIsNotReadHoldsNoChangeUpAndSeesNoLaterRecord) {
     for (std::int32_t i = 1; i <= 20000; ++i) bills.push_back({i, 1, "Ann Lee", 5.5f, i});
     folder.write("cust.txt", report_test::customers_file({{1, "Ann Lee", 5.5f}}));
     folder.write("bill1.txt", report_test::bills_file(bills));
-    support::child_process report(report_test::report_options({"bills", "-O", "csv"}, folder.path()));
+    support::child_process report(
+        report_test::report_options({"bills", "-O", "csv"}, folder.path()));
     // Its first row is out: its files are open, their sizes noted. Its
     // output (far more than a pipe holds) waits for a reader.
     report.read_until("\r\n1,1,", 0, support::deadline_after(support::hang_limit));

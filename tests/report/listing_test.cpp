@@ -1,12 +1,12 @@
 // The two listings through each output format, with names that are hard to
 // write: read back by real parsers, compared with the stored bytes.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "report_runs.hpp"
 #include "support/quote.hpp"
@@ -18,7 +18,7 @@ using report_test::customer;
 
 struct hard_name {
     const char* what;
-    std::string field;  // the name field's bytes
+    std::string field;   // the name field's bytes
     std::string stored;  // the name as stored: up to the first zero
     std::string json;    // as a JSON string holds it
     std::string shown;   // as txt shows it
@@ -31,24 +31,36 @@ const std::vector<hard_name> hard_names = {
     {"line feed", "Line\nTwo", "Line\nTwo", "Line\nTwo", "Line?Two"},
     {"blanks around", " Dee Jay ", " Dee Jay ", " Dee Jay ", " Dee Jay "},
     {"lone Latin-1 byte", "Jos\xe9", "Jos\xe9", "Jos\xef\xbf\xbd", "Jos\xe9"},
-    {"UTF-8", "J\xc3\xbcrgen M\xc3\xbcller", "J\xc3\xbcrgen M\xc3\xbcller", "J\xc3\xbcrgen M\xc3\xbcller",
-     "J\xc3\xbcrgen M\xc3\xbcller"},
+    {"UTF-8", "J\xc3\xbcrgen M\xc3\xbcller", "J\xc3\xbcrgen M\xc3\xbcller",
+     "J\xc3\xbcrgen M\xc3\xbcller", "J\xc3\xbcrgen M\xc3\xbcller"},
     {"nineteen characters", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS",
      "ABCDEFGHIJKLMNOPQRS"},
     {"bytes after the zero", std::string("Eve\0junk, \"x\"", 13), "Eve", "Eve", "Eve"},
     {"escape sequence", "Esc\x1b[2J", "Esc\x1b[2J", "Esc\x1b[2J", "Esc?[2J"},
-    {"C1 control", "A\xc2\x9b" "1m", "A\xc2\x9b" "1m", "A\xc2\x9b" "1m", "A?1m"},
+    {"C1 control",
+     "A\xc2\x9b"
+     "1m",
+     "A\xc2\x9b"
+     "1m",
+     "A\xc2\x9b"
+     "1m",
+     "A?1m"},
     {"no zero byte", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST",
      "ABCDEFGHIJKLMNOPQRST"},
-    {"truncated UTF-8 then a letter", "Ab\xe2\x82x", "Ab\xe2\x82x", "Ab\xef\xbf\xbdx", "Ab\xe2\x82x"},
+    {"truncated UTF-8 then a letter", "Ab\xe2\x82x", "Ab\xe2\x82x", "Ab\xef\xbf\xbdx",
+     "Ab\xe2\x82x"},
     {"empty", "", "", "", ""},
 };
 
-constexpr float price_of(std::size_t i) { return 0.25f + static_cast<float>(i); }
-constexpr std::int32_t units_of(std::size_t i) { return 7 * static_cast<std::int32_t>(i) + 1; }
+constexpr float price_of(std::size_t i) {
+    return 0.25f + static_cast<float>(i);
+}
+constexpr std::int32_t units_of(std::size_t i) {
+    return 7 * static_cast<std::int32_t>(i) + 1;
+}
 
 class Listing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::vector<customer> customers;
         std::vector<bill> bills;
@@ -82,8 +94,9 @@ TEST_F(Listing, CustomersAsCsvGiveTheStoredBytes) {
     EXPECT_EQ(rows[0], (std::vector<std::string>{"number", "name", "price"}));
     for (std::size_t i = 0; i < hard_names.size(); ++i) {
         SCOPED_TRACE(hard_names[i].what);
-        EXPECT_EQ(rows[i + 1], (std::vector<std::string>{std::to_string(i + 1), hard_names[i].stored,
-                                                         report_test::fixed6(price_of(i))}));
+        EXPECT_EQ(rows[i + 1],
+                  (std::vector<std::string>{std::to_string(i + 1), hard_names[i].stored,
+                                            report_test::fixed6(price_of(i))}));
     }
 }
 
@@ -91,13 +104,14 @@ TEST_F(Listing, BillsAsCsvGiveTheStoredBytesAndTheDisplayTotal) {
     const support::run_result r = run({"bills", "--output-format=csv"});
     const auto rows = report_test::csv_rows(r.output);
     ASSERT_EQ(rows.size(), hard_names.size() + 1);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"bill", "customer", "name", "price", "units", "total"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"bill", "customer", "name", "price", "units", "total"}));
     for (std::size_t i = 0; i < hard_names.size(); ++i) {
         SCOPED_TRACE(hard_names[i].what);
         EXPECT_EQ(rows[i + 1],
-                  (std::vector<std::string>{std::to_string(101 + i), std::to_string(i + 1), hard_names[i].stored,
-                                            report_test::fixed6(price_of(i)), std::to_string(units_of(i)),
-                                            total_of(i)}));
+                  (std::vector<std::string>{std::to_string(101 + i), std::to_string(i + 1),
+                                            hard_names[i].stored, report_test::fixed6(price_of(i)),
+                                            std::to_string(units_of(i)), total_of(i)}));
     }
 }
 
@@ -125,7 +139,8 @@ TEST_F(Listing, CustomersAsJsonAreValidUtf8WithNumbersAsNumbers) {
         EXPECT_EQ(row.at("price").get<double>(), static_cast<double>(price_of(i)));
     }
     // The display's digits, as text.
-    EXPECT_NE(r.output.find("{\"number\":1,\"name\":\"Lee, Ann\",\"price\":0.250000}"), std::string::npos)
+    EXPECT_NE(r.output.find("{\"number\":1,\"name\":\"Lee, Ann\",\"price\":0.250000}"),
+              std::string::npos)
         << r.output;
 }
 
@@ -160,9 +175,12 @@ TEST_F(Listing, TxtShowsNamesAsTheScreenDoesInColumns) {
     for (std::size_t i = 0; i < hard_names.size(); ++i) {
         SCOPED_TRACE(hard_names[i].what);
         const std::string& line = lines[i + 1];
-        EXPECT_NE(line.find("  " + hard_names[i].shown + " "), std::string::npos) << support::quoted(line);
+        EXPECT_NE(line.find("  " + hard_names[i].shown + " "), std::string::npos)
+            << support::quoted(line);
         EXPECT_TRUE(line.ends_with(report_test::fixed6(price_of(i))));
-        for (char c : line) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) << support::quoted(line);
+        for (char c : line)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+                << support::quoted(line);
     }
     // A name of 20 characters, one more than its column, pushes the price
     // one place on.
@@ -184,13 +202,17 @@ struct filter_case {
 };
 
 // The case's own words, in test names and messages.
-void PrintTo(const filter_case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const filter_case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const filter_case filter_cases[] = {
     {"name part in another case", {"customers", "--name", "ANN"}, {1}},
     {"name part in the middle", {"customers", "--name", "rgen m"}, {7}},
     {"name part of blanks", {"customers", "--name", " "}, {1, 2, 5, 7}},
-    {"empty name part keeps all", {"customers", "--name", ""}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+    {"empty name part keeps all",
+     {"customers", "--name", ""},
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
     {"bytes after the zero are no part of the name", {"customers", "--name", "junk"}, {}},
     {"non-ASCII letters keep their case", {"customers", "--name", "J\xc3\x9cRGEN"}, {}},
     {"a non-ASCII part as stored", {"customers", "--name", "\xc3\xbcller"}, {7}},
@@ -218,7 +240,8 @@ TEST_P(Filter, ListsExactlyTheMatchingRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases), [](const auto& info) {
     std::string name;
-    for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    for (char ch : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });
 
@@ -239,16 +262,21 @@ TEST(NonFinite, PricesAndTotalsAreNullInJsonAndAsPrintfWritesThemElsewhere) {
     support::scratch_folder folder("report");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    folder.write("bill1.txt", report_test::bills_file({{1, 1, "Nan", nan, 2}, {2, 1, "Inf", inf, 2},
-                                                        {3, 1, "Minus", -inf, 3}, {4, 1, "Big", 3.0e38f, 2000000000}}));
-    const nlohmann::json rows = report_test::parse_json(report_test::run_report({"bills", "-O", "json"}, folder.path()).output);
+    folder.write("bill1.txt", report_test::bills_file({{1, 1, "Nan", nan, 2},
+                                                       {2, 1, "Inf", inf, 2},
+                                                       {3, 1, "Minus", -inf, 3},
+                                                       {4, 1, "Big", 3.0e38f, 2000000000}}));
+    const nlohmann::json rows = report_test::parse_json(
+        report_test::run_report({"bills", "-O", "json"}, folder.path()).output);
     ASSERT_EQ(rows.size(), 4U);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(rows[i].at("price").is_null());
         EXPECT_TRUE(rows[i].at("total").is_null());
     }
-    EXPECT_EQ(rows[3].at("total").get<double>(), 3.0e38 * 2000000000.0 * (static_cast<double>(3.0e38f) / 3.0e38));
-    const auto csv = report_test::csv_rows(report_test::run_report({"bills", "-O", "csv"}, folder.path()).output);
+    EXPECT_EQ(rows[3].at("total").get<double>(),
+              3.0e38 * 2000000000.0 * (static_cast<double>(3.0e38f) / 3.0e38));
+    const auto csv = report_test::csv_rows(
+        report_test::run_report({"bills", "-O", "csv"}, folder.path()).output);
     ASSERT_EQ(csv.size(), 5U);
     EXPECT_EQ(csv[1][3], report_test::fixed6(static_cast<double>(nan)));
     EXPECT_EQ(csv[2][5], "inf");
@@ -259,7 +287,8 @@ TEST(NonFinite, PricesAndTotalsAreNullInJsonAndAsPrintfWritesThemElsewhere) {
 TEST(PartialTail, IsNoRecordOfAListing) {
     support::scratch_folder folder("report");
     folder.write("cust.txt", report_test::customer_record(1, "Ann", 1.5f) + "torn");
-    const support::run_result r = report_test::run_report({"customers", "-O", "csv"}, folder.path());
+    const support::run_result r =
+        report_test::run_report({"customers", "-O", "csv"}, folder.path());
     EXPECT_TRUE(r.clean_exit());
     EXPECT_EQ(r.output, "number,name,price\r\n1,Ann,1.500000\r\n");
 }

@@ -4,6 +4,7 @@
 // the tallies and the customer table against counting by hand; and the
 // record reader that stops at a noted size.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <bit>
@@ -13,19 +14,17 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "console/screen_name.hpp"
-#include "report/customer_table.hpp"
-#include "report/json_text.hpp"
-#include "report/name_check.hpp"
-#include "report/number_tally.hpp"
-#include "report/number_text.hpp"
+#include "report/check/customer_table.hpp"
+#include "report/check/name_check.hpp"
+#include "report/check/number_tally.hpp"
+#include "report/formats/json_text.hpp"
+#include "report/formats/number_text.hpp"
 #include "report_runs.hpp"
 #include "storage/record_scan.hpp"
 #include "support/quote.hpp"
@@ -45,11 +44,27 @@ std::string fixed6(double value) {
 }
 
 TEST(NumberText, IsWhatPrintfWritesForChosenValues) {
-    const double values[] = {0.0, -0.0, 1.0, 0.5, 2.25, 5.5 * 120, 0.0078125, 0.0000005, 0.0000015, 1e-7,
-                             0.1f, 1.0f / 3, 123456.789f, 3.0e38f, static_cast<double>(3.4028235e38f) * 2147483647,
-                             -2.5f * 7, std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                             -std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<float>::denorm_min()};
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             0.5,
+                             2.25,
+                             5.5 * 120,
+                             0.0078125,
+                             0.0000005,
+                             0.0000015,
+                             1e-7,
+                             0.1f,
+                             1.0f / 3,
+                             123456.789f,
+                             3.0e38f,
+                             static_cast<double>(3.4028235e38f) * 2147483647,
+                             -2.5f * 7,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<float>::denorm_min()};
     for (double v : values) EXPECT_EQ(fixed6(v), printf_fixed6(v)) << v;
 }
 
@@ -68,7 +83,8 @@ TEST(NumberText, IsWhatPrintfWritesForAnyFloatAndTotal) {
 }
 
 TEST(NumberText, IntegersAreDecimal) {
-    for (std::int32_t v : {0, 7, -1, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
+    for (std::int32_t v : {0, 7, -1, std::numeric_limits<std::int32_t>::max(),
+                           std::numeric_limits<std::int32_t>::min()}) {
         char text[report::number_text_room];
         EXPECT_EQ(std::string(text, report::put_integer(text, v)), std::to_string(v));
     }
@@ -93,12 +109,13 @@ TEST(JsonText, EveryByteStringGivesValidJsonOfTheExpectedText) {
         {"Jos\xe9", "Jos\xef\xbf\xbd"},
         {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
         {"\xe2\x82\xac", "\xe2\x82\xac"},
-        {"\xe2\x82", "\xef\xbf\xbd"},                       // cut short: one replacement
-        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},             // four bytes
+        {"\xe2\x82", "\xef\xbf\xbd"},              // cut short: one replacement
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},  // four bytes
         {"\xf0\x80\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // overlong
-        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},                  // a surrogate
         {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
-        {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // beyond U+10FFFF
+        {"\xf4\x90\x80\x80",
+         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // beyond U+10FFFF
         {"\x80x", "\xef\xbf\xbdx"},
         {"\xc2\x9b", "\xc2\x9b"},
     };
@@ -112,11 +129,12 @@ TEST(JsonText, EveryByteStringGivesValidJsonOfTheExpectedText) {
 
 TEST(JsonText, AnyTwentyBytesGiveValidJson) {
     std::mt19937 random(7);
-    const unsigned char interesting[] = {0x00, 0x01, 0x1f, 0x22, 0x5c, 0x41, 0x7f, 0x80, 0xbf, 0xc2,
-                                         0xc3, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+    const unsigned char interesting[] = {0x00, 0x01, 0x1f, 0x22, 0x5c, 0x41, 0x7f, 0x80, 0xbf,
+                                         0xc2, 0xc3, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
     for (int i = 0; i < 20000; ++i) {
         std::string bytes;
-        for (int k = 0; k < 20; ++k) bytes += static_cast<char>(interesting[random() % sizeof interesting]);
+        for (int k = 0; k < 20; ++k)
+            bytes += static_cast<char>(interesting[random() % sizeof interesting]);
         const std::string json = json_of(bytes);
         const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
         ASSERT_FALSE(parsed.is_discarded()) << support::quoted(bytes);
@@ -142,8 +160,8 @@ bool slow_name_is_sound(const unsigned char* field) {
 
 TEST(NameCheck, AgreesWithTheByteByByteLookOnAnyField) {
     std::mt19937 random(11);
-    const unsigned char interesting[] = {0x00, 0x01, 0x1b, 0x1f, 0x20, 0x41, 0x7e, 0x7f, 0x80,
-                                         0x9b, 0x9f, 0xa0, 0xc2, 0xc3, 0xe9, 0xff};
+    const unsigned char interesting[] = {0x00, 0x01, 0x1b, 0x1f, 0x20, 0x41, 0x7e, 0x7f,
+                                         0x80, 0x9b, 0x9f, 0xa0, 0xc2, 0xc3, 0xe9, 0xff};
     unsigned char record[40];  // the field, with other bytes of a record around it
     for (int i = 0; i < 500000; ++i) {
         for (unsigned char& b : record) b = static_cast<unsigned char>(random());
@@ -175,13 +193,16 @@ TEST(NameCheck, ChosenFields) {
         {report_test::name_field("ABCDEFGHIJKLMNOPQ\xc2\x9f"), false},
     };
     for (const field_case& c : cases) {
-        EXPECT_EQ(report::name_field_is_sound(reinterpret_cast<const unsigned char*>(c.field.data())), c.sound)
+        EXPECT_EQ(
+            report::name_field_is_sound(reinterpret_cast<const unsigned char*>(c.field.data())),
+            c.sound)
             << support::quoted(c.field);
     }
 }
 
 // The numbers on two records or more, counted by hand.
-std::vector<std::pair<std::int32_t, std::uint64_t>> repeats_of(const std::vector<std::int32_t>& numbers) {
+std::vector<std::pair<std::int32_t, std::uint64_t>> repeats_of(
+    const std::vector<std::int32_t>& numbers) {
     std::map<std::int32_t, std::uint64_t> count;
     for (std::int32_t n : numbers) ++count[n];
     std::vector<std::pair<std::int32_t, std::uint64_t>> out;
@@ -198,20 +219,28 @@ TEST(NumberTally, FindsEveryRepeatInStretchesMerged) {
         std::vector<std::int32_t> numbers;
         for (std::size_t i = 0; i < n; ++i) {
             switch (random() % 8) {
-                case 0: numbers.push_back(static_cast<std::int32_t>(random())); break;  // anywhere, even negative
-                case 1: numbers.push_back(static_cast<std::int32_t>(random() % 50)); break;  // repeats
-                default: numbers.push_back(static_cast<std::int32_t>(i + 1));
+                case 0:
+                    numbers.push_back(static_cast<std::int32_t>(random()));
+                    break;  // anywhere, even negative
+                case 1:
+                    numbers.push_back(static_cast<std::int32_t>(random() % 50));
+                    break;  // repeats
+                default:
+                    numbers.push_back(static_cast<std::int32_t>(i + 1));
             }
         }
         const std::size_t stretches = 1 + random() % 4;
         std::vector<report::number_tally> tallies(stretches);
         for (report::number_tally& t : tallies) ASSERT_TRUE(t.reserve(n));
         for (std::size_t s = 0; s < stretches; ++s) {
-            for (std::size_t i = s * n / stretches; i < (s + 1) * n / stretches; ++i) tallies[s].add(numbers[i]);
+            for (std::size_t i = s * n / stretches; i < (s + 1) * n / stretches; ++i)
+                tallies[s].add(numbers[i]);
         }
         for (std::size_t s = 1; s < stretches; ++s) tallies[0].merge(tallies[s]);
         std::vector<std::pair<std::int32_t, std::uint64_t>> found;
-        tallies[0].for_each_repeat([&](std::int32_t number, std::uint64_t records) { found.emplace_back(number, records); });
+        tallies[0].for_each_repeat([&](std::int32_t number, std::uint64_t records) {
+            found.emplace_back(number, records);
+        });
         EXPECT_EQ(found, repeats_of(numbers));
         EXPECT_EQ(tallies[0].highest(), *std::max_element(numbers.begin(), numbers.end()));
     }
@@ -224,7 +253,8 @@ struct filled_table {
         EXPECT_TRUE(table.reserve(numbers.size()));
         for (std::size_t s = 0; s < stretches; ++s) {
             fillers.emplace_back(table, s * numbers.size() / stretches);
-            for (std::size_t i = s * numbers.size() / stretches; i < (s + 1) * numbers.size() / stretches; ++i) {
+            for (std::size_t i = s * numbers.size() / stretches;
+                 i < (s + 1) * numbers.size() / stretches; ++i) {
                 fillers.back().add(numbers[i], i);
             }
         }
@@ -239,10 +269,10 @@ struct filled_table {
 
 TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
     const std::vector<std::vector<std::int32_t>> shapes = {
-        {1, 2, 3, 4, 5, 6, 7, 8},          // one more each time
-        {1, 2, 4, 5, 9, 10, 11, 40},       // rising with gaps
-        {5, 6, 7, 2, 3, 9, 9, 1},          // not rising, with a repeat
-        {-3, -2, -1, 0, 1, 2},             // from below zero
+        {1, 2, 3, 4, 5, 6, 7, 8},     // one more each time
+        {1, 2, 4, 5, 9, 10, 11, 40},  // rising with gaps
+        {5, 6, 7, 2, 3, 9, 9, 1},     // not rising, with a repeat
+        {-3, -2, -1, 0, 1, 2},        // from below zero
         {7},
     };
     for (const auto& numbers : shapes) {
@@ -254,10 +284,13 @@ TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
             for (std::size_t i = 0; i < numbers.size(); ++i) first.emplace(numbers[i], i);
             for (std::int32_t probe = -5; probe <= 45; ++probe) {
                 const auto it = first.find(probe);
-                EXPECT_EQ(table.find(probe), it == first.end() ? report::customer_table::none : it->second) << probe;
+                EXPECT_EQ(table.find(probe),
+                          it == first.end() ? report::customer_table::none : it->second)
+                    << probe;
             }
             std::vector<std::pair<std::int32_t, std::uint64_t>> found;
-            table.for_each_repeat([&](std::int32_t n, std::uint64_t records) { found.emplace_back(n, records); });
+            table.for_each_repeat(
+                [&](std::int32_t n, std::uint64_t records) { found.emplace_back(n, records); });
             EXPECT_EQ(found, repeats_of(numbers));
             EXPECT_EQ(table.highest(), *std::max_element(numbers.begin(), numbers.end()));
             for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -277,10 +310,12 @@ TEST(RecordReader, ReadsAnOpenFileOnlyUpToTheSizeNotedAtItsOpening) {
     }
     bytes += "partial";
     folder.write("bill1.txt", bytes);
-    storage::result<storage::file> f = storage::file::open(folder.file("bill1.txt").c_str(), O_RDONLY, 0);
+    storage::result<storage::file> f =
+        storage::file::open(folder.file("bill1.txt").c_str(), O_RDONLY, 0);
     ASSERT_TRUE(f.ok());
     // Appended after the size was noted: never read.
-    folder.append("bill1.txt", std::string(29, 'x') + report_test::bill_record(999999, 1, "B", 1.0f, 1));
+    folder.append("bill1.txt",
+                  std::string(29, 'x') + report_test::bill_record(999999, 1, "B", 1.0f, 1));
     storage::record_reader reader;
     ASSERT_TRUE(reader.open(std::move(f.value), 36, bytes.size()).ok());
     std::vector<std::int32_t> seen;
@@ -289,14 +324,16 @@ TEST(RecordReader, ReadsAnOpenFileOnlyUpToTheSizeNotedAtItsOpening) {
                     return false;
                 }).ok());
     ASSERT_EQ(seen.size(), noted_records);
-    for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], static_cast<std::int32_t>(i + 1));
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i], static_cast<std::int32_t>(i + 1));
 }
 
 TEST(RecordReader, AFileThatIsNotOpenReadsAsEmpty) {
     storage::record_reader reader;
     ASSERT_TRUE(reader.open(storage::file(), 28, 1000).ok());
     bool any = false;
-    ASSERT_TRUE(storage::scan_records(reader, [&](const unsigned char*) { return any = true; }).ok());
+    ASSERT_TRUE(
+        storage::scan_records(reader, [&](const unsigned char*) { return any = true; }).ok());
     EXPECT_FALSE(any);
 }
 

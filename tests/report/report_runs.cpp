@@ -1,11 +1,10 @@
 #include "report_runs.hpp"
 
+#include <gtest/gtest.h>
 #include <pwd.h>
 
 #include <bit>
 #include <cstdio>
-
-#include <gtest/gtest.h>
 
 #include "support/quote.hpp"
 
@@ -43,8 +42,8 @@ std::string customer_record(std::int32_t number, std::string_view name, float pr
     return out;
 }
 
-std::string bill_record(std::int32_t number, std::int32_t customer, std::string_view name, float price,
-                        std::int32_t units) {
+std::string bill_record(std::int32_t number, std::int32_t customer, std::string_view name,
+                        float price, std::int32_t units) {
     std::string out;
     put32(out, static_cast<std::uint32_t>(number));
     put32(out, static_cast<std::uint32_t>(customer));
@@ -66,7 +65,8 @@ std::string bills_file(const std::vector<bill>& bills) {
     return out;
 }
 
-support::launch_options report_options(const std::vector<std::string>& args, const std::string& folder) {
+support::launch_options report_options(const std::vector<std::string>& args,
+                                       const std::string& folder) {
     support::launch_options options;
     options.argv = {TESSARIN_REPORT};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
@@ -79,7 +79,8 @@ support::run_result run_report(const std::vector<std::string>& args, const std::
     return support::run(report_options(args, folder), "");
 }
 
-support::run_result run_report_as(uid_t uid, const std::vector<std::string>& args, const std::string& folder) {
+support::run_result run_report_as(uid_t uid, const std::vector<std::string>& args,
+                                  const std::string& folder) {
     support::launch_options options = report_options(args, folder);
     options.uid = uid;
     options.gid = nobody_gid();
@@ -91,13 +92,14 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& csv) {
     options.argv = {PYTHON3, CSV_ROWS_SCRIPT};
     options.whole_input = csv;
     support::run_result parsed = support::run(options, "");
-    EXPECT_TRUE(parsed.clean_exit()) << "Python's csv module refuses " << support::quoted(csv) << ": "
-                                     << parsed.errors;
+    EXPECT_TRUE(parsed.clean_exit())
+        << "Python's csv module refuses " << support::quoted(csv) << ": " << parsed.errors;
     std::vector<std::vector<std::string>> rows;
     if (!parsed.clean_exit()) return rows;
     for (const nlohmann::json& row : nlohmann::json::parse(parsed.output)) {
         std::vector<std::string> fields;
-        for (const nlohmann::json& field : row) fields.push_back(from_hex(field.get<std::string>()));
+        for (const nlohmann::json& field : row)
+            fields.push_back(from_hex(field.get<std::string>()));
         rows.push_back(fields);
     }
     return rows;

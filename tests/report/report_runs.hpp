@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/child_process.hpp"
 #include "support/scratch_folder.hpp"
@@ -21,8 +20,8 @@ namespace report_test {
 std::string name_field(std::string_view bytes);
 
 std::string customer_record(std::int32_t number, std::string_view name, float price);
-std::string bill_record(std::int32_t number, std::int32_t customer, std::string_view name, float price,
-                        std::int32_t units);
+std::string bill_record(std::int32_t number, std::int32_t customer, std::string_view name,
+                        float price, std::int32_t units);
 
 struct customer {
     std::int32_t number;
@@ -44,8 +43,10 @@ std::string bills_file(const std::vector<bill>& bills);
 // Runs tessarin-report with args in folder.
 support::run_result run_report(const std::vector<std::string>& args, const std::string& folder);
 // The same, as an unprivileged user (the tests run as root in CI).
-support::run_result run_report_as(uid_t uid, const std::vector<std::string>& args, const std::string& folder);
-support::launch_options report_options(const std::vector<std::string>& args, const std::string& folder);
+support::run_result run_report_as(uid_t uid, const std::vector<std::string>& args,
+                                  const std::string& folder);
+support::launch_options report_options(const std::vector<std::string>& args,
+                                       const std::string& folder);
 
 // The rows of CSV as Python's csv module reads them, fields as bytes; empty
 // with a test failure when it refuses the text.

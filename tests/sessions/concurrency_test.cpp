@@ -200,9 +200,9 @@ std::string describe_round(const std::vector<std::vector<said>>& sayings, const 
                                 count_in(sayings, texts::no_bill) +
                                 count_in(sayings, texts::no_such_bill);
     return std::to_string(book.confirmed_deletions()) + " deletions confirmed (" +
-           std::to_string(fresh_deleted) + " of bills made meanwhile); " +
-           std::to_string(no_such) + " \"No such\" texts; the owner of the next customer " +
-           "number changed " + std::to_string(session_changes(sayings)) + " times";
+           std::to_string(fresh_deleted) + " of bills made meanwhile); " + std::to_string(no_such) +
+           " \"No such\" texts; the owner of the next customer " + "number changed " +
+           std::to_string(session_changes(sayings)) + " times";
 }
 
 std::string describe_problems(const ledger& book) {

@@ -6,11 +6,10 @@
 // (nothing stored, no file left behind); or, once the lock is let go, the
 // change completes.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <optional>
@@ -30,7 +29,7 @@ using support::encode;
 
 // The exclusive lock on a folder, as a session holds it for its change.
 class held_lock {
-public:
+  public:
     explicit held_lock(const std::string& folder)
         : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (!fd_.is_open()) support::fail_errno("open " + folder);
@@ -38,7 +37,7 @@ public:
     }
     void release() { fd_.reset(); }
 
-private:
+  private:
     support::unique_fd fd_;
 };
 
@@ -84,7 +83,7 @@ struct wait_case {
     std::string keys;  // after the login
     // The lock is taken once this is shown; empty: before the program starts.
     std::string_view lock_at{};
-    std::string more_keys{};  // typed once the lock is taken
+    std::string more_keys{};          // typed once the lock is taken
     std::string_view not_while_held;  // a text the change shows only once it has the lock
     support::folder_snapshot after_interrupt;
     std::string keys_after_release{};
@@ -142,9 +141,8 @@ std::vector<wait_case> cases() {
 
 support::launch_options program_in(const support::login_settings_file& login,
                                    const std::string& folder) {
-    return {.argv = {TESSARIN_PROGRAM},
-            .folder = folder,
-            .env = {{"TESSARIN_CONFIG", login.path()}}};
+    return {
+        .argv = {TESSARIN_PROGRAM}, .folder = folder, .env = {{"TESSARIN_CONFIG", login.path()}}};
 }
 
 // Starts the program on the case's folder and brings it to wait for the

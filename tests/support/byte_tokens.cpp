@@ -13,9 +13,13 @@ int hex_value(char c) {
     return -1;
 }
 
-bool is_name_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+bool is_name_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Reads a quoted string starting at text[i] == '"'; i ends past the quote.
 void parse_string(std::string_view text, std::size_t& i, std::string& out) {
@@ -31,12 +35,24 @@ void parse_string(std::string_view text, std::size_t& i, std::string& out) {
         }
         if (++i == text.size()) break;
         switch (text[i]) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case '0': out += '\0'; break;
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '0':
+                out += '\0';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '"':
+                out += '"';
+                break;
             case 'x': {
                 int hi = i + 1 < text.size() ? hex_value(text[i + 1]) : -1;
                 int lo = i + 2 < text.size() ? hex_value(text[i + 2]) : -1;
@@ -128,8 +144,10 @@ definitions read_definitions(const std::string& path) {
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         std::string_view line = text;
-        while (!line.empty() && (is_blank(line.front()) || line.front() == '\r')) line.remove_prefix(1);
-        while (!line.empty() && (is_blank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
+        while (!line.empty() && (is_blank(line.front()) || line.front() == '\r'))
+            line.remove_prefix(1);
+        while (!line.empty() && (is_blank(line.back()) || line.back() == '\r'))
+            line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
         try {
             if (!add_definition(line, names)) fail("this file holds only defines");

@@ -81,7 +81,8 @@ void check_started(int exec_report, const std::string& program) {
     do {
         r = ::poll(&p, 1, static_cast<int>(hang_limit.count() * 1000));
     } while (r < 0 && errno == EINTR);
-    if (r == 0) fail(program + " did not start within " + std::to_string(hang_limit.count()) + " s");
+    if (r == 0)
+        fail(program + " did not start within " + std::to_string(hang_limit.count()) + " s");
     int child_errno = 0;
     ssize_t n;
     do {
@@ -112,10 +113,18 @@ struct termios line_mode() {
     return t;
 }
 
-bool exit_status::exited() const { return WIFEXITED(wait_status); }
-int exit_status::code() const { return WEXITSTATUS(wait_status); }
-bool exit_status::signalled() const { return WIFSIGNALED(wait_status); }
-int exit_status::signal() const { return WTERMSIG(wait_status); }
+bool exit_status::exited() const {
+    return WIFEXITED(wait_status);
+}
+int exit_status::code() const {
+    return WEXITSTATUS(wait_status);
+}
+bool exit_status::signalled() const {
+    return WIFSIGNALED(wait_status);
+}
+int exit_status::signal() const {
+    return WTERMSIG(wait_status);
+}
 
 std::string exit_status::describe() const {
     std::string how;
@@ -143,7 +152,8 @@ child_process::child_process(const launch_options& options) {
         if (::openpty(&m, &s, nullptr, &mode, &size) < 0) fail_errno("openpty");
         master_ = unique_fd(m);
         slave = unique_fd(s);
-        if (::fcntl(m, F_SETFD, FD_CLOEXEC) < 0 || ::fcntl(s, F_SETFD, FD_CLOEXEC) < 0) fail_errno("fcntl");
+        if (::fcntl(m, F_SETFD, FD_CLOEXEC) < 0 || ::fcntl(s, F_SETFD, FD_CLOEXEC) < 0)
+            fail_errno("fcntl");
         if (options.terminal->job_control) job = make_pipe();
     } else {
         if (options.whole_input) {
@@ -162,10 +172,11 @@ child_process::child_process(const launch_options& options) {
         (void)::setsid();
         bool ok;
         if (slave.is_open()) {
-            ok = ::ioctl(slave.get(), TIOCSCTTY, 0) == 0 && ::dup2(slave.get(), STDIN_FILENO) >= 0 &&
-                 ::dup2(slave.get(), STDOUT_FILENO) >= 0;
+            ok = ::ioctl(slave.get(), TIOCSCTTY, 0) == 0 &&
+                 ::dup2(slave.get(), STDIN_FILENO) >= 0 && ::dup2(slave.get(), STDOUT_FILENO) >= 0;
         } else {
-            ok = ::dup2(in.read.get(), STDIN_FILENO) >= 0 && ::dup2(out.write.get(), STDOUT_FILENO) >= 0;
+            ok = ::dup2(in.read.get(), STDIN_FILENO) >= 0 &&
+                 ::dup2(out.write.get(), STDOUT_FILENO) >= 0;
         }
         ok = ok && ::dup2(err.write.get(), STDERR_FILENO) >= 0;
         if (!ok) {
@@ -230,7 +241,8 @@ child_process::~child_process() {
 void child_process::take_job_reports() {
     if (!job_fd_.is_open()) return;
     bool open = take_in(job_fd_.get(), job_text_);
-    for (std::size_t end; (end = job_text_.find('\n')) != std::string::npos; job_text_.erase(0, end + 1)) {
+    for (std::size_t end; (end = job_text_.find('\n')) != std::string::npos;
+         job_text_.erase(0, end + 1)) {
         char what = job_text_[0];
         long value = std::strtol(job_text_.c_str() + 2, nullptr, 10);
         if (what == 'P') program_pid_ = static_cast<pid_t>(value);
@@ -241,7 +253,9 @@ void child_process::take_job_reports() {
     if (!open) job_fd_.reset();
 }
 
-void child_process::send(std::string_view bytes) { pending_.append(bytes); }
+void child_process::send(std::string_view bytes) {
+    pending_.append(bytes);
+}
 
 void child_process::close_input() {
     close_when_sent_ = true;
@@ -252,14 +266,16 @@ child_process::pumped child_process::pump(clock::time_point deadline) {
     const std::size_t had = out_.size();
     const std::size_t events = job_events_.size();
     while (out_fd_.is_open() || err_fd_.is_open()) {
-        if (in_.is_open() && pending_.empty() && close_when_sent_ && !master_.is_open()) in_.reset();
+        if (in_.is_open() && pending_.empty() && close_when_sent_ && !master_.is_open())
+            in_.reset();
         pollfd fds[4];
         nfds_t n = 0;
         int out_at = -1, err_at = -1, job_at = -1, in_at = -1;
         if (out_fd_.is_open()) out_at = static_cast<int>(n), fds[n++] = {out_fd_.get(), POLLIN, 0};
         if (err_fd_.is_open()) err_at = static_cast<int>(n), fds[n++] = {err_fd_.get(), POLLIN, 0};
         if (job_fd_.is_open()) job_at = static_cast<int>(n), fds[n++] = {job_fd_.get(), POLLIN, 0};
-        if (in_.is_open() && !pending_.empty()) in_at = static_cast<int>(n), fds[n++] = {in_.get(), POLLOUT, 0};
+        if (in_.is_open() && !pending_.empty())
+            in_at = static_cast<int>(n), fds[n++] = {in_.get(), POLLOUT, 0};
         if (clock::now() >= deadline) return pumped::deadline;
         int r = ::poll(fds, n, ms_until(deadline));
         if (r < 0 && errno != EINTR) fail_errno("poll");
@@ -275,23 +291,26 @@ child_process::pumped child_process::pump(clock::time_point deadline) {
             }
         }
         if (job_at >= 0 && fds[job_at].revents != 0) take_job_reports();
-        if (err_at >= 0 && fds[err_at].revents != 0 && !take_in(err_fd_.get(), err_)) err_fd_.reset();
-        if (out_at >= 0 && fds[out_at].revents != 0 && !take_in(out_fd_.get(), out_)) out_fd_.reset();
+        if (err_at >= 0 && fds[err_at].revents != 0 && !take_in(err_fd_.get(), err_))
+            err_fd_.reset();
+        if (out_at >= 0 && fds[out_at].revents != 0 && !take_in(out_fd_.get(), out_))
+            out_fd_.reset();
         if (out_.size() > had) return pumped::output;
         if (job_events_.size() > events) return pumped::job_event;
     }
     return pumped::closed;
 }
 
-std::size_t child_process::read_until(std::string_view text, std::size_t from, clock::time_point deadline) {
+std::size_t child_process::read_until(std::string_view text, std::size_t from,
+                                      clock::time_point deadline) {
     for (;;) {
         std::size_t at = out_.find(text, std::min(from, out_.size()));
         if (at != std::string::npos) return at + text.size();
         pumped p = pump(deadline);
         if (p == pumped::output || p == pumped::job_event) continue;
         std::string why = p == pumped::closed ? "ended its output" : "went past the time limit";
-        fail(program_ + " " + why + " without writing " + quoted(text) + "; it wrote " + quoted(out_) +
-             (err_.empty() ? "" : " and on standard error " + quoted(err_)));
+        fail(program_ + " " + why + " without writing " + quoted(text) + "; it wrote " +
+             quoted(out_) + (err_.empty() ? "" : " and on standard error " + quoted(err_)));
     }
 }
 
@@ -304,7 +323,8 @@ bool child_process::read_to_end(clock::time_point deadline) {
 }
 
 void child_process::signal(int sig) const {
-    if (!reaped_ && ::kill(program_pid_, sig) < 0) fail_errno("kill " + std::to_string(program_pid_));
+    if (!reaped_ && ::kill(program_pid_, sig) < 0)
+        fail_errno("kill " + std::to_string(program_pid_));
 }
 
 void child_process::kill() const {

@@ -35,7 +35,9 @@ using clock = std::chrono::steady_clock;
 // against hangs, never a measure of speed.
 inline constexpr std::chrono::seconds hang_limit{30};
 
-inline clock::time_point deadline_after(clock::duration d) { return clock::now() + d; }
+inline clock::time_point deadline_after(clock::duration d) {
+    return clock::now() + d;
+}
 
 // Line mode with echo and signals, but no output processing: the screen
 // holds exactly the program's bytes and the echo of the keys typed.
@@ -76,7 +78,9 @@ struct exit_status {
     int code() const;  // exited(): the exit code
     bool signalled() const;
     int signal() const;  // signalled(): the signal
-    bool exited_with(int exit_code) const { return !killed_at_deadline && exited() && code() == exit_code; }
+    bool exited_with(int exit_code) const {
+        return !killed_at_deadline && exited() && code() == exit_code;
+    }
     bool ended_by(int sig) const { return !killed_at_deadline && signalled() && signal() == sig; }
     // "exit 0", "signal 2 (Interrupt)", with a note if the deadline ended it.
     std::string describe() const;
@@ -89,7 +93,7 @@ struct job_event {
 };
 
 class child_process {
-public:
+  public:
     explicit child_process(const launch_options& options);
     // Kills and reaps a child that is still running.
     ~child_process();
@@ -138,7 +142,7 @@ public:
     // The child's resource use, once reaped.
     const struct rusage& usage() const { return usage_; }
 
-private:
+  private:
     void take_job_reports();
 
     pid_t pid_ = -1;          // the direct child

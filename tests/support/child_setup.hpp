@@ -19,7 +19,7 @@ namespace support {
 void default_signals();
 
 class exec_plan {
-public:
+  public:
     explicit exec_plan(const launch_options& options);
     exec_plan(const exec_plan&) = delete;
     exec_plan& operator=(const exec_plan&) = delete;
@@ -37,7 +37,7 @@ public:
     // continue, and "E wait-status" at the end.
     [[noreturn]] void lead_job(int exec_report, int job_report) const;
 
-private:
+  private:
     std::vector<std::string> args_;
     std::vector<char*> argv_;
     std::vector<std::string> env_;

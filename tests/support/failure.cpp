@@ -5,8 +5,12 @@
 
 namespace support {
 
-void fail(const std::string& what) { throw failure(what); }
+void fail(const std::string& what) {
+    throw failure(what);
+}
 
-void fail_errno(const std::string& what) { throw failure(what + ": " + std::strerror(errno)); }
+void fail_errno(const std::string& what) {
+    throw failure(what + ": " + std::strerror(errno));
+}
 
 }  // namespace support

@@ -11,7 +11,7 @@
 namespace support {
 
 class failure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

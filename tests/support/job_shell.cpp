@@ -70,8 +70,8 @@ void write_text(const std::string& text) {
 std::string mode_text(const char* what) {
     struct termios mode;
     if (::tcgetattr(terminal, &mode) < 0) die("tcgetattr");
-    return std::string("\n[") + what + "; echo " + ((mode.c_lflag & ECHO) != 0 ? "on" : "off") + ", " +
-           ((mode.c_lflag & ICANON) != 0 ? "lines" : "keys") + "]\n";
+    return std::string("\n[") + what + "; echo " + ((mode.c_lflag & ECHO) != 0 ? "on" : "off") +
+           ", " + ((mode.c_lflag & ICANON) != 0 ? "lines" : "keys") + "]\n";
 }
 
 bool same_mode(const struct termios& a) {
@@ -92,7 +92,8 @@ void become_shell() {
 [[noreturn]] void run_program(char** argv, const std::vector<int>& ignored) {
     if (::setpgid(0, 0) < 0) die("setpgid");
     if (::tcsetpgrp(terminal, ::getpgrp()) < 0) die("tcsetpgrp");
-    for (std::size_t i = 0; i < std::size(job_signals); ++i) ::sigaction(job_signals[i], &started_with[i], nullptr);
+    for (std::size_t i = 0; i < std::size(job_signals); ++i)
+        ::sigaction(job_signals[i], &started_with[i], nullptr);
     for (int sig : ignored) ::signal(sig, SIG_IGN);
     ::execv(argv[0], argv);
     die("execv");
@@ -137,7 +138,8 @@ void stopped(pid_t job, const struct termios& own) {
         wait_for_mode_change(own);
         write_text(mode_text("continued"));
     } else if (command.rfind("kill ", 0) == 0 && signal_named(command.substr(5)) != 0) {
-        if (::kill(-job, signal_named(command.substr(5))) < 0 || ::kill(-job, SIGCONT) < 0) die("kill");
+        if (::kill(-job, signal_named(command.substr(5))) < 0 || ::kill(-job, SIGCONT) < 0)
+            die("kill");
     } else {
         std::fprintf(stderr, "tessarin-job-shell: unknown command \"%s\"\n", command.c_str());
         ::kill(-job, SIGKILL);

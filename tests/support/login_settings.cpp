@@ -28,11 +28,13 @@ std::string login_settings_text(const login& who, hash_method method) {
 }
 
 std::string login_settings_text(std::string_view user, std::string_view hash) {
-    return "# made by the tests\nuser = " + std::string(user) + "\npassword_hash = " + std::string(hash) + "\n";
+    return "# made by the tests\nuser = " + std::string(user) +
+           "\npassword_hash = " + std::string(hash) + "\n";
 }
 
 void write_login_settings(const std::string& path, std::string_view text) {
-    unique_fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    unique_fd out(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.is_open()) fail_errno("open " + path);
     write_all(out.get(), text);
     if (::fchmod(out.get(), 0600) < 0) fail_errno("chmod " + path);

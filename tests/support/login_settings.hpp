@@ -40,14 +40,14 @@ void write_login_settings(const std::string& path, std::string_view text);
 // A settings file in a folder of its own, for TESSARIN_CONFIG: the runs'
 // own folders then hold only the data files.
 class login_settings_file {
-public:
+  public:
     explicit login_settings_file(login who = {});
 
     const std::string& path() const { return path_; }
     const login& who() const { return who_; }
     std::string keys() const { return who_.keys(); }
 
-private:
+  private:
     login who_;
     scratch_folder folder_{"login"};
     std::string path_;

@@ -59,9 +59,12 @@ file_entry file_entry::link_to(std::string target) {
 
 std::string describe(const file_entry& entry) {
     switch (entry.what) {
-        case file_entry::kind::symlink: return "-> " + entry.bytes;
-        case file_entry::kind::other: return "(neither a plain file nor a link)";
-        case file_entry::kind::regular: break;
+        case file_entry::kind::symlink:
+            return "-> " + entry.bytes;
+        case file_entry::kind::other:
+            return "(neither a plain file nor a link)";
+        case file_entry::kind::regular:
+            break;
     }
     return support::quoted(entry.bytes) + " (" + std::to_string(entry.bytes.size()) + " bytes)";
 }
@@ -84,11 +87,14 @@ scratch_folder::~scratch_folder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::string scratch_folder::file(std::string_view name) const { return path_ + "/" + std::string(name); }
+std::string scratch_folder::file(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+}
 
 void scratch_folder::write(std::string_view name, std::string_view bytes, mode_t mode) const {
     const std::string full = file(name);
-    unique_fd out(::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    unique_fd out(
+        ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.is_open()) fail_errno("open " + full);
     write_all(out.get(), bytes);
     if (::fchmod(out.get(), mode) < 0) fail_errno("chmod " + full);
@@ -130,7 +136,8 @@ void scratch_folder::place(std::string_view name, const file_entry& entry) const
             write(name, entry.bytes, entry.mode);
             return;
         case file_entry::kind::symlink:
-            if (::symlink(entry.bytes.c_str(), file(name).c_str()) < 0) fail_errno("symlink " + file(name));
+            if (::symlink(entry.bytes.c_str(), file(name).c_str()) < 0)
+                fail_errno("symlink " + file(name));
             return;
         case file_entry::kind::other:
             break;
@@ -179,6 +186,8 @@ current_folder_change::current_folder_change(const std::string& folder) {
     if (::chdir(folder.c_str()) < 0) fail_errno("chdir " + folder);
 }
 
-current_folder_change::~current_folder_change() { (void)!::chdir(before_.c_str()); }
+current_folder_change::~current_folder_change() {
+    (void)!::chdir(before_.c_str());
+}
 
 }  // namespace support

@@ -41,10 +41,12 @@ std::string describe(const file_entry& entry);
 // Every entry on a line of its own, or "(no files)".
 std::string describe(const folder_snapshot& files);
 // For Google Test's messages.
-inline void PrintTo(const file_entry& entry, std::ostream* os) { *os << describe(entry); }
+inline void PrintTo(const file_entry& entry, std::ostream* os) {
+    *os << describe(entry);
+}
 
 class scratch_folder {
-public:
+  public:
     // $TMPDIR/tessarin-TAG-XXXXXX
     explicit scratch_folder(std::string_view tag = "test");
     ~scratch_folder();
@@ -75,19 +77,19 @@ public:
     // Makes the folder hold exactly these entries.
     void restore(const folder_snapshot& files) const;
 
-private:
+  private:
     std::string path_;
 };
 
 // Makes the test process work in a folder for as long as the object lives.
 class current_folder_change {
-public:
+  public:
     explicit current_folder_change(const std::string& folder);
     ~current_folder_change();
     current_folder_change(const current_folder_change&) = delete;
     current_folder_change& operator=(const current_folder_change&) = delete;
 
-private:
+  private:
     std::string before_;
 };
 

@@ -1,9 +1,8 @@
 // The child set-up of the support library, seen from inside the child: what
 // every test that starts the program relies on.
 #include <fcntl.h>
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
@@ -35,14 +34,16 @@ std::string status_of_child(const support::launch_options& how) {
 
 // The test process ignores and blocks signals; the child must do neither.
 TEST(ChildSetUp, SignalsAtTheirDefaultsUnblockedAndUmaskSet) {
-    struct sigaction ignore {}, old_int {};
+    struct sigaction ignore {
+    }, old_int{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGINT, &ignore, &old_int), 0);
     sigset_t term, old_mask;
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
     ASSERT_EQ(::sigprocmask(SIG_BLOCK, &term, &old_mask), 0);
-    const std::string status = status_of_child({.argv = {"/bin/cat", "/proc/self/status"}, .umask = 027});
+    const std::string status =
+        status_of_child({.argv = {"/bin/cat", "/proc/self/status"}, .umask = 027});
     ::sigaction(SIGINT, &old_int, nullptr);
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     EXPECT_EQ(signal_set(status, "SigIgn"), 0u) << status;
@@ -61,8 +62,9 @@ TEST(ChildSetUp, OnlyTheStandardDescriptorsAreOpen) {
 TEST(ChildSetUp, FolderAndEnvironmentAsChosen) {
     support::scratch_folder folder("support");
     ::setenv("TESSARIN_CONFIG", "/from/the/developer", 1);
-    const std::string env = status_of_child(
-        {.argv = {"/bin/sh", "-c", "pwd; env"}, .folder = folder.path(), .env = {{"TESSARIN_FAULT_AT", "7"}}});
+    const std::string env = status_of_child({.argv = {"/bin/sh", "-c", "pwd; env"},
+                                             .folder = folder.path(),
+                                             .env = {{"TESSARIN_FAULT_AT", "7"}}});
     ::unsetenv("TESSARIN_CONFIG");
     EXPECT_TRUE(env.starts_with(folder.path() + "\n")) << env;
     EXPECT_FALSE(support::contains(env, "TESSARIN_CONFIG")) << env;
@@ -74,7 +76,8 @@ TEST(ChildSetUp, AProgramThatCannotStartIsAFailure) {
 }
 
 TEST(ChildSetUp, AHungChildIsKilledAtTheDeadline) {
-    support::run_result r = support::run({.argv = {"/bin/sleep", "60"}}, "", std::chrono::milliseconds(200));
+    support::run_result r =
+        support::run({.argv = {"/bin/sleep", "60"}}, "", std::chrono::milliseconds(200));
     EXPECT_TRUE(r.timed_out());
     EXPECT_FALSE(r.clean_exit());
 }

@@ -44,12 +44,12 @@ int main(int argc, char** argv) {
     }
     try {
         const support::definitions texts = support::read_definitions(argv[1]);
-        std::string header =
-            "// Made by tessarin-texts-gen from " + std::string(argv[1]) +
-            "; edit that file, not this one.\n#pragma once\n\n#include <string_view>\n\nnamespace texts {\n\n";
+        std::string header = "// Made by tessarin-texts-gen from " + std::string(argv[1]) +
+                             "; edit that file, not this one.\n#pragma once\n\n#include "
+                             "<string_view>\n\nnamespace texts {\n\n";
         for (const auto& [name, bytes] : texts) {
-            header += "inline constexpr std::string_view " + lower(name) + "{" + literal(bytes) + ", " +
-                      std::to_string(bytes.size()) + "};\n";
+            header += "inline constexpr std::string_view " + lower(name) + "{" + literal(bytes) +
+                      ", " + std::to_string(bytes.size()) + "};\n";
         }
         header += "\n}  // namespace texts\n";
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);

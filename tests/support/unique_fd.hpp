@@ -10,7 +10,7 @@
 namespace support {
 
 class unique_fd {
-public:
+  public:
     unique_fd() = default;
     explicit unique_fd(int n) : n_(n) {}
     unique_fd(unique_fd&& other) noexcept : n_(std::exchange(other.n_, -1)) {}
@@ -33,7 +33,7 @@ public:
         n_ = -1;
     }
 
-private:
+  private:
     int n_ = -1;
 };
 

@@ -1,8 +1,8 @@
 #include "storage/coding.hpp"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 

@@ -10,17 +10,31 @@
 
 namespace test {
 
-enum class op { open, read, pread, write, fsync, ftruncate, fstat, fchmod, fchown, rename, unlink, close, flock };
+enum class op {
+    open,
+    read,
+    pread,
+    write,
+    fsync,
+    ftruncate,
+    fstat,
+    fchmod,
+    fchown,
+    rename,
+    unlink,
+    close,
+    flock
+};
 
 inline const char* op_name(op o) {
-    constexpr const char* names[] = {"open",   "read",   "pread",  "write",  "fsync",
+    constexpr const char* names[] = {"open",      "read",  "pread",  "write",  "fsync",
                                      "ftruncate", "fstat", "fchmod", "fchown", "rename",
-                                     "unlink", "close",  "flock"};
+                                     "unlink",    "close", "flock"};
     return names[static_cast<int>(o)];
 }
 
 class failing_sys {
-public:
+  public:
     // The nth call (from 1) of that kind fails with err, and every later one.
     failing_sys(op which, int nth = 1, int err = EIO) {
         which_ = which;
@@ -29,23 +43,69 @@ public:
         calls_ = 0;
         storage::sys_table& t = storage::sys();
         switch (which) {
-            case op::open: t.open = [](const char* p, int f, mode_t m) { return hit() ? -1 : storage::real_sys().open(p, f, m); }; break;
-            case op::read: t.read = [](int fd, void* b, size_t n) -> ssize_t { return hit() ? -1 : storage::real_sys().read(fd, b, n); }; break;
-            case op::pread: t.pread = [](int fd, void* b, size_t n, off_t o) -> ssize_t { return hit() ? -1 : storage::real_sys().pread(fd, b, n, o); }; break;
-            case op::write: t.write = [](int fd, const void* b, size_t n) -> ssize_t { return hit() ? -1 : storage::real_sys().write(fd, b, n); }; break;
-            case op::fsync: t.fsync = [](int fd) { return hit() ? -1 : storage::real_sys().fsync(fd); }; break;
-            case op::ftruncate: t.ftruncate = [](int fd, off_t l) { return hit() ? -1 : storage::real_sys().ftruncate(fd, l); }; break;
-            case op::fstat: t.fstat = [](int fd, struct stat* s) { return hit() ? -1 : storage::real_sys().fstat(fd, s); }; break;
-            case op::fchmod: t.fchmod = [](int fd, mode_t m) { return hit() ? -1 : storage::real_sys().fchmod(fd, m); }; break;
-            case op::fchown: t.fchown = [](int fd, uid_t u, gid_t g) { return hit() ? -1 : storage::real_sys().fchown(fd, u, g); }; break;
-            case op::flock: t.flock = [](int fd, int o) { return hit() ? -1 : storage::real_sys().flock(fd, o); }; break;
-            case op::rename: t.rename = [](const char* a, const char* b) { return hit() ? -1 : storage::real_sys().rename(a, b); }; break;
-            case op::unlink: t.unlink = [](const char* p) { return hit() ? -1 : storage::real_sys().unlink(p); }; break;
-            case op::close: t.close = [](int fd) {
-                // The descriptor is released even when close reports failure.
-                int r = storage::real_sys().close(fd);
-                return hit() ? -1 : r;
-            }; break;
+            case op::open:
+                t.open = [](const char* p, int f, mode_t m) {
+                    return hit() ? -1 : storage::real_sys().open(p, f, m);
+                };
+                break;
+            case op::read:
+                t.read = [](int fd, void* b, size_t n) -> ssize_t {
+                    return hit() ? -1 : storage::real_sys().read(fd, b, n);
+                };
+                break;
+            case op::pread:
+                t.pread = [](int fd, void* b, size_t n, off_t o) -> ssize_t {
+                    return hit() ? -1 : storage::real_sys().pread(fd, b, n, o);
+                };
+                break;
+            case op::write:
+                t.write = [](int fd, const void* b, size_t n) -> ssize_t {
+                    return hit() ? -1 : storage::real_sys().write(fd, b, n);
+                };
+                break;
+            case op::fsync:
+                t.fsync = [](int fd) { return hit() ? -1 : storage::real_sys().fsync(fd); };
+                break;
+            case op::ftruncate:
+                t.ftruncate = [](int fd, off_t l) {
+                    return hit() ? -1 : storage::real_sys().ftruncate(fd, l);
+                };
+                break;
+            case op::fstat:
+                t.fstat = [](int fd, struct stat* s) {
+                    return hit() ? -1 : storage::real_sys().fstat(fd, s);
+                };
+                break;
+            case op::fchmod:
+                t.fchmod = [](int fd, mode_t m) {
+                    return hit() ? -1 : storage::real_sys().fchmod(fd, m);
+                };
+                break;
+            case op::fchown:
+                t.fchown = [](int fd, uid_t u, gid_t g) {
+                    return hit() ? -1 : storage::real_sys().fchown(fd, u, g);
+                };
+                break;
+            case op::flock:
+                t.flock = [](int fd, int o) {
+                    return hit() ? -1 : storage::real_sys().flock(fd, o);
+                };
+                break;
+            case op::rename:
+                t.rename = [](const char* a, const char* b) {
+                    return hit() ? -1 : storage::real_sys().rename(a, b);
+                };
+                break;
+            case op::unlink:
+                t.unlink = [](const char* p) { return hit() ? -1 : storage::real_sys().unlink(p); };
+                break;
+            case op::close:
+                t.close = [](int fd) {
+                    // The descriptor is released even when close reports failure.
+                    int r = storage::real_sys().close(fd);
+                    return hit() ? -1 : r;
+                };
+                break;
         }
     }
     ~failing_sys() { storage::sys() = storage::real_sys(); }
@@ -54,7 +114,7 @@ public:
 
     static int calls() { return calls_; }
 
-private:
+  private:
     static bool hit() {
         if (++calls_ < nth_) return false;
         errno = err_;

@@ -2,12 +2,11 @@
 // its own, and a descriptor over given bytes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/scratch_folder.hpp"
 
@@ -15,7 +14,7 @@ namespace test {
 
 // Runs each test in a new empty folder, which it removes afterwards.
 class in_scratch_folder : public ::testing::Test {
-protected:
+  protected:
     support::scratch_folder folder_{"unit"};
     support::current_folder_change here_{folder_.path()};
 };

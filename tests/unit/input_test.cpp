@@ -1,12 +1,11 @@
 #include "console/input.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "fixtures.hpp"
 
@@ -248,7 +247,9 @@ TEST(BeforeWait, RunsBeforeEveryRead) {
 namespace {
 
 int answers_announced = 0;
-void count_announcement() { ++answers_announced; }
+void count_announcement() {
+    ++answers_announced;
+}
 
 // Answers piped in at once are all in the buffer after the first read; the
 // texts written before each of them must still go out first.

@@ -1,14 +1,14 @@
 #include "console/key_press.hpp"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
 struct key_case {
     const char* what;
-    std::string typed;     // the bytes waiting on the terminal
+    std::string typed;      // the bytes waiting on the terminal
     std::size_t key_bytes;  // how many of them are the one key
 };
 
@@ -28,11 +28,26 @@ const key_case key_cases[] = {
     {"a keypad key", "\x1bOP5", 3},
     {"Alt with a letter", "\x1bx5", 2},
     {"escape alone", "\x1b", 1},
-    {"a two-byte letter", "\xc3\xa9" "5", 2},
-    {"a three-byte letter", "\xe2\x82\xac" "5", 3},
-    {"a four-byte letter", "\xf0\x9f\x98\x80" "5", 4},
-    {"a lead byte without its continuation", "\xe2" "5\n", 2},
-    {"a stray continuation byte", "\x80" "5", 1},
+    {"a two-byte letter",
+     "\xc3\xa9"
+     "5",
+     2},
+    {"a three-byte letter",
+     "\xe2\x82\xac"
+     "5",
+     3},
+    {"a four-byte letter",
+     "\xf0\x9f\x98\x80"
+     "5",
+     4},
+    {"a lead byte without its continuation",
+     "\xe2"
+     "5\n",
+     2},
+    {"a stray continuation byte",
+     "\x80"
+     "5",
+     1},
     {"an escape sequence that never ends stops at the limit", "\x1b[" + std::string(40, '1'), 16},
 };
 

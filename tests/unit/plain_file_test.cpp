@@ -1,4 +1,7 @@
+#include "storage/plain_file.hpp"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,12 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "fixtures.hpp"
 #include "storage/counters.hpp"
 #include "storage/folder_lock.hpp"
-#include "storage/plain_file.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "console/screen_name.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,12 +19,25 @@ const masking_case masking_cases[] = {
     {"plain letters stay", "Ann Lee", "Ann Lee"},
     {"empty name", "", ""},
     {"escape starts a sequence", "\x1b[2JAnn", "?[2JAnn"},
-    {"every C0 control", "a\x01\x09\x0a\x0d\x1f" "b", "a?????b"},
-    {"delete", "a\x7f" "b", "a?b"},
+    {"every C0 control",
+     "a\x01\x09\x0a\x0d\x1f"
+     "b",
+     "a?????b"},
+    {"delete",
+     "a\x7f"
+     "b",
+     "a?b"},
     {"a blank is no control", " a b ", " a b "},
-    {"C1 control pair is one mark", "a\xc2\x9b" "1m", "a?1m"},
+    {"C1 control pair is one mark",
+     "a\xc2\x9b"
+     "1m",
+     "a?1m"},
     {"first and last C1 control", "\xc2\x80\xc2\x9f", "??"},
-    {"no-break space is a letter", "a\xc2\xa0" "b", "a\xc2\xa0" "b"},
+    {"no-break space is a letter",
+     "a\xc2\xa0"
+     "b",
+     "a\xc2\xa0"
+     "b"},
     {"lone C2 at the end stays", "ab\xc2", "ab\xc2"},
     {"UTF-8 letters stay", "Jos\xc3\xa9 M\xc3\xbcller", "Jos\xc3\xa9 M\xc3\xbcller"},
     {"lone Latin-1 byte stays", "Jos\xe9", "Jos\xe9"},

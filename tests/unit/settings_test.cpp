@@ -1,8 +1,8 @@
 #include "login/settings.hpp"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "fixtures.hpp"
 #include "login/password.hpp"
@@ -38,7 +38,8 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
         {"user = abcdefghijklmnopqrst\n", "line 1: the user must be one word"},
         {"user = ann\npassword_hash = plain\n", "line 2: password_hash is not a crypt hash"},
         // A DES hash is a legacy method and refused.
-        {"user = ann\npassword_hash = abJnggxhB/yWI\n", "line 2: password_hash is not a crypt hash"},
+        {"user = ann\npassword_hash = abJnggxhB/yWI\n",
+         "line 2: password_hash is not a crypt hash"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -46,7 +47,8 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: my.conf", 0), 0u) << r.error.text;
         EXPECT_NE(r.error.text.find(c.says), std::string::npos) << r.error.text;
-        EXPECT_NE(r.error.text.find("tessarin-passwd -o my.conf USER"), std::string::npos) << r.error.text;
+        EXPECT_NE(r.error.text.find("tessarin-passwd -o my.conf USER"), std::string::npos)
+            << r.error.text;
     }
 }
 
@@ -69,13 +71,17 @@ TEST(Settings, AHashIsAsLongAsItsMethodMakesIt) {
         {bcrypt, nullptr},
         {gost, nullptr},
         {scrypt, nullptr},
-        {"$y$j9T$", "cut short: a yescrypt hash has 43 characters after its last \"$\", this one 0"},
+        {"$y$j9T$",
+         "cut short: a yescrypt hash has 43 characters after its last \"$\", this one 0"},
         {yescrypt.substr(0, 40), "cut short: a yescrypt hash has 43"},
         {yescrypt.substr(0, yescrypt.size() - 1), "this one 42"},
-        {yescrypt + "A", "too long: a yescrypt hash has 43 characters after its last \"$\", this one 44"},
-        {sha512crypt.substr(0, sha512crypt.size() - 1), "cut short: a sha512crypt hash has 86 characters"},
+        {yescrypt + "A",
+         "too long: a yescrypt hash has 43 characters after its last \"$\", this one 44"},
+        {sha512crypt.substr(0, sha512crypt.size() - 1),
+         "cut short: a sha512crypt hash has 86 characters"},
         {bcrypt.substr(0, bcrypt.size() - 1), "cut short: a bcrypt hash has 53 characters"},
-        {bcrypt.substr(0, 7), "cut short: a bcrypt hash has 53 characters after its last \"$\", this one 0"},
+        {bcrypt.substr(0, 7),
+         "cut short: a bcrypt hash has 53 characters after its last \"$\", this one 0"},
         {gost.substr(0, gost.size() - 3), "cut short: a gost-yescrypt hash has 43"},
         {scrypt.substr(0, scrypt.size() - 3), "cut short: a scrypt hash has 43"},
     };
@@ -87,7 +93,9 @@ TEST(Settings, AHashIsAsLongAsItsMethodMakesIt) {
             continue;
         }
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: my.conf, line 2: password_hash is ", 0), 0u)
+        EXPECT_EQ(
+            r.error.text.rfind("\n Tessarin cannot start: my.conf, line 2: password_hash is ", 0),
+            0u)
             << r.error.text;
         EXPECT_NE(r.error.text.find(c.says), std::string::npos) << r.error.text;
     }
@@ -98,7 +106,8 @@ class SettingsFile : public test::in_scratch_folder {};
 TEST_F(SettingsFile, MissingFileSaysHowToMakeOne) {
     auto r = login::load_settings("none.conf");
     EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.error.text.find("none.conf: the login settings file does not exist"), std::string::npos)
+    EXPECT_NE(r.error.text.find("none.conf: the login settings file does not exist"),
+              std::string::npos)
         << r.error.text;
     EXPECT_NE(r.error.text.find("tessarin-passwd -o none.conf USER"), std::string::npos);
 }

@@ -2,23 +2,21 @@
 // and owner, each loaded as the program loads its settings. A refusal names
 // the file and says how to mend it; a sound file loads.
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "support/forked_body.hpp"
-
 #include "fixtures.hpp"
 #include "login/settings.hpp"
+#include "support/forked_body.hpp"
 #include "support/login_settings.hpp"
 
 namespace {
@@ -47,7 +45,8 @@ constexpr const char* new_file_mend = "\n Mend it with:  tessarin-passwd -o logi
 const trust_case trust_cases[] = {
     {"mode 0600", [](const char* n) { make_file(n, 0600); }, nullptr, nullptr},
     {"mode 0400", [](const char* n) { make_file(n, 0400); }, nullptr, nullptr},
-    {"mode 0640, shared with a group of clerks", [](const char* n) { make_file(n, 0640); }, nullptr, nullptr},
+    {"mode 0640, shared with a group of clerks", [](const char* n) { make_file(n, 0640); }, nullptr,
+     nullptr},
     {"mode 0644", [](const char* n) { make_file(n, 0644); },
      "others may read the login settings file (mode 0644)", chmod_mend},
     {"mode 0604", [](const char* n) { make_file(n, 0604); },
@@ -74,7 +73,8 @@ const trust_case trust_cases[] = {
      "others may read the login settings file (mode 0644)", chmod_mend},
     {"a link to nothing", [](const char* n) { ASSERT_EQ(::symlink("nowhere.conf", n), 0); },
      "the login settings file does not exist", "tessarin-passwd -o login.conf USER"},
-    {"a FIFO, which must not block the start", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0600), 0); },
+    {"a FIFO, which must not block the start",
+     [](const char* n) { ASSERT_EQ(::mkfifo(n, 0600), 0); },
      "the login settings file is not a plain file", new_file_mend},
     {"a directory", [](const char* n) { ASSERT_EQ(::mkdir(n, 0700), 0); },
      "the login settings file is not a plain file", new_file_mend},
@@ -93,7 +93,8 @@ const trust_case trust_cases[] = {
      "the login settings file is not a plain file", new_file_mend},
 };
 
-class SettingsTrust : public test::in_scratch_folder, public ::testing::WithParamInterface<trust_case> {};
+class SettingsTrust : public test::in_scratch_folder,
+                      public ::testing::WithParamInterface<trust_case> {};
 
 TEST_P(SettingsTrust, IsBelievedOnlyWhenSound) {
     const trust_case& c = GetParam();
@@ -105,22 +106,26 @@ TEST_P(SettingsTrust, IsBelievedOnlyWhenSound) {
         return;
     }
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error.text.rfind(std::string("\n Tessarin cannot start: login.conf: ") + c.says + ".", 0), 0u)
+    EXPECT_EQ(
+        r.error.text.rfind(std::string("\n Tessarin cannot start: login.conf: ") + c.says + ".", 0),
+        0u)
         << r.error.text;
     EXPECT_NE(r.error.text.find(c.mend), std::string::npos) << r.error.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SettingsTrust, ::testing::ValuesIn(trust_cases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.what; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, SettingsTrust, ::testing::ValuesIn(trust_cases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p != '\0'; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
 
 class SettingsOwner : public test::in_scratch_folder {
-protected:
+  protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
     }
@@ -131,9 +136,10 @@ TEST_F(SettingsOwner, AFileOfAnotherUserIsRefused) {
     ASSERT_EQ(::chown("login.conf", nobody, nogroup), 0);
     auto r = login::load_settings("login.conf");
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: login.conf: the login settings file belongs to user "
-                                 "65534, neither to the user running Tessarin nor to root.",
-                                 0),
+    EXPECT_EQ(r.error.text.rfind(
+                  "\n Tessarin cannot start: login.conf: the login settings file belongs to user "
+                  "65534, neither to the user running Tessarin nor to root.",
+                  0),
               0u)
         << r.error.text;
     EXPECT_NE(r.error.text.find(new_file_mend), std::string::npos) << r.error.text;
@@ -143,10 +149,14 @@ TEST_F(SettingsOwner, AFileOfAnotherUserIsRefused) {
 // went: 0 loaded, 1 refused for the owner, 2 refused otherwise.
 int load_as_nobody(const std::string& path) {
     support::exit_status status = support::run_forked([&] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0) return 3;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
+            return 3;
         auto r = login::load_settings(path);
         if (r.ok()) return 0;
-        return r.error.text.find("neither to the user running Tessarin nor to root") != std::string::npos ? 1 : 2;
+        return r.error.text.find("neither to the user running Tessarin nor to root") !=
+                       std::string::npos
+                   ? 1
+                   : 2;
     });
     return status.exited() && !status.killed_at_deadline ? status.code() : -1;
 }

@@ -1,11 +1,10 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "failing_sys.hpp"
 #include "fixtures.hpp"
@@ -71,7 +70,9 @@ TEST_F(Scan, TrailingPartialRecordIsIgnored) {
     EXPECT_EQ(scanned_bill_ids(), (std::vector<std::int32_t>{1, 2}));
 }
 
-TEST_F(Scan, MissingFileIsEmpty) { EXPECT_TRUE(scanned_bill_ids().empty()); }
+TEST_F(Scan, MissingFileIsEmpty) {
+    EXPECT_TRUE(scanned_bill_ids().empty());
+}
 
 TEST_F(Scan, RecordsAcrossBlockBoundariesAreWhole) {
     // Enough records to span several blocks, none of them cut or repeated.
@@ -97,7 +98,8 @@ TEST_F(Scan, StopsAtTheFirstMatch) {
 TEST_F(Scan, ReadFailureIsReported) {
     folder_.write(bill_file, bill_bytes(1));
     failing_sys fail(op::read);
-    status s = scan_records(bill_file, bill_layout::size, [](const unsigned char*) { return false; });
+    status s =
+        scan_records(bill_file, bill_layout::size, [](const unsigned char*) { return false; });
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(s.err, EIO);
 }
@@ -273,9 +275,17 @@ TEST_F(Counter, ParsesLikePercentD) {
         const char* text;
         std::optional<std::int32_t> value;
     } cases[] = {
-        {"41", 41}, {" \n 7", 7}, {"12abc", 12}, {"+5", 5}, {"0", 0}, {"2147483647", 2147483647},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"-1", std::nullopt},
-        {"2147483648", std::nullopt}, {"+-3", std::nullopt},
+        {"41", 41},
+        {" \n 7", 7},
+        {"12abc", 12},
+        {"+5", 5},
+        {"0", 0},
+        {"2147483647", 2147483647},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"-1", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"+-3", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -312,13 +322,13 @@ TEST_F(Counter, FailedReplacementKeepsTheOldNumber) {
 
 // Sets the umask for as long as the object lives.
 class umask_change {
-public:
+  public:
     explicit umask_change(mode_t mask) : before_(::umask(mask)) {}
     ~umask_change() { ::umask(before_); }
     umask_change(const umask_change&) = delete;
     umask_change& operator=(const umask_change&) = delete;
 
-private:
+  private:
     mode_t before_;
 };
 
@@ -382,7 +392,8 @@ TEST_F(Rewrite, FirstAndLastAcrossBlocks) {
     folder_.write(bill_file, all);
     ASSERT_EQ(drop_bills(1).value.count, 1);
     ASSERT_EQ(drop_bills(n).value.count, 1);
-    EXPECT_EQ(folder_.contents(bill_file), all.substr(bill_layout::size, (n - 2) * bill_layout::size));
+    EXPECT_EQ(folder_.contents(bill_file),
+              all.substr(bill_layout::size, (n - 2) * bill_layout::size));
 }
 
 TEST_F(Rewrite, AbsentNumberKeepsTheFileByteForByte) {
@@ -441,8 +452,8 @@ TEST_F(Rewrite, AnyFailureBeforeTheRenameLeavesTheBillFileAsItWas) {
         int nth;
     } points[] = {
         {op::open, 1},  {op::open, 2},   {op::read, 1},   {op::fstat, 1},
-        {op::write, 1}, {op::fchown, 1}, {op::fchmod, 1}, {op::fsync, 1},  {op::close, 1},
-        {op::rename, 1}, {op::unlink, 1},
+        {op::write, 1}, {op::fchown, 1}, {op::fchmod, 1}, {op::fsync, 1},
+        {op::close, 1}, {op::rename, 1}, {op::unlink, 1},
     };
     for (const auto& p : points) {
         SCOPED_TRACE(std::string(test::op_name(p.which)) + " #" + std::to_string(p.nth));

@@ -3,6 +3,7 @@
 // signal does while the state lives, with each disposition it may have had.
 #include "console/terminal_state.hpp"
 
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,8 +12,6 @@
 #include <unistd.h>
 
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "support/forked_body.hpp"
 
@@ -27,7 +26,7 @@ bool same_mode(const struct termios& a, const struct termios& b) {
 }
 
 class TerminalState : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(::tcgetattr(slave_, &own_), 0);
@@ -135,7 +134,8 @@ int terminal_for_own_handler = -1;
 extern "C" void own_handler(int) {
     ++own_handler_calls;
     struct termios mode;
-    if (::tcgetattr(terminal_for_own_handler, &mode) == 0) echo_seen_by_own_handler = mode.c_lflag & ECHO;
+    if (::tcgetattr(terminal_for_own_handler, &mode) == 0)
+        echo_seen_by_own_handler = mode.c_lflag & ECHO;
 }
 
 TEST_F(TerminalState, AHandlerOfBeforeRunsWithTheModeGivenBackAndTheStateGoesOn) {

@@ -20,7 +20,8 @@ std::string expected_screen(const test_case& c) {
 }
 
 // The two texts around their first difference, each cut to a readable size.
-std::string difference(const std::string& what, const std::string& expected, const std::string& got) {
+std::string difference(const std::string& what, const std::string& expected,
+                       const std::string& got) {
     std::size_t at = 0;
     while (at < expected.size() && at < got.size() && expected[at] == got[at]) ++at;
     std::size_t from = at > 80 ? at - 80 : 0;
@@ -36,7 +37,8 @@ std::string difference(const std::string& what, const std::string& expected, con
 void check_screen(const test_case& c, const run_result& run, std::vector<std::string>& problems) {
     std::string expected = expected_screen(c);
     if (!c.rest_checked()) {
-        if (run.screen != expected) problems.push_back(difference("the screen", expected, run.screen));
+        if (run.screen != expected)
+            problems.push_back(difference("the screen", expected, run.screen));
         return;
     }
     std::string head = run.screen.substr(0, expected.size());
@@ -47,7 +49,8 @@ void check_screen(const test_case& c, const run_result& run, std::vector<std::st
     std::string rest = run.screen.substr(expected.size());
     for (const std::string& text : c.rest_has) {
         if (rest.find(text) == std::string::npos) {
-            problems.push_back("the rest of the screen lacks " + quoted(text) + ": " + quoted(rest));
+            problems.push_back("the rest of the screen lacks " + quoted(text) + ": " +
+                               quoted(rest));
         }
     }
     for (const std::string& text : c.rest_lacks) {
@@ -59,7 +62,8 @@ void check_screen(const test_case& c, const run_result& run, std::vector<std::st
 
 void check_status(const test_case& c, const run_result& run, std::vector<std::string>& problems) {
     if (!run.status || run.killed) return;  // the failure already says why
-    bool ok = c.term_signal != 0 ? run.status->ended_by(c.term_signal) : run.status->exited_with(c.exit_code);
+    bool ok = c.term_signal != 0 ? run.status->ended_by(c.term_signal)
+                                 : run.status->exited_with(c.exit_code);
     if (ok) return;
     std::string want = c.term_signal != 0 ? std::string("signal ") + strsignal(c.term_signal)
                                           : "exit " + std::to_string(c.exit_code);
@@ -73,8 +77,8 @@ const expected_file* find(const std::vector<expected_file>& files, const std::st
     return nullptr;
 }
 
-void check_file(const expected_file& want, const std::vector<expected_file>& before, const file_entry* got,
-                std::vector<std::string>& problems) {
+void check_file(const expected_file& want, const std::vector<expected_file>& before,
+                const file_entry* got, std::vector<std::string>& problems) {
     const expected_file* expected = &want;
     if (want.what == expected_file::kind::same) {
         expected = find(before, want.name);
@@ -95,10 +99,12 @@ void check_file(const expected_file& want, const std::vector<expected_file>& bef
     }
     if (expected->what == expected_file::kind::contains) {
         if (got->bytes.find(expected->content) == std::string::npos) {
-            problems.push_back(want.name + " lacks " + quoted(expected->content) + ": " + quoted(got->bytes));
+            problems.push_back(want.name + " lacks " + quoted(expected->content) + ": " +
+                               quoted(got->bytes));
         }
     } else if (got->bytes != expected->content) {
-        problems.push_back(difference(want.name + (link ? "'s target" : ""), expected->content, got->bytes));
+        problems.push_back(
+            difference(want.name + (link ? "'s target" : ""), expected->content, got->bytes));
     }
     std::optional<mode_t> perm = want.perm ? want.perm : expected->perm;
     if (perm && got->mode != *perm) {
@@ -137,7 +143,8 @@ std::vector<std::string> compare(const test_case& c, const std::vector<expected_
     if (!run.failure.empty()) problems.push_back(run.failure);
     check_screen(c, run, problems);
     if (c.errors) {
-        if (run.errors != *c.errors) problems.push_back(difference("standard error", *c.errors, run.errors));
+        if (run.errors != *c.errors)
+            problems.push_back(difference("standard error", *c.errors, run.errors));
     } else if (!run.errors.empty()) {
         problems.push_back("standard error is not empty: " + quoted(run.errors));
     }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "run.hpp"
-#include "transcript.hpp"
 #include "support/scratch_folder.hpp"
+#include "transcript.hpp"
 
 namespace e2e {
 

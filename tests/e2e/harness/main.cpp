@@ -93,7 +93,8 @@ struct programs {
 };
 
 // The settings file a case asks for, if any.
-std::optional<std::string> settings_text(const test_case& c, const programs& p, const std::string& dir) {
+std::optional<std::string> settings_text(const test_case& c, const programs& p,
+                                         const std::string& dir) {
     switch (c.settings) {
         case test_case::settings_kind::missing:
             return std::nullopt;
@@ -125,7 +126,8 @@ std::vector<std::string> run_case(const test_case& c, const programs& p) {
         std::vector<expected_file> before = c.before;
         if (std::optional<std::string> text = settings_text(c, p, folder.path())) {
             support::write_login_settings(folder.file("tessarin.conf"), *text);
-            before.insert(before.begin(), {"tessarin.conf", expected_file::kind::bytes, *text, {}, 0});
+            before.insert(before.begin(),
+                          {"tessarin.conf", expected_file::kind::bytes, *text, {}, 0});
         }
         for (const expected_file& f : c.before) place(folder, f);
         support::launch_options how{.folder = folder.path()};

@@ -14,11 +14,11 @@
 namespace e2e {
 
 struct run_result {
-    std::string screen;  // standard output; on a terminal, also its echo
-    std::string errors;  // standard error, kept apart in both modes
+    std::string screen;                          // standard output; on a terminal, also its echo
+    std::string errors;                          // standard error, kept apart in both modes
     std::optional<support::exit_status> status;  // nothing: it was not waited for
-    std::string failure;  // the run could not go as the case says
-    bool killed = false;  // ended by the harness, after a failure or a hang
+    std::string failure;                         // the run could not go as the case says
+    bool killed = false;                         // ended by the harness, after a failure or a hang
     std::string mode_change;  // on a terminal: how its mode differs after the run
 };
 

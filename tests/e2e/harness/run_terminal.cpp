@@ -32,7 +32,8 @@ std::string mode_change(const struct termios& before, const struct termios& afte
     for (std::size_t i = 0; i < NCCS; ++i) {
         if (before.c_cc[i] != after.c_cc[i]) change += " c_cc[" + std::to_string(i) + "] changed;";
     }
-    if (cfgetispeed(&before) != cfgetispeed(&after) || cfgetospeed(&before) != cfgetospeed(&after)) {
+    if (cfgetispeed(&before) != cfgetispeed(&after) ||
+        cfgetospeed(&before) != cfgetospeed(&after)) {
         change += " speed changed;";
     }
     return change;
@@ -42,7 +43,7 @@ using support::clock;
 using support::quoted;
 
 class session {
-public:
+  public:
     session(support::child_process& child, run_result& result) : child_(child), result_(result) {}
 
     bool show(const step& s);
@@ -50,7 +51,7 @@ public:
     bool quiet(const step& s);
     bool signal(const step& s);
 
-private:
+  private:
     bool fail(const step& s, const std::string& why) {
         result_.failure = "line " + std::to_string(s.line) + ": " + why;
         return false;
@@ -74,7 +75,8 @@ bool session::show(const step& s) {
             cursor_ += s.bytes.size();
             return true;
         }
-        if (!child_.output_open()) return fail(s, "the program ended before the screen showed all of it");
+        if (!child_.output_open())
+            return fail(s, "the program ended before the screen showed all of it");
         if (child_.pump(deadline) == support::child_process::pumped::deadline) {
             return fail(s, "still waiting for " + quoted(s.bytes.substr(n)) + " after " +
                                std::to_string(support::hang_limit.count()) + " s");
@@ -93,7 +95,8 @@ bool session::quiet(const step& s) {
     const clock::time_point until = support::deadline_after(std::chrono::milliseconds(s.ms));
     while (clock::now() < until && child_.output_open()) (void)child_.pump(until);
     if (child_.output().size() != had) {
-        return fail(s, "the program went on without waiting: " + quoted(child_.output().substr(had)));
+        return fail(s,
+                    "the program went on without waiting: " + quoted(child_.output().substr(had)));
     }
     if (!child_.output_open()) return fail(s, "the program ended instead of waiting");
     return true;
@@ -103,7 +106,8 @@ bool session::quiet(const step& s) {
 // process group that is.
 bool session::signal(const step& s) {
     pid_t group = ::tcgetpgrp(child_.terminal());
-    if (group <= 0) return fail(s, std::string("no foreground job to signal: ") + std::strerror(errno));
+    if (group <= 0)
+        return fail(s, std::string("no foreground job to signal: ") + std::strerror(errno));
     if (::kill(-group, s.sig) < 0) return fail(s, std::string("kill: ") + std::strerror(errno));
     return true;
 }
@@ -122,7 +126,8 @@ std::string starting_mode(const support::terminal_options& options, struct termi
     struct winsize size = options.size;
     int master = -1;
     int slave = -1;
-    if (::openpty(&master, &slave, nullptr, &wanted, &size) < 0) return std::string("openpty: ") + std::strerror(errno);
+    if (::openpty(&master, &slave, nullptr, &wanted, &size) < 0)
+        return std::string("openpty: ") + std::strerror(errno);
     std::string failure = read_mode(slave, mode);
     ::close(slave);
     ::close(master);
@@ -167,8 +172,9 @@ run_result run_on_terminal(support::launch_options how, const std::vector<step>&
         result.errors = child.errors();
         struct termios after {};
         std::string unreadable = read_mode(child.terminal(), after);
-        result.mode_change = unreadable.empty() ? mode_change(before, after)
-                                                : "the mode cannot be read after the run: " + unreadable;
+        result.mode_change = unreadable.empty()
+                                 ? mode_change(before, after)
+                                 : "the mode cannot be read after the run: " + unreadable;
     } catch (const support::failure& f) {
         result.failure = f.what();
     }

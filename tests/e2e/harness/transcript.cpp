@@ -2,8 +2,8 @@
 
 #include <csignal>
 #include <fstream>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "support/byte_tokens.hpp"
 #include "support/failure.hpp"
@@ -11,7 +11,9 @@
 namespace e2e {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (is_blank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
@@ -56,7 +58,7 @@ int signal_number(std::string_view name) {
 }
 
 class reader {
-public:
+  public:
     explicit reader(std::string path) : path_(std::move(path)) {}
 
     bool line(int number, std::string_view text);
@@ -64,7 +66,7 @@ public:
     std::vector<test_case>& cases() { return cases_; }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     bool fail(const std::string& why) {
         error_ = path_ + ":" + std::to_string(number_) + ": " + why;
         return false;
@@ -141,7 +143,8 @@ bool reader::file_line(std::vector<expected_file>& files, std::string_view rest,
 bool reader::perm_line(std::vector<expected_file>& files, std::string_view rest) {
     std::string_view name = next_word(rest);
     int perm = 0;
-    if (!parse_int(next_word(rest), 8, perm) || !rest.empty()) return fail("an octal mode is needed");
+    if (!parse_int(next_word(rest), 8, perm) || !rest.empty())
+        return fail("an octal mode is needed");
     for (expected_file& f : files) {
         if (f.name == name && f.what != expected_file::kind::symlink) {
             f.perm = static_cast<mode_t>(perm);
@@ -153,7 +156,8 @@ bool reader::perm_line(std::vector<expected_file>& files, std::string_view rest)
 
 bool reader::case_directive(test_case& c, std::string_view word, std::string_view rest) {
     if (word == "mode") {
-        if (rest != "pipe" && rest != "pty" && rest != "job") return fail("mode is pipe, pty or job");
+        if (rest != "pipe" && rest != "pty" && rest != "job")
+            return fail("mode is pipe, pty or job");
         c.pty = rest != "pipe";
         c.job = rest == "job";
     } else if (word == "program") {

@@ -25,7 +25,7 @@ struct step {
     std::string bytes;  // show, type
     int ms = 0;         // quiet
     int line = 0;
-    int sig = 0;        // signal
+    int sig = 0;  // signal
 };
 
 struct test_case {

@@ -3,6 +3,7 @@
 // do not carry the number, in their order, the count of dropped records
 // must be right, and temp.txt must be gone. Runs in a folder of its own;
 // flushes are skipped, as nothing here needs to survive a crash.
+#include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,17 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <iterator>
 #include <optional>
 #include <string>
 
+#include "fuzz_support.hpp"
+#include "repeat.hpp"
 #include "storage/bill_rewrite.hpp"
 #include "storage/coding.hpp"
 #include "storage/record_scan.hpp"
 #include "storage/sys.hpp"
-#include "repeat.hpp"
-#include "fuzz_support.hpp"
 
 using fuzz::get;
 using fuzz::require;
@@ -37,9 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool missing = fdp.ConsumeIntegralInRange<int>(0, 15) == 0;
     std::size_t length = 0;  // 0: the data once
     switch (fdp.ConsumeIntegralInRange<int>(0, 7)) {
-        case 0: length = fdp.ConsumeIntegralInRange<std::size_t>(1, 3 * block); break;
-        case 1: length = block + fdp.ConsumeIntegralInRange<std::size_t>(0, 200) - 100; break;
-        default: break;
+        case 0:
+            length = fdp.ConsumeIntegralInRange<std::size_t>(1, 3 * block);
+            break;
+        case 1:
+            length = block + fdp.ConsumeIntegralInRange<std::size_t>(0, 200) - 100;
+            break;
+        default:
+            break;
     }
     const bool number_of_a_bill = fdp.ConsumeBool();
     const std::size_t which = fdp.ConsumeIntegral<std::uint16_t>();
@@ -57,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
     const std::size_t whole = content.size() / record;
-    if (number_of_a_bill && whole > 0) number = storage::bill_number_of(bytes + which % whole * record);
+    if (number_of_a_bill && whole > 0)
+        number = storage::bill_number_of(bytes + which % whole * record);
 
     std::string kept;
     int dropped = 0;

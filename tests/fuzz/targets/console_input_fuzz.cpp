@@ -7,6 +7,7 @@
 // reach the end within as many reads as there are characters. Every answer
 // must also be the one console_model.hpp gives on the same input.
 #include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 #include <vector>
 
@@ -68,10 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // buffers put what follows them across a refill.
     std::size_t run_length = 0;
     switch (fdp.ConsumeIntegralInRange<int>(0, 5)) {
-        case 0: run_length = fdp.ConsumeIntegralInRange<std::size_t>(0, 200000); break;
-        case 1: run_length = (64 << 10) - fdp.ConsumeIntegralInRange<std::size_t>(0, 64); break;
-        case 2: run_length = (128 << 10) - fdp.ConsumeIntegralInRange<std::size_t>(0, 64); break;
-        default: break;
+        case 0:
+            run_length = fdp.ConsumeIntegralInRange<std::size_t>(0, 200000);
+            break;
+        case 1:
+            run_length = (64 << 10) - fdp.ConsumeIntegralInRange<std::size_t>(0, 64);
+            break;
+        case 2:
+            run_length = (128 << 10) - fdp.ConsumeIntegralInRange<std::size_t>(0, 64);
+            break;
+        default:
+            break;
     }
     const char run_byte = fdp.ConsumeIntegral<char>();
     const std::uint16_t run_at = fdp.ConsumeIntegral<std::uint16_t>();
@@ -99,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::int32_t n = 0, m = 0;
                     got = in.read_number(n);
                     want = model.read_number(m);
-                    require(got != console::read_result::ok || n == m, "a number read gave another value");
+                    require(got != console::read_result::ok || n == m,
+                            "a number read gave another value");
                     break;
                 }
                 case 1: {
@@ -120,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         require(length == whole, "a word read gave another length");
                         if (!span.empty()) {
                             std::size_t kept = std::min(length, span.size() - 1);
-                            require(std::string_view(buf, kept) == std::string_view(word).substr(0, kept) &&
+                            require(std::string_view(buf, kept) ==
+                                            std::string_view(word).substr(0, kept) &&
                                         buf[kept] == '\0',
                                     "a word read kept other characters");
                         }
@@ -133,7 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     want = model.read_line(line);
                     if (got == console::read_result::ok && want == got && !span.empty()) {
                         std::size_t kept = std::min(line.size(), span.size() - 1);
-                        require(length == kept && std::string_view(buf, kept) == std::string_view(line).substr(0, kept) &&
+                        require(length == kept &&
+                                    std::string_view(buf, kept) ==
+                                        std::string_view(line).substr(0, kept) &&
                                     buf[kept] == '\0',
                                 "a line read kept other characters");
                     }
@@ -148,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(got == want, "a read gave another result than the model");
             require(in.ended() == model.ended(), "ended() differs from the model");
             if (r % 5 == 4) continue;
-            if (ended_before) require(got == console::read_result::ended, "a read went on after the end");
+            if (ended_before)
+                require(got == console::read_result::ended, "a read went on after the end");
             if (got != console::read_result::ended) {
                 ++taking_reads;
                 require(taking_reads <= text.size(), "reads succeed without taking input");

@@ -13,7 +13,7 @@
 #include "console/input.hpp"
 
 class console_model {
-public:
+  public:
     explicit console_model(std::string_view text) : t_(text) {}
 
     bool ended() const { return ended_; }
@@ -79,7 +79,7 @@ public:
         if (last_ != -1 && last_ != '\n') (void)drop_line();
     }
 
-private:
+  private:
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 

@@ -6,6 +6,7 @@
 // issued past the largest 32-bit value. The counter then holds the number.
 // Runs in a folder of its own; flushes are skipped, as nothing here needs
 // to survive a crash.
+#include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,15 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <fuzzer/FuzzedDataProvider.h>
 #include <iterator>
 #include <string>
 
 #include "counter_oracle.hpp"
+#include "fuzz_support.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/sys.hpp"
-#include "fuzz_support.hpp"
 
 using fuzz::get;
 using fuzz::require;
@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put("cust.txt", have_records ? std::optional(records) : std::nullopt);
 
     auto number_at = [&](std::size_t at) {
-        return storage::customer_number_of(reinterpret_cast<const unsigned char*>(records.data() + at));
+        return storage::customer_number_of(
+            reinterpret_cast<const unsigned char*>(records.data() + at));
     };
     const std::size_t whole = have_records ? records.size() / 28 * 28 : 0;
     std::optional<std::int64_t> last;
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!last) {
         std::int64_t top = 0;
-        for (std::size_t at = 0; at < whole; at += 28) top = std::max<std::int64_t>(top, number_at(at));
+        for (std::size_t at = 0; at < whole; at += 28)
+            top = std::max<std::int64_t>(top, number_at(at));
         last = top;
     }
 
@@ -78,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         require(issued.ok(), "no number was issued");
         require(issued.value == *last + 1, "the wrong number was issued");
-        require(get("cus.txt") == std::to_string(issued.value), "the counter does not hold the number");
+        require(get("cus.txt") == std::to_string(issued.value),
+                "the counter does not hold the number");
     }
     require(get("cust.txt") == (have_records ? std::optional(records) : std::nullopt),
             "issuing a number changed the records");

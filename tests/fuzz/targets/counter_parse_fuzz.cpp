@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::int32_t> want = expected_counter(text);
     if (got != want) {
         std::fprintf(stderr, "parse_counter gave %lld, expected %lld\n",
-                     got ? static_cast<long long>(*got) : -1LL, want ? static_cast<long long>(*want) : -1LL);
+                     got ? static_cast<long long>(*got) : -1LL,
+                     want ? static_cast<long long>(*want) : -1LL);
         std::abort();
     }
     return 0;

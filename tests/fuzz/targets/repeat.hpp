@@ -14,6 +14,7 @@ inline std::string repeated(const std::string& unit, std::size_t length) {
     std::size_t filled = std::min(unit.size(), length);
     std::memcpy(out.data(), unit.data(), filled);
     // Each pass copies what is there already, so the copies never overlap.
-    for (; filled < length; filled *= 2) std::memcpy(out.data() + filled, out.data(), std::min(filled, length - filled));
+    for (; filled < length; filled *= 2)
+        std::memcpy(out.data() + filled, out.data(), std::min(filled, length - filled));
     return out;
 }

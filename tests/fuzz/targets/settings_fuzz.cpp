@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.hpp"
 #include "login/hash_check.hpp"
 #include "login/password.hpp"
 #include "login/settings.hpp"
-#include "fuzz_support.hpp"
 
 using fuzz::require;
 
@@ -20,10 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto r = login::parse_settings(path, text);
     if (r.ok()) {
-        require(login::valid_login_word(r.value.user), "accepted a user that is not one word of 1 to 19 characters");
-        require(login::hash_method_acceptable(r.value.password_hash), "accepted a hash of no current method");
-        require(login::hash_fault(r.value.password_hash).empty(), "accepted a hash cut short or grown");
-        require(text.find("user") != std::string_view::npos && text.find("password_hash") != std::string_view::npos,
+        require(login::valid_login_word(r.value.user),
+                "accepted a user that is not one word of 1 to 19 characters");
+        require(login::hash_method_acceptable(r.value.password_hash),
+                "accepted a hash of no current method");
+        require(login::hash_fault(r.value.password_hash).empty(),
+                "accepted a hash cut short or grown");
+        require(text.find("user") != std::string_view::npos &&
+                    text.find("password_hash") != std::string_view::npos,
                 "accepted settings without both keys");
     } else {
         require(r.error.text.starts_with("\n"), "a refusal does not begin with a line end");

@@ -1,0 +1,109 @@
+// tessarin-passwd [-o FILE] USER: makes a complete login settings file for
+// Tessarin with USER and the hash of a password, on standard output or in
+// FILE. On a terminal the password is asked twice without echo; otherwise
+// one line is read from standard input.
+#include <crypt.h>
+#include <string.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "login/settings.hpp"
+#include "programs/tessarin-passwd/command_line.hpp"
+#include "programs/tessarin-passwd/password_read.hpp"
+#include "programs/tessarin-passwd/settings_output.hpp"
+
+namespace {
+
+constexpr int failed = 1;
+constexpr int misused = 2;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tessarin-passwd: %s\n", message.c_str());
+    return failed;
+}
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "tessarin-passwd: %s\n%s", message.c_str(), passwd::usage_text);
+    return misused;
+}
+
+int print(const char* text) {
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0)
+        return fail("standard output could not be written");
+    return 0;
+}
+
+// Why no usable password was read, for the operator.
+const char* refusal(passwd::read_outcome outcome) {
+    switch (outcome) {
+        case passwd::read_outcome::nothing_read:
+            return "no password read";
+        case passwd::read_outcome::differ:
+            return "the two passwords differ";
+        default:
+            return "the password must be one word of 1 to 19 characters, without blanks";
+    }
+}
+
+struct wiped_crypt_data {
+    struct crypt_data data;
+    wiped_crypt_data() { std::memset(&data, 0, sizeof data); }
+    ~wiped_crypt_data() { explicit_bzero(&data, sizeof data); }
+    wiped_crypt_data(const wiped_crypt_data&) = delete;
+    wiped_crypt_data& operator=(const wiped_crypt_data&) = delete;
+};
+
+// The settings text for user and password; empty when hashing failed.
+std::string settings_text(const std::string& user, const passwd::secret& password) {
+    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+    // A null prefix asks for the strongest method libxcrypt has.
+    if (crypt_gensalt_rn(nullptr, 0, nullptr, 0, salt, sizeof salt) == nullptr) return {};
+    auto work = std::make_unique<wiped_crypt_data>();
+    const char* hash = crypt_rn(password.text, salt, &work->data, sizeof work->data);
+    if (hash == nullptr || hash[0] == '*') return {};
+    return "# Tessarin login settings, made by tessarin-passwd.\n"
+           "user = " +
+           user +
+           "\n"
+           "password_hash = " +
+           hash + "\n";
+}
+
+int make_settings(const passwd::command_line& command) {
+    if (!login::valid_login_word(command.user)) {
+        return fail("the user name must be one word of 1 to 19 characters, without blanks");
+    }
+    std::string error;
+    if (command.output && !passwd::folder_writable(*command.output, error)) return fail(error);
+    passwd::secret password;
+    passwd::read_outcome got = passwd::read_password(password, error);
+    if (got == passwd::read_outcome::terminal_failed) return fail(error);
+    if (got != passwd::read_outcome::ok) return fail(refusal(got));
+    if (!login::valid_login_word({password.text, password.length}))
+        return fail(refusal(passwd::read_outcome::too_long));
+    std::string text = settings_text(command.user, password);
+    if (text.empty()) return fail("the password could not be hashed");
+    bool written = command.output ? passwd::replace_file(*command.output, text, error)
+                                  : passwd::write_to_standard_output(text, error);
+    return written ? 0 : fail(error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    passwd::command_line command = passwd::read_command_line(argc, argv);
+    switch (command.what) {
+        case passwd::command_line::action::help:
+            return print(passwd::help_text);
+        case passwd::command_line::action::version:
+            return print("tessarin-passwd " TESSARIN_VERSION "\n");
+        case passwd::command_line::action::usage_error:
+            return usage_error(command.error);
+        case passwd::command_line::action::make_settings:
+            break;
+    }
+    return make_settings(command);
+}

@@ -1,0 +1,16 @@
+// One run of tessarin-report, from a parsed command line to its exit
+// status: 0 done (check: nothing found), 1 a file could not be read or
+// written (check: something found), 2 a usage error.
+#pragma once
+
+#include "programs/tessarin-report/command_line.hpp"
+
+namespace report {
+
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_trouble = 1;
+inline constexpr int exit_usage = 2;
+
+int run(const invocation& inv);
+
+}  // namespace report

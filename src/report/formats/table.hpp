@@ -1,0 +1,61 @@
+// Rows of a listing in the three output formats, written as they come:
+// - txt, for a person: fixed-width columns under a header, names as a screen
+//   shows them; a value wider than its column pushes the rest of its line;
+// - csv (RFC 4180): a header row, lines ending in CR LF, a field quoted when
+//   it holds a comma, quote, CR or LF or begins or ends with a blank, names
+//   as their stored bytes;
+// - json: one array of objects, one object a line, names as UTF-8 strings,
+//   numbers as numbers, a real that is not finite as null.
+// Reals are written with the display's digits ("%f").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "report/formats/output_stream.hpp"
+
+namespace report {
+
+enum class format { txt, csv, json };
+
+enum class align { left, right };
+
+struct column {
+    const char* title;  // the header, and the key of a JSON object
+    std::size_t width;  // characters in txt
+    align side;
+};
+
+class table_writer {
+  public:
+    table_writer(format f, std::span<const column> columns, output_stream& out);
+
+    // The header, or the opening of the array.
+    void begin();
+    // The cells of one row, in the order of the columns, then end_row().
+    void integer(std::int32_t value);
+    void real(double value);
+    void name(std::string_view stored);
+    void text(std::string_view plain);
+    void end_row();
+    // The closing of the array.
+    void finish();
+
+  private:
+    void start_cell();
+    void put_txt(std::string_view shown, std::size_t characters);
+    void put_csv(std::string_view field);
+
+    format format_;
+    std::span<const column> columns_;
+    output_stream& out_;
+    std::string row_;
+    std::string shown_;
+    std::size_t cell_ = 0;
+    bool any_row_ = false;
+};
+
+}  // namespace report
