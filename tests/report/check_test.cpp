@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report_runs.hpp"
+#include "support/case_name.hpp"
 #include "support/quote.hpp"
 
 namespace {
@@ -302,12 +303,7 @@ TEST_P(Check, GivesTheSameFindingsAsJsonAndCsv) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char ch : std::string(info.param.what))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+                         support::named_by_what{});
 
 TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     support::scratch_folder folder("report-check");

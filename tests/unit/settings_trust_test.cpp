@@ -16,6 +16,7 @@
 
 #include "fixtures.hpp"
 #include "login/settings.hpp"
+#include "support/case_name.hpp"
 #include "support/forked_body.hpp"
 #include "support/login_settings.hpp"
 
@@ -114,12 +115,7 @@ TEST_P(SettingsTrust, IsBelievedOnlyWhenSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsTrust, ::testing::ValuesIn(trust_cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         support::named_by_what{});
 
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
