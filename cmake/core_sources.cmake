@@ -20,6 +20,7 @@ set(TESSARIN_CORE_SOURCES
   storage/folder_lock.cpp
   process/signal_guard.cpp
   storage/record_scan.cpp
+  storage/new_file_mode.cpp
   storage/record_append.cpp
   storage/atomic_replace.cpp
   storage/counters.cpp
