@@ -12,6 +12,9 @@ set(TESSARIN_CORE_SOURCES
   login/password.cpp
   login/hash_check.cpp
   login/settings_trust.cpp
+  login/settings_place.cpp
+  login/settings_folders.cpp
+  login/settings_advice.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp
