@@ -119,13 +119,16 @@ TEST_P(SettingsTrust, IsBelievedOnlyWhenSound) {
     EXPECT_NE(r.error.text.find(c.mend), std::string::npos) << r.error.text;
 }
 
+// A case's words as a test name.
+std::string name_of(const char* what) {
+    std::string name;
+    for (const char* p = what; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, SettingsTrust, ::testing::ValuesIn(trust_cases),
-                         [](const auto& test) {
-                             std::string name;
-                             for (const char* p = test.param.what; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         [](const auto& test) { return name_of(test.param.what); });
 
 // Whoever may change the folder that holds the file, or a link on the way
 // to it, may put other settings in its place.
@@ -220,20 +223,15 @@ TEST_P(SettingsFolder, OnlyTheFilesOwnerAndRootMayChangeIt) {
         return;
     }
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error.text.rfind(
-                  std::string("\n Tessarin cannot start: ") + c.path + ": " + c.says, 0),
-              0u)
+    EXPECT_EQ(
+        r.error.text.rfind(std::string("\n Tessarin cannot start: ") + c.path + ": " + c.says, 0),
+        0u)
         << r.error.text;
     EXPECT_NE(r.error.text.find(c.advice), std::string::npos) << r.error.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, SettingsFolder, ::testing::ValuesIn(folder_cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         [](const auto& test) { return name_of(test.param.what); });
 
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
