@@ -266,7 +266,7 @@ TEST(NonFinite, PricesAndTotalsAreNullInJsonAndAsPrintfWritesThemElsewhere) {
     const nlohmann::json rows = report_test::parse_json(
         report_test::run_report({"bills", "-O", "json"}, folder.path()).output);
     ASSERT_EQ(rows.size(), 4U);
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(rows[i].at("price").is_null());
         EXPECT_TRUE(rows[i].at("total").is_null());
     }
