@@ -184,7 +184,7 @@ const folder_case folder_cases[] = {
      "the link office/login.conf is in the folder office, which may be changed by its group "
      "(mode 0770), so it could be pointed at other settings",
      "/safe/login.conf\n"},
-    {"a link in a sound folder, to a file in a folder its group may change",
+    {"a sound folder's link to a file in a group-writable folder",
      [] {
          make_folder("office", 0770);
          make_file("office/login.conf", 0600);
@@ -192,7 +192,7 @@ const folder_case folder_cases[] = {
      },
      "login.conf", "its folder ./office may be changed by its group (mode 0770)",
      moved_to_system("./office/login.conf")},
-    {"links from a sound folder through a sound folder to a sound file",
+    {"links through sound folders to a sound file",
      [] {
          make_folder("a", 0755);
          make_folder("b", 0750);
