@@ -234,7 +234,9 @@ std::optional<std::string> read_all(int argc, char** argv, reading& r) {
         r.help = r.help || kind->what == key::help;
         r.version = r.version || kind->what == key::version;
         if (kind->what == key::help || kind->what == key::version) continue;
-        if (*optarg == '\0') return std::string(kind->typed) + " needs a value";
+        // An empty name part keeps every name; nothing else is empty.
+        if (*optarg == '\0' && kind->what != key::name)
+            return std::string(kind->typed) + " needs a value";
         for (const given& earlier : r.options) {
             if (earlier.kind->what == kind->what)
                 return std::string(kind->typed) + " given more than once";
