@@ -535,9 +535,9 @@ TEST_P(StandardOutput, ThatIsAFileOfTheRegisterIsRefusedAndGetsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StandardOutput, ::testing::ValuesIn(redirect_cases),
-                         [](const auto& info) {
+                         [](const auto& test) {
                              std::string name;
-                             for (char ch : std::string(info.param.what))
+                             for (char ch : std::string(test.param.what))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });
