@@ -269,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, StdinJunk,
     ::testing::Combine(::testing::ValuesIn(junk_cases),
                        ::testing::Values(fed::through_a_pipe, fed::on_a_terminal)),
-    [](const ::testing::TestParamInfo<std::tuple<junk_case, fed>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == fed::on_a_terminal ? "OnATerminal" : "ThroughAPipe");
+    [](const ::testing::TestParamInfo<std::tuple<junk_case, fed>>& test) {
+        return std::string(std::get<0>(test.param).name) +
+               (std::get<1>(test.param) == fed::on_a_terminal ? "OnATerminal" : "ThroughAPipe");
     });
 
 }  // namespace
