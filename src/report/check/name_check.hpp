@@ -20,10 +20,20 @@ inline std::string_view stored_name(const unsigned char* field) {
 }
 
 // Whether a stored name field is sound: a zero byte ends it, and what comes
-// before shows on a screen as it is (see console/screen_name.hpp).
+// before shows on a screen as it is (see console/screen_name.hpp). Most
+// names are plain letters and blanks, known sound in one look at each byte;
+// a byte that may start a control (C2 also starts many a letter) asks for
+// the exact look.
 inline bool name_field_is_sound(const unsigned char* field) {
-    const std::string_view name = stored_name(field);
-    return name.size() < storage::name_field_size && !console::has_screen_controls(name);
+    for (std::size_t i = 0; i < storage::name_field_size; ++i) {
+        const unsigned char c = field[i];
+        if (c == 0) return true;
+        if (c < 0x20 || c == 0x7F || c == 0xC2) {
+            const std::string_view name = stored_name(field);
+            return name.size() < storage::name_field_size && !console::has_screen_controls(name);
+        }
+    }
+    return false;
 }
 
 }  // namespace report
