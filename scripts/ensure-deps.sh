@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the build prerequisites are present: installs them with apt-get
 # when running as root, or prints the exact command to run.
-# Usage: ensure-deps.sh [test|bench|package]...
+# Usage: ensure-deps.sh [test|bench|package|coverage]...
 set -euo pipefail
 
 # The tests include short fuzz runs, which need clang and its runtime.
@@ -17,6 +17,8 @@ for what in "$@"; do
     # The report's export and check are timed beside sqlite3 and cat.
     bench) need+=(libbenchmark-dev valgrind gnuplot-nox sqlite3) ;;
     package) need+=("${package_tools[@]}") ;;
+    # make coverage reports with gcovr.
+    coverage) need+=(gcovr) ;;
   esac
 done
 

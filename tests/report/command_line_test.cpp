@@ -100,9 +100,9 @@ TEST_P(Usage, IsAnErrorWithStatusTwoAndAMessage) {
     EXPECT_EQ(folder_.snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), [](const auto& test) {
     std::string name;
-    for (char ch : std::string(info.param.what))
+    for (char ch : std::string(test.param.what))
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });
@@ -190,9 +190,9 @@ TEST_P(NotPlain, IsRefusedByAListingWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotPlain, ::testing::ValuesIn(not_plain_cases),
-                         [](const auto& info) {
+                         [](const auto& test) {
                              std::string name;
-                             for (char ch : std::string(info.param.what))
+                             for (char ch : std::string(test.param.what))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });

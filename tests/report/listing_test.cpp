@@ -238,9 +238,9 @@ TEST_P(Filter, ListsExactlyTheMatchingRecords) {
     EXPECT_EQ(numbers, c.numbers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases), [](const auto& test) {
     std::string name;
-    for (char ch : std::string(info.param.what))
+    for (char ch : std::string(test.param.what))
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });
@@ -269,7 +269,7 @@ TEST(NonFinite, PricesAndTotalsAreNullInJsonAndAsPrintfWritesThemElsewhere) {
     const nlohmann::json rows = report_test::parse_json(
         report_test::run_report({"bills", "-O", "json"}, folder.path()).output);
     ASSERT_EQ(rows.size(), 4U);
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(rows[i].at("price").is_null());
         EXPECT_TRUE(rows[i].at("total").is_null());
     }

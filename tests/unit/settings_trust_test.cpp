@@ -114,9 +114,9 @@ TEST_P(SettingsTrust, IsBelievedOnlyWhenSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsTrust, ::testing::ValuesIn(trust_cases),
-                         [](const auto& info) {
+                         [](const auto& test) {
                              std::string name;
-                             for (const char* p = info.param.what; *p != '\0'; ++p)
+                             for (const char* p = test.param.what; *p != '\0'; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
