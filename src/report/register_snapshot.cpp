@@ -65,10 +65,11 @@ storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
         return s;
     }
     const bool everything = wanted == files_wanted::everything;
-    if (everything || wanted == files_wanted::customers) {
+    const bool records = everything || wanted == files_wanted::records;
+    if (records || wanted == files_wanted::customers) {
         open_snapshot_file(paths.customers.c_str(), out.customers);
     }
-    if (everything || wanted == files_wanted::bills) {
+    if (records || wanted == files_wanted::bills) {
         open_snapshot_file(paths.bills.c_str(), out.bills);
     }
     if (everything) {
