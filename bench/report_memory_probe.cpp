@@ -41,6 +41,7 @@ const listing listings[] = {
     {"bills as CSV", {"bills", "-O", "csv"}, 100},
     {"bills as JSON", {"bills", "-O", "json"}, 100},
     {"bills of the last customer", {"bills", "--customer", "LAST"}, 40},
+    {"bills by name part", {"bills", "--name", "customer 1"}, 40},
     // Exit 0 and no output: a sound register, read whole.
     {"check", {"check"}, 0, check_limit_kib},
 };
