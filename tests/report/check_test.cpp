@@ -99,7 +99,7 @@ const std::vector<planted_problem> planted_problems = {
          f.write("cus.txt", "5");
      },
      {"cust.txt: record 2 carries customer number 2, not above the 5 before it"}},
-    {"customer numbers that do not rise at the last record, bills still compared",
+    {"numbers not rising at the last customer, bills still compared",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
                      c[1].number = 4;
