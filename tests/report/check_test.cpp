@@ -638,3 +638,184 @@ TEST(UnreadableFile, IsSaidOnStandardErrorAndTheCheckGoesOn) {
 }
 
 }  // namespace
+
+// A counter as the program reads it: its number, and nothing after it but
+// blanks and line ends.
+struct counter_case {
+    const char* what;
+    std::string content;
+    bool sound;
+    const char* shown;  // as the finding quotes it
+};
+
+void PrintTo(const counter_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const std::vector<counter_case> counter_cases = {
+    {"digits", "4", true, ""},
+    {"a blank before", " 4", true, ""},
+    {"a plus sign", "+4", true, ""},
+    {"a line end", "4\n", true, ""},
+    {"a CR LF line end", "4\r\n", true, ""},
+    {"a tab before and a line end", "\t4\n", true, ""},
+    {"an exponent", "1e3", false, "\"1e3\""},
+    {"a letter after", "4x", false, "\"4x\""},
+    {"two numbers", "4 8", false, "\"4 8\""},
+    {"a negative number", "-3", false, "\"-3\""},
+    {"nothing", "", false, "\"\""},
+    {"letters", "abc", false, "\"abc\""},
+    {"a number out of range", "2147483648", false, "\"2147483648\""},
+    {"a plus and a minus", "+-4", false, "\"+-4\""},
+    {"a form feed after", "4\f", false, "\"4\\x0c\""},
+    {"a backslash and quotes", "4\\\"", false, "\"4\\\\\\\"\""},
+    {"Latin-1 and UTF-8 letters", "4\xe9\xc3\xa9", false, "\"4\\xe9\xc3\xa9\""},
+    {"a C1 control and DEL", "4\xc2\x9b\x7f", false, "\"4\\xc2\\x9b\\x7f\""},
+};
+
+class Counter : public ::testing::TestWithParam<counter_case> {
+  protected:
+    support::scratch_folder folder_{"report-check"};
+};
+
+TEST_P(Counter, IsSoundOnlyAsTheProgramReadsIt) {
+    const counter_case& c = GetParam();
+    write_sound(folder_);
+    folder_.write("bi.txt", c.content);
+    const support::run_result r = report_test::run_report({"check"}, folder_.path());
+    EXPECT_EQ(r.output, c.sound
+                            ? ""
+                            : txt_lines({{"bi.txt: is damaged: it holds " + std::string(c.shown) +
+                                              ", not a number as the program reads it",
+                                          damaged_bills}}));
+    EXPECT_TRUE(r.status.exited_with(c.sound ? 0 : 1)) << r.describe_end() << r.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, Counter, ::testing::ValuesIn(counter_cases),
+                         support::named_by_what{});
+
+// Each command in a folder with none of the data files says so, status 1,
+// and writes no report; the help and the version answer as anywhere.
+TEST(NoRegister, IsSaidByEveryCommandWithStatusOne) {
+    support::scratch_folder folder("report-check");
+    folder.make_folder("elsewhere");
+    folder.write("elsewhere/temp.txt", "");
+    folder.write("elsewhere/notes.txt", "cust.txt is in the office");
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"check"},
+                                               {"check", "-O", "json"},
+                                               {"customers"},
+                                               {"customers", "-O", "csv"},
+                                               {"bills", "--customer", "1"},
+                                               {"summary", "-O", "json"},
+                                               {"check", "-o", "report.txt"}}) {
+        for (const bool other_folder : {false, true}) {
+            std::vector<std::string> args = command;
+            if (other_folder) args.insert(args.begin(), {"-C", "elsewhere"});
+            SCOPED_TRACE(::testing::PrintToString(args));
+            const support::run_result r = report_test::run_report(args, folder.path());
+            EXPECT_EQ(r.errors, std::string("tessarin-report: ") +
+                                    (other_folder ? "elsewhere" : ".") +
+                                    ": no register here (no cust.txt, bill1.txt, cus.txt or "
+                                    "bi.txt)\n");
+            EXPECT_EQ(r.output, "");
+            EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+            EXPECT_FALSE(folder.exists("report.txt"));
+        }
+    }
+    for (const char* answer : {"--help", "--version"}) {
+        const support::run_result r = report_test::run_report({"check", answer}, folder.path());
+        EXPECT_TRUE(r.clean_exit()) << answer << ": " << r.describe_end();
+        EXPECT_NE(r.output, "");
+        EXPECT_EQ(r.errors, "");
+    }
+}
+
+// Any one of the four files makes a register, even one that is not sound.
+TEST(NoRegister, OneDataFileOfAnyKindMakesARegister) {
+    for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt"}) {
+        SCOPED_TRACE(name);
+        support::scratch_folder folder("report-check");
+        ASSERT_EQ(::symlink("nowhere", folder.file(name).c_str()), 0);
+        const support::run_result r = report_test::run_report({"check"}, folder.path());
+        EXPECT_EQ(r.output, std::string(name) + ": is not a plain file; " + not_plain + "\n");
+        EXPECT_TRUE(r.status.exited_with(1));
+    }
+}
+
+// A zero-filled register: every bill of number 0 for customer 0, every
+// customer number 0. A txt report shows 20 of a kind and how many more
+// there are; CSV lists them all.
+TEST(ZeroFilledRegister, ShowsTwentyOfAKindAndCountsTheRest) {
+    support::scratch_folder folder("report-check");
+    constexpr std::int64_t customers = 3000;
+    constexpr std::int64_t bills = 5000;
+    for (const auto& [name, size] :
+         {std::pair{"cust.txt", customers * 28}, std::pair{"bill1.txt", bills * 36},
+          std::pair{"bi.txt", 100L}}) {
+        folder.write(name, "");
+        ASSERT_EQ(::truncate(folder.file(name).c_str(), size), 0);
+    }
+    const support::run_result r = report_test::run_report({"check"}, folder.path());
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end() << r.errors;
+    std::vector<finding> expected;
+    for (int record = 2; record <= 21; ++record) {
+        expected.push_back({"cust.txt: record " + std::to_string(record) +
+                                " carries customer number 0, not above the 0 before it",
+                            not_rising});
+    }
+    expected.push_back({"cust.txt: customer number 0 is on 3000 records",
+                        "the menu finds only the first of them; " + by_hand});
+    expected.push_back({"cust.txt: 2979 more records whose number does not rise",
+                        "`tessarin-report check -O csv` lists them all"});
+    expected.push_back(
+        {"bill1.txt: bill number 0 is on 5000 records",
+         "the display shows only the first of them, and a deletion removes them all; " + by_hand});
+    expected.push_back({"cus.txt: is missing, while cust.txt has records",
+                        "nothing to do: the next number follows the highest in cust.txt, and the "
+                        "program makes the counter anew"});
+    expected.push_back(
+        {"bi.txt: is damaged: it holds "
+         "\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\"
+         "x00\\x00\\x00\"..., not a number as the program reads it",
+         "no number is issued twice, as the program goes by the highest in bill1.txt; set it to "
+         "the highest number: `flock . sh -c 'echo 0 > bi.txt'`"});
+    EXPECT_EQ(r.output, txt_lines(expected));
+
+    const auto rows = report_test::csv_rows(
+        report_test::run_report({"check", "-O", "csv"}, folder.path()).output);
+    ASSERT_EQ(rows.size(), 1U + (customers - 1) + 1 + 1 + 1 + 1);
+    EXPECT_EQ(rows[customers - 1][1],
+              "record 3000 carries customer number 0, not above the 0 before it");
+}
+
+// Bills of no customer are capped alike, apart from the repeats of their
+// numbers, and in the order found.
+TEST(ZeroFilledRegister, CountsTheRestOfEachKindApart) {
+    support::scratch_folder folder("report-check");
+    std::string bills;
+    for (std::int32_t i = 1; i <= 30; ++i)
+        bills += report_test::bill_record(i, 7, "Eve\x1b", 1.0f, 1);
+    folder.write("bill1.txt", bills);
+    folder.write("cust.txt", report_test::customers_file({{1, "Ann Lee", 5.5f}}));
+    folder.write("bi.txt", "30");
+    folder.write("cus.txt", "1");
+    const support::run_result r = report_test::run_report({"check"}, folder.path());
+    std::vector<finding> expected;
+    for (int i = 1; i <= 20; ++i) {
+        const std::string bill =
+            "bill " + std::to_string(i) + " (record " + std::to_string(i) + ")";
+        expected.push_back(
+            {"bill1.txt: " + bill + " is for customer 7, who is in no customer record",
+             nobodys_bill});
+        expected.push_back({"bill1.txt: the name on " + bill + " has control characters",
+                            "the screen shows each as ?; ask who changed cust.txt or this file by "
+                            "hand, or restore them from a backup"});
+    }
+    expected.push_back({"bill1.txt: 10 more bills for a customer in no record",
+                        "`tessarin-report check -O csv` lists them all"});
+    expected.push_back({"bill1.txt: 10 more names with control characters",
+                        "`tessarin-report check -O csv` lists them all"});
+    EXPECT_EQ(r.output, txt_lines(expected));
+    EXPECT_TRUE(r.status.exited_with(1));
+}
