@@ -7,7 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "storage/sys.hpp"
 #include "storage/write_all.hpp"
 
 namespace console {
@@ -36,9 +35,8 @@ void output::print(const char* format, ...) {
 void output::flush() {
     const std::size_t used = std::exchange(used_, 0);
     if (broken_ || used == 0) return;
-    // The screen is no file of the register: the real call, not the seam.
     // Nobody reads the screen any more when it fails; the work goes on.
-    if (storage::write_all(fd_, buf_, used, storage::real_sys().write) != 0) broken_ = true;
+    if (storage::write_text(fd_, {buf_, used}) != 0) broken_ = true;
 }
 
 output& out() {

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "storage/sys.hpp"
 #include "storage/write_all.hpp"
 
 namespace report {
@@ -27,7 +26,7 @@ void complain(std::string_view text) {
     line += text;
     line += '\n';
     // Standard error is unbuffered and the last word: what it cannot take is lost.
-    (void)storage::write_all(STDERR_FILENO, line.data(), line.size(), storage::real_sys().write);
+    (void)storage::write_text(STDERR_FILENO, line);
 }
 
 }  // namespace report

@@ -57,19 +57,22 @@ extern "C" void remove_temporaries(int sig) {
             caught[i] = 0;
         }
     }
-    // Delivered with the earlier disposition once this handler returns.
+    // Delivered with the default, which ends the program, once this returns.
     (void)::raise(sig);
     errno = saved_errno;
 }
 
-// A signal the program ignores stays ignored.
+// Only a signal that would end the program as it stands: one it ignores
+// stays ignored, and one it handles is its own (a handler may well return,
+// and the file must then still be there).
 void catch_ending_signals() {
     struct sigaction action {};
     action.sa_handler = remove_temporaries;
     sigfillset(&action.sa_mask);
     for (std::size_t i = 0; i < ending_count; ++i) {
         struct sigaction now {};
-        if (::sigaction(ending_signals[i], nullptr, &now) < 0 || now.sa_handler == SIG_IGN) {
+        if (::sigaction(ending_signals[i], nullptr, &now) < 0 || now.sa_handler != SIG_DFL ||
+            (now.sa_flags & SA_SIGINFO) != 0) {
             continue;
         }
         caught[i] = ::sigaction(ending_signals[i], &action, &earlier[i]) == 0 ? 1 : 0;

@@ -1,9 +1,9 @@
 // The temporary files that exist at this moment, so that a signal that ends
 // the program removes them on its way out instead of leaving them in the
-// folder. While any is noted, the signals that end a program by default
-// are caught; the handler removes every noted file, puts the signal's
-// earlier disposition back and raises the signal again, so the program
-// still ends as that signal. Creating, renaming and removing a noted file
+// folder. While any is noted, the signals that would end the program (those
+// it neither ignores nor handles itself) are caught; the handler removes
+// every noted file, puts the default back and raises the signal again, so
+// the program still ends as that signal. Creating, renaming and removing a noted file
 // happen while those signals are held back (temporary_names_held), so a
 // signal sees either no file or a noted one.
 #pragma once

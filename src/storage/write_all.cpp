@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "process/retry_on_eintr.hpp"
+#include "storage/sys.hpp"
 
 namespace storage {
 
@@ -16,6 +17,10 @@ int write_all(int fd, const void* buf, std::size_t n, write_call write) {
         n -= static_cast<std::size_t>(w);
     }
     return 0;
+}
+
+int write_text(int fd, std::string_view text) {
+    return write_all(fd, text.data(), text.size(), real_sys().write);
 }
 
 }  // namespace storage

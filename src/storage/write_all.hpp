@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string_view>
 
 namespace storage {
 
@@ -15,5 +16,9 @@ using write_call = ssize_t (*)(int fd, const void* buf, std::size_t n);
 // the errno of the failure; a write that takes nothing means a full disk
 // (ENOSPC), so the loop never spins.
 int write_all(int fd, const void* buf, std::size_t n, write_call write);
+
+// The same with the real call, for the screen and standard error: no file
+// of the register, so outside the seam that tests replace.
+int write_text(int fd, std::string_view text);
 
 }  // namespace storage

@@ -15,7 +15,6 @@
 #include "programs/tessarin-passwd/command_line.hpp"
 #include "programs/tessarin-passwd/password_read.hpp"
 #include "programs/tessarin-passwd/settings_output.hpp"
-#include "storage/sys.hpp"
 #include "storage/write_all.hpp"
 
 namespace {
@@ -24,7 +23,7 @@ constexpr int failed = 1;
 constexpr int misused = 2;
 
 bool write_out(int fd, std::string_view text) {
-    return storage::write_all(fd, text.data(), text.size(), storage::real_sys().write) == 0;
+    return storage::write_text(fd, text) == 0;
 }
 
 int fail(const std::string& message) {

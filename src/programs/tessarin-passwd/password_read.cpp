@@ -10,7 +10,6 @@
 
 #include "console/terminal_state.hpp"
 #include "process/retry_on_eintr.hpp"
-#include "storage/sys.hpp"
 #include "storage/write_all.hpp"
 
 namespace passwd {
@@ -22,7 +21,7 @@ secret::~secret() {
 namespace {
 
 bool write_all(int fd, std::string_view text) {
-    return storage::write_all(fd, text.data(), text.size(), storage::real_sys().write) == 0;
+    return storage::write_text(fd, text) == 0;
 }
 
 enum class line_outcome { ok, ended, too_long };
