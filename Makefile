@@ -1,5 +1,5 @@
 # Thin front over the CMake presets; see README.md.
-.PHONY: all run test bench fuzz package deps clean
+.PHONY: all run test bench fuzz package coverage deps clean
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Passed down to the makefiles cmake --build runs: no "Entering directory" lines.
@@ -34,6 +34,11 @@ bench:
 fuzz:
 	@bash scripts/ensure-deps.sh
 	bash tests/fuzz/run.sh long
+
+# The whole suite on a build with coverage counters, then the tables of src/.
+coverage:
+	@bash scripts/ensure-deps.sh test coverage
+	bash scripts/coverage.sh $(JOBS)
 
 package: all
 	@bash scripts/ensure-deps.sh package

@@ -5,6 +5,7 @@
 // (yescrypt) would raise the peak above anything an operation might use and
 // so hide it.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -76,7 +77,7 @@ int probe(const std::string& program) {
     std::printf("  %-20s %16s %16s %10s\n", "operation", "1,000 records", "1,000,000 rec.",
                 "growth");
     for (const session& s : sessions) {
-        bench::peak_range r = bench::measure_peaks(runs, [&](int i, int run) {
+        bench::peak_range r = bench::measure_peaks(runs, [&](std::size_t i, int run) {
             return peak_kib(program, dirs[i], s, i == 0 ? small_records : large_records, run);
         });
         long growth = r.growth();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 
 namespace bench {
 
@@ -20,7 +21,7 @@ template <class PeakKib>
 peak_range measure_peaks(int runs, PeakKib&& peak_kib) {
     peak_range r;
     for (int run = 0; run < runs; ++run) {
-        for (int i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < 2; ++i) {
             const long kib = peak_kib(i, run);
             r.lo[i] = std::min(r.lo[i], kib);
             r.hi[i] = std::max(r.hi[i], kib);

@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ int probe(const std::string& program) {
                 runs);
     std::printf("  %-28s %16s %16s %10s\n", "listing", "10 records", "1,000,000 rec.", "growth");
     for (const listing& l : listings) {
-        const bench::peak_range r = bench::measure_peaks(runs, [&](int i, int) {
+        const bench::peak_range r = bench::measure_peaks(runs, [&](std::size_t i, int) {
             return peak_kib(program, dirs[i], l, i == 0 ? small_records : large_records);
         });
         const long growth = r.growth();

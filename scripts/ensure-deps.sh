@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Makes sure the build prerequisites are present: installs them with apt-get
 # when running as root, or prints the exact command to run.
-# Usage: ensure-deps.sh [test|bench|package]...
+# Usage: ensure-deps.sh [test|bench|package|coverage]...
 set -euo pipefail
 
 # The tests include short fuzz runs, which need clang and its runtime.
-# tessarin-report takes its command line with CLI11.
-need=(cmake g++ make pkgconf libgtest-dev libcrypt-dev libcli11-dev clang libclang-rt-dev)
+need=(cmake g++ make pkgconf libgtest-dev libcrypt-dev clang libclang-rt-dev)
 package_tools=(dpkg-dev file lintian mandoc man-db)
 for what in "$@"; do
   case "$what" in
@@ -17,6 +16,8 @@ for what in "$@"; do
     # The report's export and check are timed beside sqlite3 and cat.
     bench) need+=(libbenchmark-dev valgrind gnuplot-nox sqlite3) ;;
     package) need+=("${package_tools[@]}") ;;
+    # make coverage reports with gcovr.
+    coverage) need+=(gcovr) ;;
   esac
 done
 

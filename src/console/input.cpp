@@ -33,8 +33,8 @@ ssize_t read_some(int fd, char* buf, std::size_t n) {
 
 }  // namespace
 
-input::input(int fd, void (*before_answer)())
-    : fd_(fd), before_answer_(before_answer), buf_(std::make_unique<char[]>(buffer_size)) {}
+input::input(int fd, void (*before_each_answer)())
+    : fd_(fd), before_answer_(before_each_answer), buf_(std::make_unique<char[]>(buffer_size)) {}
 
 void input::before_answer() const {
     if (before_answer_ != nullptr) before_answer_();

@@ -20,11 +20,11 @@ enum class read_result {
 
 class input {
   public:
-    // before_answer runs before each answer is taken and before each read
-    // that may block, so that every text written so far (prompts, and the
-    // confirmation of the last change) is out first, also when the answer
-    // is already in the buffer.
-    explicit input(int fd, void (*before_answer)() = nullptr);
+    // before_each_answer runs before each answer is taken and before each
+    // read that may block, so that every text written so far (prompts, and
+    // the confirmation of the last change) is out first, also when the
+    // answer is already in the buffer.
+    explicit input(int fd, void (*before_each_answer)() = nullptr);
 
     // Signed 32-bit integer, as %d reads it; the rest of the line stays
     // pending. A number out of range is not a number.

@@ -37,10 +37,11 @@ sigset_t ending_set() {
     return set;
 }
 
-std::size_t live_count() {
-    std::size_t n = 0;
-    for (const slot& s : slots) n += s.live != 0 ? 1 : 0;
-    return n;
+bool any_live() {
+    for (const slot& s : slots) {
+        if (s.live != 0) return true;
+    }
+    return false;
 }
 
 extern "C" void remove_temporaries(int sig) {
@@ -104,7 +105,7 @@ int note_temporary(const char* path) {
     for (slot& s : slots) {
         if (s.live != 0) continue;
         std::memcpy(s.name, path, length + 1);
-        if (live_count() == 0) catch_ending_signals();
+        if (!any_live()) catch_ending_signals();
         s.live = 1;
         return 0;
     }
@@ -119,7 +120,7 @@ void forget_temporary(const char* path) {
             break;
         }
     }
-    if (live_count() == 0) release_ending_signals();
+    if (!any_live()) release_ending_signals();
 }
 
 }  // namespace storage

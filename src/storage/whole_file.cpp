@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "process/retry_on_eintr.hpp"
+#include "storage/new_file_mode.hpp"
 #include "storage/sys.hpp"
 #include "storage/temporary_names.hpp"
 
@@ -64,12 +65,6 @@ std::string unique_suffix() {
 
 }  // namespace
 
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 whole_file::~whole_file() {
     if (temp_.empty() || renamed_) return;
     temporary_names_held held;
@@ -114,7 +109,7 @@ status whole_file::begin_beside(const std::string& target) {
 }
 
 status whole_file::commit(const std::optional<file_identity>& replaced) {
-    if (!replaced) return commit_new(new_file_mode());
+    if (!replaced) return commit_new(new_file_mode(target_.c_str()));
     if (status s = keep_identity(out_, *replaced); !s.ok()) return s;
     return finish();
 }

@@ -17,9 +17,6 @@
 
 namespace storage {
 
-// The permission bits of a file the program makes anew: 0666 less the umask.
-mode_t new_file_mode();
-
 class whole_file {
   public:
     whole_file() = default;
@@ -42,7 +39,7 @@ class whole_file {
 
     // Gives the new file the identity of the one it replaces (its owner
     // where this process may set it, its group, its permission bits) or,
-    // when there was none, new_file_mode(); then flushes and closes it,
+    // when there was none, new_file_mode.hpp's; then flushes and closes it,
     // renames it over the target and flushes the folder. If the identity
     // cannot be given, nothing is replaced. renamed() tells whether the
     // rename happened, also when the folder flush then failed.

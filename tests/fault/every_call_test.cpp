@@ -80,8 +80,8 @@ TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, EveryCall, ::testing::ValuesIn(all_scenarios()),
-                         [](const ::testing::TestParamInfo<scenario>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<scenario>& test) {
+                             return test.param.name;
                          });
 
 }  // namespace

@@ -70,8 +70,8 @@ TEST_P(PowerCutModel, KeepsOnlyWhatWasFlushed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, PowerCutModel, ::testing::ValuesIn(model_cases),
-                         [](const ::testing::TestParamInfo<model_case>& info) {
-                             return info.param.rule;
+                         [](const ::testing::TestParamInfo<model_case>& test) {
+                             return test.param.rule;
                          });
 
 // A torn write-back of an append: the old records, then the start of the

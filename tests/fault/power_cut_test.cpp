@@ -33,8 +33,9 @@ TEST_P(PowerCut, NothingConfirmedIsLostAtAnyCall) {
     long cuts = 0;
     const long past_the_end = static_cast<long>(calls.size()) + 1;
     for (long at = 1; at <= past_the_end; ++at) {
-        const std::string where = at < past_the_end ? "before call " + describe(calls[at - 1])
-                                                    : std::string("as the program ends");
+        const std::string where =
+            at < past_the_end ? "before call " + describe(calls[static_cast<std::size_t>(at - 1)])
+                              : std::string("as the program ends");
         for (const char* variant : variants) {
             SCOPED_TRACE(std::string(variant) + " " + where);
             data_.restore(sc.before);
@@ -59,8 +60,8 @@ TEST_P(PowerCut, NothingConfirmedIsLostAtAnyCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, PowerCut, ::testing::ValuesIn(all_scenarios()),
-                         [](const ::testing::TestParamInfo<scenario>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<scenario>& test) {
+                             return test.param.name;
                          });
 
 }  // namespace

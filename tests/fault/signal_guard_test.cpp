@@ -136,8 +136,8 @@ std::vector<scenario> changing_scenarios() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, SignalInAChange, ::testing::ValuesIn(changing_scenarios()),
-                         [](const ::testing::TestParamInfo<scenario>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<scenario>& test) {
+                             return test.param.name;
                          });
 
 }  // namespace

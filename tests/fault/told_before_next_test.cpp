@@ -109,8 +109,8 @@ TEST_P(ToldBeforeTheNextChange, FirstConfirmationIsOutWhenTheSecondChangeStarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ToldBeforeTheNextChange, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<two_changes>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<two_changes>& test) {
+                             return test.param.name;
                          });
 
 }  // namespace

@@ -243,8 +243,8 @@ std::vector<planted_case> all_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlantedFiles, ::testing::ValuesIn(all_cases()),
-                         [](const ::testing::TestParamInfo<planted_case>& info) {
-                             return test_name(info.param);
+                         [](const ::testing::TestParamInfo<planted_case>& test) {
+                             return test_name(test.param);
                          });
 
 }  // namespace

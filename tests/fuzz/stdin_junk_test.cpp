@@ -180,8 +180,8 @@ TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, StdinJunk, ::testing::ValuesIn(junk_cases),
-                         [](const ::testing::TestParamInfo<junk_case>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<junk_case>& test) {
+                             return test.param.name;
                          });
 
 }  // namespace

@@ -302,9 +302,9 @@ TEST_P(Check, GivesTheSameFindingsAsJsonAndCsv) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems),
-                         [](const auto& info) {
+                         [](const auto& test) {
                              std::string name;
-                             for (char ch : std::string(info.param.what))
+                             for (char ch : std::string(test.param.what))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });

@@ -222,7 +222,14 @@ const filter_case filter_cases[] = {
     {"both numbers that match", {"bills", "--customer", "5", "--bill", "105"}, {105}},
     {"both numbers of different bills", {"bills", "--customer", "4", "--bill", "105"}, {}},
     {"a customer without bills", {"bills", "--customer", "99"}, {}},
-    {"a negative number", {"bills", "--bill", "-1"}, {}},
+    {"bills by a name part in another case", {"bills", "--name", "DEE"}, {103, 105}},
+    {"bills by a name part and a customer", {"bills", "--name", "dee", "--customer", "5"}, {105}},
+    {"bills by a name part of another customer", {"bills", "--name", "dee", "--customer", "1"}, {}},
+    {"bills by a name part and a bill number", {"bills", "--bill", "103", "--name", "Cy"}, {103}},
+    {"bills by bytes after the zero", {"bills", "--name", "junk"}, {}},
+    {"bills by an empty name part",
+     {"bills", "--name", ""},
+     {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114}},
 };
 
 class Filter : public Listing, public ::testing::WithParamInterface<filter_case> {};
@@ -238,9 +245,9 @@ TEST_P(Filter, ListsExactlyTheMatchingRecords) {
     EXPECT_EQ(numbers, c.numbers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases), [](const auto& test) {
     std::string name;
-    for (char ch : std::string(info.param.what))
+    for (char ch : std::string(test.param.what))
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });
@@ -269,7 +276,7 @@ TEST(NonFinite, PricesAndTotalsAreNullInJsonAndAsPrintfWritesThemElsewhere) {
     const nlohmann::json rows = report_test::parse_json(
         report_test::run_report({"bills", "-O", "json"}, folder.path()).output);
     ASSERT_EQ(rows.size(), 4U);
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(rows[i].at("price").is_null());
         EXPECT_TRUE(rows[i].at("total").is_null());
     }

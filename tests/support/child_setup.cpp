@@ -84,6 +84,15 @@ void default_signals() {
     (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// A coverage build writes its counts beside the objects, where a program
+// run as another user may not write: such a program writes them under a
+// folder of its own, which the coverage report reads too.
+void exec_plan::add_coverage_folder(uid_t uid) {
+    const char* folder = std::getenv("TESSARIN_COVERAGE_OTHER_USERS");
+    if (folder == nullptr || *folder == '\0') return;
+    env_.push_back("GCOV_PREFIX=" + std::string(folder) + "/uid-" + std::to_string(uid));
+}
+
 exec_plan::exec_plan(const launch_options& options)
     : folder_(options.folder), umask_(options.umask), uid_(options.uid), gid_(options.gid) {
     if (options.argv.empty()) throw failure("no program to start");
@@ -95,6 +104,7 @@ exec_plan::exec_plan(const launch_options& options)
         if (!is_ours(*e, options)) env_.push_back(*e);
     }
     for (const auto& [name, value] : options.env) env_.push_back(name + "=" + value);
+    if (options.uid) add_coverage_folder(*options.uid);
     for (std::string& e : env_) envp_.push_back(e.data());
     envp_.push_back(nullptr);
 }

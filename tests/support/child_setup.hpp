@@ -38,6 +38,8 @@ class exec_plan {
     [[noreturn]] void lead_job(int exec_report, int job_report) const;
 
   private:
+    void add_coverage_folder(uid_t uid);
+
     std::vector<std::string> args_;
     std::vector<char*> argv_;
     std::vector<std::string> env_;

@@ -23,9 +23,10 @@ std::string lower(std::string name) {
 // digits, which no following digit can lengthen.
 std::string literal(const std::string& bytes) {
     std::string out = "\"";
-    for (unsigned char c : bytes) {
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?') {
-            out += static_cast<char>(c);
+            out += ch;
         } else {
             char octal[5];
             std::snprintf(octal, sizeof octal, "\\%03o", c);

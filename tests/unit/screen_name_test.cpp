@@ -60,9 +60,9 @@ TEST_P(ScreenName, AppendsAfterWhatIsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenName, ::testing::ValuesIn(masking_cases),
-                         [](const auto& info) {
+                         [](const auto& test) {
                              std::string name;
-                             for (char ch : std::string(info.param.what)) {
+                             for (char ch : std::string(test.param.what)) {
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              }
                              return name;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# make coverage: a build with gcc's coverage counters, the whole suite, then
+# gcovr's tables of src/ (lines, then branches; without throw and
+# unreachable branches) and its summary lines.
+# Usage: coverage.sh [JOBS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${1:-$(nproc)}
+build=build/coverage
+
+cmake --preset coverage >/dev/null
+cmake --build --preset coverage -j "$jobs"
+find "$build" -name '*.gcda' -delete
+
+# Programs that the tests run as other users cannot write beside the
+# objects; each writes under a folder of its own in here (see
+# tests/support/child_setup.cpp), which any user can reach.
+others=$(mktemp -d /tmp/tessarin-coverage.XXXXXX)
+trap 'rm -rf "$others"' EXIT
+chmod 1777 "$others"
+
+status=0
+TESSARIN_COVERAGE_OTHER_USERS=$others TESSARIN_TEST_JOBS=$jobs \
+  ctest --preset coverage -j "$jobs" || status=$?
+
+# gcov looks for the notes file beside each counts file.
+roots=("$build")
+objects=$(cd "$build" && pwd)
+for tree in "$others"/uid-*; do
+  [[ -d "$tree" ]] || continue
+  find "$objects" -name '*.gcno' -print0 |
+    while IFS= read -r -d '' notes; do
+      counts=${notes%.gcno}.gcda
+      if [[ -f "$tree$counts" ]]; then cp "$notes" "$tree$notes"; fi
+    done
+  roots+=("$tree")
+done
+
+echo "Counts merged from programs run as other users: $(( ${#roots[@]} - 1 )) user(s)"
+data=$build/coverage.json
+gcovr -r . --filter 'src/' --exclude-throw-branches --exclude-unreachable-branches \
+  --json "$data" "${roots[@]}"
+echo
+gcovr -a "$data" --sort-percentage
+echo
+gcovr -a "$data" --branches --sort-percentage
+echo
+gcovr -a "$data" --print-summary --output /dev/null
+if [[ $status -ne 0 ]]; then
+  echo "Some tests failed (ctest status $status): the figures above miss their runs." >&2
+fi
+exit $status
