@@ -37,6 +37,12 @@ struct customer_sums {
 // order among equal numbers.
 class customer_table {
   public:
+    // Room for every record of a file of this size, so that the table never
+    // grows by doubling.
+    void reserve(std::uint64_t file_size) {
+        rows_.reserve(static_cast<std::size_t>(file_size / storage::customer_layout::size));
+    }
+
     void add(const unsigned char* image) {
         const storage::customer c = storage::decode_customer(image);
         rising_ = rising_ && (rows_.empty() || rows_.back().number < c.number);
@@ -74,6 +80,7 @@ class customer_table {
 };
 
 storage::status read_customers(snapshot_file& customers, customer_table& table) {
+    table.reserve(customers.size);
     storage::record_reader reader;
     if (storage::status s = records_of(customers, storage::customer_layout::size, reader);
         !s.ok()) {

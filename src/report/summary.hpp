@@ -5,8 +5,8 @@
 // totals are added in double precision. In txt a last line holds the sums
 // of the rows; CSV and JSON give the rows only.
 //
-// Memory: the customers' sums are kept while the bills are read, about 60
-// bytes a customer (4 more when the numbers do not rise through the file),
+// Memory: the customers' sums are kept while the bills are read, 48 bytes
+// a customer (4 more when the numbers do not rise through the file),
 // whatever the number of bills.
 #pragma once
 
