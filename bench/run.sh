@@ -74,14 +74,12 @@ section "Memory: peak resident memory of the program"
 section "Start-up and login"
 "$bin_dir/startup_probe" "$tessarin" "$bin_dir/crypt_timer" | tee "$results/startup.txt"
 
-section "tessarin-report: export and check beside sqlite3 and cat, memory of its listings"
+section "tessarin-report: exports beside the least writer and sqlite3, check beside cat, memory of its listings"
 {
-  if command -v sqlite3 >/dev/null; then
-    bash "$here/report_times.sh" "$bin_dir/make_records" "$report" "$work/report"
-  else
-    echo "TARGET report: CSV export vs sqlite3 -csv | sqlite3 not installed | <= 0.5x | NOT MEASURED"
-    echo "TARGET report: check vs cat of both files | sqlite3 not installed | <= 2.0x | NOT MEASURED"
-  fi
+  sqlite=()
+  if command -v sqlite3 >/dev/null; then sqlite=(--sqlite3 "$(command -v sqlite3)"); fi
+  "$bin_dir/export_bench" --report "$report" --minimal "$bin_dir/export_minimal" "${sqlite[@]}"
+  bash "$here/report_times.sh" "$bin_dir/make_records" "$report" "$work/report"
   "$bin_dir/report_memory_probe" "$report"
 } | tee "$results/report.txt"
 
