@@ -107,13 +107,16 @@ echo "== installed programs"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 cd "$work/run" || exit 1
-out=$("$root/usr/bin/tessarin" </dev/null)
+# Settings named outright, so that what this machine has in /etc does not
+# matter; the text names the package's system place.
+out=$(TESSARIN_CONFIG=none.conf "$root/usr/bin/tessarin" </dev/null)
 status=$?
 [[ $status -eq 0 ]] || fail "without settings tessarin exits with $status"
-[[ $out == $'\n Tessarin cannot start: tessarin.conf: the login settings file does not exist.'* ]] ||
+[[ $out == $'\n Tessarin cannot start: none.conf: the login settings file does not exist.'* ]] ||
   fail "without settings tessarin says: $out"
-grep -q 'tessarin-passwd -o tessarin.conf USER' <<<"$out" || fail "the settings error does not say how to make the file"
-grep -q 'TESSARIN_CONFIG' <<<"$out" || fail "the settings error does not name TESSARIN_CONFIG"
+grep -q 'tessarin-passwd -o none.conf USER' <<<"$out" || fail "the settings error does not say how to make the file"
+grep -qF 'the file TESSARIN_CONFIG names, else tessarin.conf in the working folder, else /etc/tessarin/tessarin.conf.' <<<"$out" ||
+  fail "the settings error does not name the three places settings are read from"
 
 printf 'secret\n' | "$root/usr/bin/tessarin-passwd" -o login.conf clerk || fail "tessarin-passwd failed"
 [[ $(stat -c %a login.conf) == 600 ]] || fail "tessarin-passwd -o did not make the settings mode 0600"

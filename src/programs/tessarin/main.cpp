@@ -114,7 +114,7 @@ void run_menu() {
 int main() {
     // A closed screen must not kill the program in the middle of a change.
     signal(SIGPIPE, SIG_IGN);
-    auto settings = login::load_settings(login::settings_path());
+    auto settings = login::load_settings(login::settings_in_force());
     if (!settings.ok()) {
         console::out().write(settings.error.text);
     } else if (log_in(settings.value)) {
