@@ -21,9 +21,8 @@ std::size_t characters_in(std::string_view text) {
 }
 
 // Comma, quote, CR and LF are all below 64: one mask holds them.
-constexpr std::uint64_t csv_specials =
-    std::uint64_t{1} << ',' | std::uint64_t{1} << '"' | std::uint64_t{1} << '\r' |
-    std::uint64_t{1} << '\n';
+constexpr std::uint64_t csv_specials = std::uint64_t{1} << ',' | std::uint64_t{1} << '"' |
+                                       std::uint64_t{1} << '\r' | std::uint64_t{1} << '\n';
 
 bool csv_needs_quotes(std::string_view field) {
     if (field.empty()) return false;
