@@ -35,7 +35,8 @@ std::string written_by(const std::function<void(report::output_stream&)>& body) 
 
 std::string pattern(std::size_t n, char first) {
     std::string s(n, ' ');
-    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(static_cast<std::size_t>(first) + i % 23);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>(static_cast<std::size_t>(first) + i % 23);
     return s;
 }
 

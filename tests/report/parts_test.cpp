@@ -33,7 +33,7 @@
 namespace {
 
 std::string printf_fixed6(double value) {
-    char text[128];
+    char text[report::number_text_room + 16];
     std::snprintf(text, sizeof text, "%f", value);
     return text;
 }

@@ -1,10 +1,13 @@
 // Tessarin: the login, then the main menu until the operator leaves. Every
-// way out ends with status 0.
+// way out ends with status 0, but an answer refused off a terminal (status
+// 1: a script's later lines no longer fit its questions). Only --help and
+// --version are answered; any other argument is ignored.
 #include <signal.h>
 #include <string.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "console/input.hpp"
 #include "console/output.hpp"
@@ -42,13 +45,17 @@ constexpr const char* menu_texts[] = {
 };
 
 // One word of at most 19 characters is all a login ever needs; a longer
-// one is read whole and then cannot match.
+// one is read whole and then cannot match. Nor can one holding a NUL byte:
+// the password check would see only the part before it.
 struct login_word {
     char text[login::max_word_length + 1] = {};
     std::size_t length = 0;
     ~login_word() { explicit_bzero(text, sizeof text); }
+    bool usable() const {
+        return length <= login::max_word_length && std::memchr(text, '\0', length) == nullptr;
+    }
     bool equals(const std::string& s) const {
-        return length == s.size() && std::memcmp(text, s.data(), length) == 0;
+        return usable() && length == s.size() && std::memcmp(text, s.data(), length) == 0;
     }
 };
 
@@ -71,8 +78,8 @@ bool log_in(const login::settings& accepted) {
         out.write("\n username is invalid");
         return false;
     }
-    bool matches = password.length <= login::max_word_length &&
-                   login::password_matches(password.text, accepted.password_hash);
+    bool matches =
+        password.usable() && login::password_matches(password.text, accepted.password_hash);
     if (!matches) {
         out.write("\n invalid password");
         return false;
@@ -109,9 +116,33 @@ void run_menu() {
     }
 }
 
+constexpr const char* help_text =
+    "Usage: tessarin [--help | --version]\n"
+    "The register of electricity customers and bills in the current folder:\n"
+    "after the login, a menu adds customers and makes, shows and deletes bills.\n"
+    "tessarin-report lists and exports the register; tessarin-passwd makes the\n"
+    "login settings. See tessarin(1).\n";
+
+constexpr const char* version_text = "tessarin (Tessarin) " TESSARIN_VERSION "\n";
+
+// The text --help or --version asks for, if any argument does.
+const char* answer_to(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--help") return help_text;
+        if (word == "--version") return version_text;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const char* text = answer_to(argc, argv)) {
+        console::out().write(text);
+        console::out().flush();
+        return 0;
+    }
     // A closed screen must not kill the program in the middle of a change.
     signal(SIGPIPE, SIG_IGN);
     auto settings = login::load_settings(login::settings_in_force());
@@ -121,5 +152,5 @@ int main() {
         run_menu();
     }
     console::out().flush();
-    return 0;
+    return console::in().refused_to_go_on() ? 1 : 0;
 }

@@ -120,7 +120,7 @@ void table_writer::put_json(std::string_view bytes) {
 }
 
 // In csv and json a number goes straight into the stream's buffer.
-void table_writer::integer(std::int32_t value) {
+void table_writer::integer(std::int64_t value) {
     start_cell();
     if (format_ == format::txt) {
         char digits[number_text_room];
