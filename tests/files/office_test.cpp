@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "support/child_process.hpp"
@@ -166,6 +168,33 @@ TEST_F(Office, TwoClerksShareOneFolderAndOneLogin) {
         EXPECT_TRUE(contains(r.output, "   mv " + path + " ")) << r.output;
         EXPECT_FALSE(contains(r.output, texts::user_prompt)) << r.output;
     }
+}
+
+// A clerk renewing settings whose group they are not in cannot give the
+// new file that group: the old file stays, and the clerk is told why.
+TEST_F(Office, ARenewalThatCannotKeepTheGroupLeavesTheOldFile) {
+    constexpr gid_t strangers = 62009;
+    const std::string folder = root_.make_folder("anna");
+    ASSERT_EQ(::chown(folder.c_str(), anna, clerks), 0);
+    const std::string path = folder + "/tessarin.conf";
+    const std::string old_text = support::login_settings_text(office);
+    support::write_login_settings(path, old_text);
+    ASSERT_EQ(::chown(path.c_str(), anna, strangers), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    support::run_result r =
+        support::run({.argv = {TESSARIN_BIN "/tessarin-passwd", "-o", path, "clerk"},
+                      .uid = anna,
+                      .gid = clerks},
+                     renewed.password + "\n", support::hang_limit);
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors, "tessarin-passwd: cannot keep the group 62009 of " + path + "; " + path +
+                            " is unchanged: Operation not permitted\n");
+    EXPECT_EQ(root_.contents("anna/tessarin.conf"), old_text);
+    EXPECT_EQ(identity_of(path), (identity{0640, anna, strangers}));
+    // And no temporary file beside it.
+    const auto entries = std::distance(std::filesystem::directory_iterator(folder),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
 }
 
 }  // namespace
