@@ -1,9 +1,12 @@
 // tessarin-report: lists, exports and checks the register of Tessarin. It
 // only reads the register; see tessarin-report(1).
+#include "process/start_program.hpp"
 #include "programs/tessarin-report/command_line.hpp"
 #include "programs/tessarin-report/report.hpp"
 
 int main(int argc, char** argv) {
+    // `| head` ends a listing as a broken pipe ends any filter.
+    process::start_program(process::broken_pipe::ends_program);
     report::invocation inv;
     switch (report::parse_command_line(argc, argv, inv)) {
         case report::parse_outcome::done:

@@ -1,6 +1,5 @@
 // Tessarin: the login, then the main menu until the operator leaves. Every
 // way out ends with status 0.
-#include <signal.h>
 #include <string.h>
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "login/password.hpp"
 #include "login/settings.hpp"
 #include "operations/operations.hpp"
+#include "process/start_program.hpp"
 
 namespace {
 
@@ -113,7 +113,7 @@ void run_menu() {
 
 int main() {
     // A closed screen must not kill the program in the middle of a change.
-    signal(SIGPIPE, SIG_IGN);
+    process::start_program(process::broken_pipe::is_an_error);
     auto settings = login::load_settings(login::settings_path());
     if (!settings.ok()) {
         console::out().write(settings.error.text);
