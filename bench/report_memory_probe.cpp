@@ -38,6 +38,7 @@ const listing listings[] = {
     {"bills as CSV", {"bills", "-O", "csv"}, 100},
     {"bills as JSON", {"bills", "-O", "json"}, 100},
     {"bills of the last customer", {"bills", "--customer", "LAST"}, 40},
+    {"bills by name part", {"bills", "--name", "customer 1"}, 40},
 };
 
 long peak_kib(const std::string& program, const std::string& dir, const listing& l, long n) {

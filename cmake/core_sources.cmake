@@ -12,6 +12,9 @@ set(TESSARIN_CORE_SOURCES
   login/password.cpp
   login/hash_check.cpp
   login/settings_trust.cpp
+  login/settings_place.cpp
+  login/settings_folders.cpp
+  login/settings_advice.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp
@@ -22,6 +25,7 @@ set(TESSARIN_CORE_SOURCES
   process/ending_signals.cpp
   process/start_program.cpp
   storage/record_scan.cpp
+  storage/new_file_mode.cpp
   storage/record_append.cpp
   storage/atomic_replace.cpp
   storage/counters.cpp

@@ -5,8 +5,7 @@
 set -euo pipefail
 
 # The tests include short fuzz runs, which need clang and its runtime.
-# tessarin-report takes its command line with CLI11.
-need=(cmake g++ make pkgconf libgtest-dev libcrypt-dev libcli11-dev clang libclang-rt-dev)
+need=(cmake g++ make pkgconf libgtest-dev libcrypt-dev clang libclang-rt-dev)
 package_tools=(dpkg-dev file lintian mandoc man-db)
 for what in "$@"; do
   case "$what" in

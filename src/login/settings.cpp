@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "login/hash_check.hpp"
+#include "login/settings_advice.hpp"
+#include "login/settings_folders.hpp"
 #include "login/settings_trust.hpp"
 #include "storage/file.hpp"
 #include "storage/sys.hpp"
@@ -54,9 +55,21 @@ settings_or_refusal failure(const std::string& path, const std::string& problem,
                         : how_to_make(path))}};
 }
 
+settings_or_refusal cannot_start(const std::string& path, const std::string& problem,
+                                 const std::string& advice) {
+    return {{"\n Tessarin cannot start: " + path + ": " + problem + ".\n" + advice}};
+}
+
 settings_or_refusal distrusted(const std::string& path, const distrust& why) {
-    return {{"\n Tessarin cannot start: " + path + ": " + why.problem +
-             ".\n Mend it with:  " + why.mend + "\n"}};
+    return cannot_start(path, why.problem, why.advice);
+}
+
+// A failure no new file mends.
+settings_or_refusal not_done(const std::string& path, const char* what, int err) {
+    return cannot_start(
+        path,
+        std::string("the login settings file cannot be ") + what + " (" + std::strerror(err) + ")",
+        " Mend that, or set TESSARIN_CONFIG to another settings file.\n");
 }
 
 settings_or_refusal line_failure(const std::string& path, int line, const std::string& problem) {
@@ -71,11 +84,6 @@ bool valid_login_word(std::string_view word) {
         if (c == ' ' || (c >= '\t' && c <= '\r') || c == '\0') return false;
     }
     return true;
-}
-
-std::string settings_path() {
-    const char* named = std::getenv("TESSARIN_CONFIG");
-    return named != nullptr && named[0] != '\0' ? named : "tessarin.conf";
 }
 
 settings_or_refusal parse_settings(const std::string& path, std::string_view text) {
@@ -128,42 +136,29 @@ settings_or_refusal parse_settings(const std::string& path, std::string_view tex
 }
 
 settings_or_refusal load_settings(const std::string& path) {
+    return load_settings({path, settings_place::source::environment});
+}
+
+settings_or_refusal load_settings(const settings_place& place) {
+    const std::string& path = place.path;
     // A link is followed: its target is what is judged. Nothing at the name
     // may make the open wait (a FIFO) or take a terminal.
     storage::result<storage::file> f =
         storage::file::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
     if (!f.ok() && f.error.err == ENXIO) {
-        return distrusted(path, {"the login settings file is not a plain file",
-                                 "tessarin-passwd -o " + path + " USER"});
+        return distrusted(path, not_a_plain_file(path));
     }
-    if (!f.ok()) {
-        if (f.error.err == ENOENT) {
-            settings_or_refusal r = failure(path, "the login settings file does not exist", false);
-            r.error.text += " Or set TESSARIN_CONFIG to the settings file to use.\n";
-            return r;
-        }
-        return failure(path,
-                       std::string("the login settings file cannot be opened (") +
-                           std::strerror(f.error.err) + ")",
-                       false);
-    }
+    if (!f.ok() && f.error.err == ENOENT) return {{missing_text(place)}};
+    if (!f.ok() && f.error.err == EACCES) return {{denied_text(path)}};
+    if (!f.ok()) return not_done(path, "opened", f.error.err);
     struct stat st {};
-    if (storage::sys().fstat(f.value.fd(), &st) < 0) {
-        return failure(path,
-                       std::string("the login settings file cannot be examined (") +
-                           std::strerror(errno) + ")",
-                       false);
-    }
+    if (storage::sys().fstat(f.value.fd(), &st) < 0) return not_done(path, "examined", errno);
     if (std::optional<distrust> why = distrust_of(st, ::geteuid(), path))
         return distrusted(path, *why);
+    if (std::string why = folders_refusal(path, st); !why.empty()) return {{why}};
     std::string text(max_settings_bytes + 1, '\0');
     storage::result<std::size_t> got = f.value.read_full(text.data(), text.size());
-    if (!got.ok()) {
-        return failure(path,
-                       std::string("the login settings file cannot be read (") +
-                           std::strerror(got.error.err) + ")",
-                       false);
-    }
+    if (!got.ok()) return not_done(path, "read", got.error.err);
     if (got.value > max_settings_bytes) {
         return failure(path, "the file is larger than 64 KiB, too large for login settings", false);
     }

@@ -1,7 +1,9 @@
 // The login settings: the one accepted user name and the crypt(3) hash of
-// the accepted password, read from the file named by $TESSARIN_CONFIG or
-// else tessarin.conf in the working directory. Lines are "key = value";
-// blank lines and lines starting with '#' are ignored.
+// the accepted password, read from the file named by $TESSARIN_CONFIG, or
+// else tessarin.conf in the working directory, or else the system settings
+// (a build setting, /etc/tessarin/tessarin.conf for the package), so that
+// sessions that set no variable find them. Lines are "key = value"; blank
+// lines and lines starting with '#' are ignored.
 #pragma once
 
 #include <string>
@@ -26,9 +28,23 @@ struct refusal {
     bool ok() const { return text.empty(); }
 };
 
-// The settings file in force.
+// Where the settings in force are read from.
+struct settings_place {
+    enum class source { environment, working_folder, system };
+    std::string path;
+    source from = source::environment;
+};
+
+// $TESSARIN_CONFIG when set; else tessarin.conf when anything has that
+// name in the working directory; else the system settings.
+settings_place settings_in_force();
 std::string settings_path();
 
+// The system settings, as built.
+const char* system_settings_path();
+
+storage::result<settings, refusal> load_settings(const settings_place& place);
+// Settings at a path named outright, as by $TESSARIN_CONFIG.
 storage::result<settings, refusal> load_settings(const std::string& path);
 // Same, from the text of a settings file (path only names it in errors).
 storage::result<settings, refusal> parse_settings(const std::string& path, std::string_view text);

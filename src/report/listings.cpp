@@ -4,7 +4,6 @@
 #include <array>
 
 #include "storage/coding.hpp"
-#include "storage/record_scan.hpp"
 
 namespace report {
 namespace {
@@ -26,14 +25,6 @@ constexpr std::array<column, 6> bill_columns = {{
 
 char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// A snapshot file as a record source: read up to the size it had when the
-// folder was locked (an open that is missing reads as empty).
-storage::status reader_for(snapshot_file& source, std::size_t record_size,
-                           storage::record_reader& reader) {
-    if (!source.problem.ok()) return source.problem;
-    return reader.open(std::move(source.file), record_size, source.size);
 }
 
 void put_customer(table_writer& table, const unsigned char* image) {
@@ -59,6 +50,12 @@ void put_bill(table_writer& table, const unsigned char* image) {
 
 }  // namespace
 
+storage::status records_of(snapshot_file& source, std::size_t record_size,
+                           storage::record_reader& reader) {
+    if (!source.problem.ok()) return source.problem;
+    return reader.open(std::move(source.file), record_size, source.size);
+}
+
 bool name_contains(std::string_view name, std::string_view part) {
     if (part.empty()) return true;
     auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
@@ -68,7 +65,7 @@ bool name_contains(std::string_view name, std::string_view part) {
 storage::status list_customers(snapshot_file& customers, const customer_filter& filter, format f,
                                output_stream& out) {
     storage::record_reader reader;
-    if (storage::status s = reader_for(customers, storage::customer_layout::size, reader); !s.ok())
+    if (storage::status s = records_of(customers, storage::customer_layout::size, reader); !s.ok())
         return s;
     table_writer table(f, customer_columns, out);
     table.begin();
@@ -87,7 +84,7 @@ storage::status list_customers(snapshot_file& customers, const customer_filter& 
 storage::status list_bills(snapshot_file& bills, const bill_filter& filter, format f,
                            output_stream& out) {
     storage::record_reader reader;
-    if (storage::status s = reader_for(bills, storage::bill_layout::size, reader); !s.ok())
+    if (storage::status s = records_of(bills, storage::bill_layout::size, reader); !s.ok())
         return s;
     table_writer table(f, bill_columns, out);
     table.begin();
@@ -95,6 +92,10 @@ storage::status list_bills(snapshot_file& bills, const bill_filter& filter, form
         if (filter.customer_number &&
             storage::bill_customer_number_of(image) != *filter.customer_number) {
             return false;
+        }
+        if (filter.name_part) {
+            const storage::name_field name = storage::decode_bill(image).name;
+            if (!name_contains(storage::name_text(name), *filter.name_part)) return false;
         }
         put_bill(table, image);
         return out.failed();

@@ -9,6 +9,7 @@
 
 #include "report/formats/table.hpp"
 #include "report/register_snapshot.hpp"
+#include "storage/record_scan.hpp"
 #include "storage/status.hpp"
 
 namespace report {
@@ -20,6 +21,7 @@ struct customer_filter {
 struct bill_filter {
     std::optional<std::int32_t> customer_number;
     std::optional<std::int32_t> bill_number;
+    std::optional<std::string> name_part;  // as customer_filter's
 };
 
 [[nodiscard]] storage::status list_customers(snapshot_file& customers,
@@ -27,6 +29,11 @@ struct bill_filter {
                                              output_stream& out);
 [[nodiscard]] storage::status list_bills(snapshot_file& bills, const bill_filter& filter, format f,
                                          output_stream& out);
+
+// A snapshot file as a record source: read up to the size it had when the
+// folder was locked (a file that is missing reads as empty).
+[[nodiscard]] storage::status records_of(snapshot_file& source, std::size_t record_size,
+                                         storage::record_reader& reader);
 
 // Whether name holds part, ASCII letters compared without case.
 bool name_contains(std::string_view name, std::string_view part);

@@ -92,11 +92,12 @@ storage::status take_snapshot(
         return s;
     }
     const bool everything = wanted == files_wanted::everything;
-    if (everything || wanted == files_wanted::customers) {
+    const bool records = everything || wanted == files_wanted::records;
+    if (records || wanted == files_wanted::customers) {
         open_record_file(paths.customers.c_str(), storage::customer_layout::size, opens_for,
                          out.customers);
     }
-    if (everything || wanted == files_wanted::bills) {
+    if (records || wanted == files_wanted::bills) {
         open_record_file(paths.bills.c_str(), storage::bill_layout::size, opens_for, out.bills);
     }
     if (everything) {

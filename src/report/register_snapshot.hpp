@@ -61,7 +61,7 @@ struct register_snapshot {
     leftover bill_rewrite, customer_counter_new, bill_counter_new;
 };
 
-enum class files_wanted { customers, bills, everything };
+enum class files_wanted { customers, bills, records, everything };
 
 // Takes the shared lock on the folder (waiting while a change holds it),
 // opens the files wanted, notes what check needs, and lets the lock go. Fails

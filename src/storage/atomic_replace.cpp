@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "storage/new_file_mode.hpp"
 #include "storage/sys.hpp"
 
 namespace storage {
@@ -50,7 +51,7 @@ status atomic_replacement::begin(const char* target_path, const char* temp_path)
 }
 
 status atomic_replacement::commit(const std::optional<file_identity>& replaced) {
-    status kept = replaced ? keep_identity(out_, *replaced) : out_.set_mode(default_file_mode());
+    status kept = replaced ? keep_identity(out_, *replaced) : out_.set_mode(new_file_mode(target_));
     if (!kept.ok()) return kept;
     if (status s = out_.sync(); !s.ok()) return s;
     if (status s = out_.close(); !s.ok()) return s;

@@ -2,26 +2,56 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <utility>
 
+#include "storage/new_file_mode.hpp"
 #include "storage/plain_file.hpp"
 
 namespace storage {
 namespace {
 
-constexpr int append_flags = O_WRONLY | O_CREAT | O_APPEND;
+constexpr int append_flags = O_WRONLY | O_APPEND;
+
+// Makes path anew, readable by its maker only until it has the mode a new
+// file gets; a file that cannot be given it is removed again.
+result<file> create(const char* path) {
+    result<file> made = open_plain_file(path, append_flags | O_CREAT | O_EXCL, 0600);
+    if (!made.ok()) return made;
+    if (status s = made.value.set_mode(new_file_mode(path)); !s.ok()) {
+        (void)made.value.close();
+        (void)remove_if_exists(path);
+        return {s};
+    }
+    return made;
+}
+
+// The umask may not have the last word in a shared folder, so there a file
+// is made apart from opening one that exists, and only a file made here
+// gets the shared mode. Elsewhere one open does both, as the umask says.
+result<file> open_for_append(const char* path) {
+    if (!in_shared_folder(path)) return open_plain_file(path, append_flags | O_CREAT, 0666);
+    result<file> opened = open_plain_file(path, append_flags, 0);
+    // Another session may make or remove the file in between: a few tries.
+    for (int tries = 0; tries < 3 && !opened.ok() && opened.error.err == ENOENT; ++tries) {
+        opened = create(path);
+        if (opened.ok() || opened.error.err != EEXIST) return opened;
+        opened = open_plain_file(path, append_flags, 0);
+    }
+    return opened;
+}
 
 }  // namespace
 
 status check_appendable(const char* path) {
-    result<file> opened = open_plain_file(path, append_flags, 0666);
+    result<file> opened = open_for_append(path);
     if (!opened.ok()) return opened.error;
     return opened.value.close();
 }
 
 status record_appender::open(const char* path, std::size_t record_size) {
     record_size_ = record_size;
-    result<file> opened = open_plain_file(path, append_flags, 0666);
+    result<file> opened = open_for_append(path);
     if (!opened.ok()) return opened.error;
     f_ = std::move(opened.value);
     return status::success();

@@ -175,4 +175,40 @@ TEST_F(SharedFolder, RunAsRootTheOwnersAreKeptToo) {
     EXPECT_EQ(identity_of("bill1.txt"), bill_file);
 }
 
+// Files the program makes anew: in a folder its group shares (set-group-ID,
+// group-writable, not writable by others) the group may read and write
+// them whatever the umask, and they are the folder's group; elsewhere they
+// get what the umask leaves of 0666.
+TEST_F(SharedFolder, NewFilesAreTheGroupsOnlyInAFolderTheGroupShares) {
+    struct made {
+        const char* what;
+        mode_t folder;
+        std::optional<uid_t> clerk;  // std::nullopt: root, of group 0
+        mode_t umask;
+        mode_t file;
+    };
+    const made cases[] = {
+        {"shared, umask 022", 02770, clerk_a, 022, 0664},
+        {"shared, umask 077", 02770, clerk_b, 077, 0660},
+        {"shared, made by root", 02770, std::nullopt, 022, 0664},
+        {"shared, a group that may also enter", 02775, clerk_a, 027, 0660},
+        {"not set-group-ID", 0770, clerk_a, 022, 0644},
+        {"not set-group-ID, umask 077", 0770, clerk_a, 077, 0600},
+        {"set-group-ID but only its owner may write", 02755, std::nullopt, 022, 0644},
+        {"set-group-ID but anyone may write", 02777, std::nullopt, 077, 0600},
+        {"set-group-ID, anyone may write, umask 022", 02777, clerk_a, 022, 0644},
+    };
+    for (const made& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"cust.txt", "cus.txt", "bill1.txt", "bi.txt"}) data_.remove(name);
+        ASSERT_EQ(::chmod(data_.path().c_str(), c.folder), 0);
+        support::run_result r = run(c.clerk, c.umask, "1\nDee Vo\n9.5\n2\n1\n55\n");
+        EXPECT_TRUE(contains(r.output, std::string(texts::generated) + "1")) << r.output;
+        const uid_t maker = c.clerk.value_or(root);
+        for (const char* name : {"cust.txt", "cus.txt", "bill1.txt", "bi.txt"}) {
+            EXPECT_EQ(identity_of(name), (identity{c.file, maker, clerks})) << name;
+        }
+    }
+}
+
 }  // namespace

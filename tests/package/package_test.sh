@@ -107,13 +107,16 @@ echo "== installed programs"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 cd "$work/run" || exit 1
-out=$("$root/usr/bin/tessarin" </dev/null)
+# Settings named outright, so that what this machine has in /etc does not
+# matter; the text names the package's system place.
+out=$(TESSARIN_CONFIG=none.conf "$root/usr/bin/tessarin" </dev/null)
 status=$?
 [[ $status -eq 0 ]] || fail "without settings tessarin exits with $status"
-[[ $out == $'\n Tessarin cannot start: tessarin.conf: the login settings file does not exist.'* ]] ||
+[[ $out == $'\n Tessarin cannot start: none.conf: the login settings file does not exist.'* ]] ||
   fail "without settings tessarin says: $out"
-grep -q 'tessarin-passwd -o tessarin.conf USER' <<<"$out" || fail "the settings error does not say how to make the file"
-grep -q 'TESSARIN_CONFIG' <<<"$out" || fail "the settings error does not name TESSARIN_CONFIG"
+grep -q 'tessarin-passwd -o none.conf USER' <<<"$out" || fail "the settings error does not say how to make the file"
+grep -qF 'the file TESSARIN_CONFIG names, else tessarin.conf in the working folder, else /etc/tessarin/tessarin.conf.' <<<"$out" ||
+  fail "the settings error does not name the three places settings are read from"
 
 printf 'secret\n' | "$root/usr/bin/tessarin-passwd" -o login.conf clerk || fail "tessarin-passwd failed"
 [[ $(stat -c %a login.conf) == 600 ]] || fail "tessarin-passwd -o did not make the settings mode 0600"
@@ -145,7 +148,10 @@ status=$?
 "$root/usr/bin/tessarin-report" check >check.txt
 status=$?
 [[ $status -eq 0 && ! -s check.txt ]] || fail "tessarin-report check exits with $status on a sound register: $(cat check.txt)"
-"$root/usr/bin/tessarin-report" --version | grep -q "Tessarin $version" || fail "tessarin-report --version lacks $version"
+for program in tessarin tessarin-passwd tessarin-report; do
+  said=$("$root/usr/bin/$program" --version </dev/null)
+  [[ $said == "$program (Tessarin) $version" ]] || fail "$program --version says: $said"
+done
 "$root/usr/bin/tessarin-report" bills --customer x >/dev/null 2>err.txt
 status=$?
 [[ $status -eq 2 ]] || fail "tessarin-report with a bad number exits with $status, not 2"
@@ -173,13 +179,16 @@ for page in tessarin tessarin-passwd tessarin-report; do
 done
 if [[ -s $work/man/tessarin.txt ]]; then
   for word in TESSARIN_CONFIG tessarin.conf cust.txt bill1.txt cus.txt bi.txt temp.txt \
-              'EXIT STATUS' FILES EXAMPLES BACKUP 'SEE ALSO'; do
+              'EXIT STATUS' FILES EXAMPLES BACKUP 'SEE ALSO' 'tessarin-report(1)' \
+              'tessarin-passwd(1)' 'tessarin-report summary' 'bills --name' \
+              'flock -s /srv/bills tar -C /srv/bills -czf backup.tar.gz cust.txt bill1.txt cus.txt bi.txt'; do
     grep -q -- "$word" "$work/man/tessarin.txt" || fail "tessarin(1) does not mention $word"
   done
 fi
 if [[ -s $work/man/tessarin-report.txt ]]; then
-  for word in customers bills check --output-format --output-file cust.txt bill1.txt temp.txt \
-              'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
+  for word in customers bills summary check --output-format --output-file cust.txt bill1.txt \
+              temp.txt 'bills --name' 'EXIT STATUS' EXAMPLES 'SEE ALSO' \
+              'flock -s /srv/register tar -C /srv/register -czf backup.tar.gz cust.txt bill1.txt cus.txt bi.txt'; do
     grep -q -- "$word" "$work/man/tessarin-report.txt" || fail "tessarin-report(1) does not mention $word"
   done
 fi

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,44 +44,78 @@ void PrintTo(const usage_case& c, std::ostream* os) {
 }
 
 const usage_case usage_cases[] = {
-    {"no command", {}, "tessarin-report: no command given: customers, bills or check"},
+    {"no command", {}, "tessarin-report: no command given: customers, bills, summary or check"},
     {"an unknown command",
      {"invoices"},
-     "tessarin-report: invoices: no such command (customers, bills or check)"},
-    {"an unknown option",
-     {"bills", "--month", "3"},
-     "tessarin-report: not expected here: --month 3"},
+     "tessarin-report: unknown command invoices (customers, bills, summary or check)"},
+    {"an unknown long option", {"--bogus"}, "tessarin-report: unknown option --bogus"},
+    {"an unknown long option with a value",
+     {"bills", "--month=3"},
+     "tessarin-report: unknown option --month"},
+    {"an unknown short option", {"bills", "-x"}, "tessarin-report: unknown option -x"},
+    {"an unknown letter among known ones", {"-hq"}, "tessarin-report: unknown option -q"},
+    {"an ambiguous shortened option",
+     {"bills", "--output", "csv"},
+     "tessarin-report: option --output is ambiguous (--output-format, --output-file)"},
+    {"a value for an option that takes none",
+     {"--help=all"},
+     "tessarin-report: --help takes no value"},
     {"an unknown output format",
      {"-O", "xml", "bills"},
-     "tessarin-report: --output-format: \"xml\" is not txt, csv or json"},
-    {"an output format in capitals",
-     {"bills", "-O", "CSV"},
-     "tessarin-report: --output-format: \"CSV\" is not txt, csv or json"},
+     "tessarin-report: -O: xml is not txt, csv or json"},
+    {"an unknown output format, long",
+     {"bills", "--output-format=xls"},
+     "tessarin-report: --output-format: xls is not txt, csv or json"},
     {"a customer number that is no number",
      {"bills", "--customer", "abc"},
-     "tessarin-report: --customer: \"abc\" is not a number"},
+     "tessarin-report: --customer: abc is not a number"},
     {"a hexadecimal number",
      {"bills", "--customer", "0x10"},
-     "tessarin-report: --customer: \"0x10\" is not a number"},
+     "tessarin-report: --customer: 0x10 is not a number"},
     {"a number with a plus",
      {"bills", "--bill", "+5"},
-     "tessarin-report: --bill: \"+5\" is not a number"},
-    {"a number beyond 32 bits",
-     {"bills", "--bill", "2147483648"},
-     "tessarin-report: --bill: \"2147483648\" is not a number"},
+     "tessarin-report: --bill: +5 is not a number"},
     {"a number with a blank",
      {"bills", "--bill", "5 "},
-     "tessarin-report: --bill: \"5 \" is not a number"},
-    {"a missing value",
+     "tessarin-report: --bill: 5  is not a number"},
+    {"a number just beyond 32 bits",
+     {"bills", "--bill", "2147483648"},
+     "tessarin-report: --bill: 2147483648 is out of range (0 to 2147483647)"},
+    {"a number far beyond 64 bits",
+     {"bills", "--bill", "99999999999999999999999"},
+     "tessarin-report: --bill: 99999999999999999999999 is out of range (0 to 2147483647)"},
+    {"a negative number",
+     {"bills", "--bill", "-1"},
+     "tessarin-report: --bill: -1 is out of range (0 to 2147483647)"},
+    {"a missing value at the end",
      {"bills", "--customer"},
-     "tessarin-report: --customer: 1 required N missing"},
-    {"a name filter on bills",
-     {"bills", "--name", "Ann"},
-     "tessarin-report: not expected here: --name Ann"},
+     "tessarin-report: --customer needs a value"},
+    {"a missing name", {"customers", "--name"}, "tessarin-report: --name needs a value"},
+    {"a missing short value", {"bills", "-O"}, "tessarin-report: -O needs a value"},
+    {"an empty number", {"bills", "--bill="}, "tessarin-report: --bill needs a value"},
+    {"an empty folder", {"-C", "", "bills"}, "tessarin-report: -C needs a value"},
+    {"an empty output file",
+     {"bills", "--output-file="},
+     "tessarin-report: --output-file needs a value"},
+    {"an option given twice",
+     {"bills", "--customer", "1", "--customer", "2"},
+     "tessarin-report: --customer given more than once"},
+    {"an output format given twice, short and long",
+     {"-O", "csv", "bills", "--output-format", "json"},
+     "tessarin-report: --output-format given more than once"},
+    {"an option of another command",
+     {"customers", "--bill", "3"},
+     "tessarin-report: --bill is not an option of customers"},
+    {"a name filter on the summary",
+     {"summary", "--name", "Ann"},
+     "tessarin-report: --name is not an option of summary"},
     {"two commands", {"customers", "bills"}, "tessarin-report: not expected here: bills"},
     {"words after a command",
      {"check", "now", "please"},
      "tessarin-report: not expected here: now please"},
+    {"an option word after --",
+     {"bills", "--", "--bill"},
+     "tessarin-report: not expected here: --bill"},
 };
 
 class Usage : public ::testing::TestWithParam<usage_case> {
@@ -95,9 +130,7 @@ TEST_P(Usage, IsAnErrorWithStatusTwoAndAMessage) {
     const support::run_result r = report_test::run_report(c.args, folder_.path());
     EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
     EXPECT_EQ(r.output, "");
-    EXPECT_EQ(r.errors.substr(0, r.errors.find('\n')), c.message);
-    EXPECT_NE(r.errors.find("tessarin-report: try 'tessarin-report --help'\n"), std::string::npos)
-        << r.errors;
+    EXPECT_EQ(r.errors, c.message + "\ntessarin-report: try 'tessarin-report --help'\n");
     EXPECT_EQ(folder_.snapshot(), before);
 }
 
@@ -110,28 +143,98 @@ INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), [](cons
 
 TEST(Help, GoesToStandardOutputWithStatusZero) {
     support::scratch_folder folder("report-cli");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"-h"}, {"bills", "--help"}, {"check", "-h"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"-h"},
+                                                 {"bills", "--help"},
+                                                 {"check", "-h"},
+                                                 {"--help", "summary"}}) {
         const support::run_result r = report_test::run_report(args, folder.path());
         EXPECT_TRUE(r.clean_exit()) << r.describe_end();
-        EXPECT_NE(r.output.find("Usage: tessarin-report"), std::string::npos) << r.output;
+        EXPECT_TRUE(r.output.starts_with("Usage: tessarin-report")) << r.output;
         EXPECT_EQ(r.errors, "");
     }
     const std::string top = report_test::run_report({"--help"}, folder.path()).output;
-    for (const char* word :
-         {"customers", "bills", "check", "--output-format", "--output-file", "-C", "--version"}) {
+    for (const char* word : {"customers", "bills", "summary", "check", "--output-format",
+                             "--output-file", "-C DIR", "--version"}) {
         EXPECT_NE(top.find(word), std::string::npos) << word;
     }
-    const std::string bills = report_test::run_report({"bills", "-h"}, folder.path()).output;
-    EXPECT_NE(bills.find("--customer"), std::string::npos) << bills;
-    EXPECT_NE(bills.find("--bill"), std::string::npos) << bills;
 }
 
-TEST(Version, NamesTheProgramAndTheRelease) {
+struct command_help {
+    const char* command;
+    std::vector<std::string> own;     // the options only this command takes
+    std::vector<std::string> others;  // options of other commands
+};
+
+TEST(Help, OfACommandListsItsOptionsAndTheCommonOnes) {
     support::scratch_folder folder("report-cli");
-    const support::run_result r = report_test::run_report({"--version"}, folder.path());
-    EXPECT_TRUE(r.clean_exit());
-    EXPECT_TRUE(r.output.starts_with("tessarin-report (Tessarin ")) << r.output;
+    const std::vector<std::string> common = {"-C DIR", "-O, --output-format FORMAT",
+                                             "-o, --output-file FILE", "-h, --help", "--version"};
+    const command_help helps[] = {
+        {"customers", {"--name TEXT"}, {"--customer", "--bill"}},
+        {"bills", {"--customer N", "--bill N", "--name TEXT"}, {}},
+        {"summary", {}, {"--name", "--customer", "--bill"}},
+        {"check", {}, {"--name", "--customer", "--bill"}},
+    };
+    for (const command_help& h : helps) {
+        SCOPED_TRACE(h.command);
+        const support::run_result r = report_test::run_report({h.command, "--help"}, folder.path());
+        EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+        EXPECT_TRUE(
+            r.output.starts_with(std::string("Usage: tessarin-report [-C DIR] ") + h.command))
+            << r.output;
+        for (const std::string& option : h.own)
+            EXPECT_NE(r.output.find(option), std::string::npos) << option;
+        for (const std::string& option : common)
+            EXPECT_NE(r.output.find(option), std::string::npos) << option;
+        for (const std::string& option : h.others)
+            EXPECT_EQ(r.output.find(option), std::string::npos) << option;
+    }
+}
+
+// The three programs name themselves and the release alike.
+TEST(Version, IsOneFormForTheThreePrograms) {
+    support::scratch_folder folder("report-cli");
+    for (const auto& [path, name] :
+         {std::pair{TESSARIN_REPORT, "tessarin-report"},
+          std::pair{TESSARIN_PASSWD, "tessarin-passwd"}, std::pair{TESSARIN_MENU, "tessarin"}}) {
+        SCOPED_TRACE(name);
+        support::launch_options options;
+        options.argv = {path, "--version"};
+        options.folder = folder.path();
+        options.whole_input = "";
+        const support::run_result r = support::run(options, "");
+        EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+        EXPECT_EQ(r.output, std::string(name) + " (Tessarin) " TESSARIN_RELEASE "\n");
+        EXPECT_EQ(r.errors, "");
+    }
+    EXPECT_TRUE(folder.snapshot().empty()) << support::describe(folder.snapshot());
+}
+
+// tessarin answers --help without a login; any other argument is ignored
+// and the program starts as ever (here: without settings, it says so).
+TEST(Menu, AnswersHelpAndIgnoresOtherArguments) {
+    support::scratch_folder folder("report-cli");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--bogus", "--help"}}) {
+        support::launch_options options;
+        options.argv = {TESSARIN_MENU};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
+        options.folder = folder.path();
+        options.whole_input = "";
+        const support::run_result r = support::run(options, "");
+        EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+        EXPECT_TRUE(r.output.starts_with("Usage: tessarin [--help | --version]\n")) << r.output;
+        EXPECT_NE(r.output.find("tessarin-report"), std::string::npos) << r.output;
+    }
+    support::launch_options options;
+    options.argv = {TESSARIN_MENU, "--bogus", "help"};
+    options.folder = folder.path();
+    options.whole_input = "";
+    options.env = {{"TESSARIN_CONFIG", folder.file("none.conf")}};
+    const support::run_result r = support::run(options, "");
+    EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+    EXPECT_TRUE(r.output.starts_with("\n Tessarin cannot start: ")) << r.output;
 }
 
 TEST(Options, MayStandBeforeOrAfterTheCommand) {
@@ -142,7 +245,10 @@ TEST(Options, MayStandBeforeOrAfterTheCommand) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-C", "reg", "-O", "csv", "bills", "--bill", "2"},
           {"bills", "--bill", "2", "-C", "reg", "--output-format", "csv"},
-          {"-C", "reg", "bills", "-O", "csv", "--bill=2"}}) {
+          {"-C", "reg", "bills", "-O", "csv", "--bill=2"},
+          // The format in any case, a long option shortened, a value joined.
+          {"-Creg", "bills", "-O", "CSV", "--bi", "2"},
+          {"--output-format=Csv", "bills", "--bill", "2", "-C", "reg"}}) {
         const support::run_result r = report_test::run_report(args, folder.path());
         EXPECT_TRUE(r.clean_exit()) << r.errors;
         EXPECT_EQ(r.output, expected);
@@ -327,6 +433,132 @@ TEST_F(OutputFile, OfACheckHoldsItsFindings) {
               "reg/temp.txt: is left over from a bill deletion that did not finish\n");
 }
 
+// The report started by a shell that sends its standard output where
+// redirection says ("> FILE", ">> FILE"), as an operator's shell does.
+support::run_result run_redirected(const std::vector<std::string>& args,
+                                   const std::string& redirection, const std::string& folder) {
+    support::launch_options options = report_test::report_options(args, folder);
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh"};
+    argv.insert(argv.end(), options.argv.begin(), options.argv.end());
+    options.argv = argv;
+    return support::run(options, "");
+}
+
+struct redirect_case {
+    const char* what;
+    bool from_register;  // started in the register's folder, else beside it with -C reg
+    std::vector<std::string> args;
+    std::string redirection;
+    std::string named;  // the register's file the message names
+};
+
+// The case's own words, in test names and messages.
+void PrintTo(const redirect_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const redirect_case redirect_cases[] = {
+    {"appended to the customers", true, {"customers"}, ">> cust.txt", "cust.txt"},
+    {"written over the bills", true, {"bills"}, "> bill1.txt", "bill1.txt"},
+    {"a summary appended to the bills",
+     true,
+     {"summary", "-O", "csv"},
+     ">> bill1.txt",
+     "bill1.txt"},
+    {"a check appended to a counter", true, {"check"}, ">> bi.txt", "bi.txt"},
+    {"help appended to the customers", true, {"--help"}, ">> cust.txt", "cust.txt"},
+    {"the version appended to a counter", true, {"--version"}, ">> cus.txt", "cus.txt"},
+    {"the register named by -C",
+     false,
+     {"-C", "reg", "customers"},
+     ">> reg/cus.txt",
+     "reg/cus.txt"},
+    {"by another path to the same file",
+     false,
+     {"-C", "reg/", "bills"},
+     ">> ./reg/../reg/bi.txt",
+     "reg/bi.txt"},
+    {"by a second name of a data file",
+     false,
+     {"-C", "reg", "bills"},
+     ">> hard-link",
+     "reg/bill1.txt"},
+    {"by a link to a data file", false, {"-C", "reg", "bills"}, ">> soft-link", "reg/cus.txt"},
+    {"a leftover of a deletion", false, {"-C", "reg", "bills"}, ">> reg/temp.txt", "reg/temp.txt"},
+    {"a new counter's file", false, {"-C", "reg", "bills"}, ">> reg/bi.txt.new", "reg/bi.txt.new"},
+};
+
+// A register in reg, with a leftover and a new counter's file, a second
+// name of its bills and a link to its customer counter beside it.
+class Redirected : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.make_folder("reg");
+        write_register(folder_, "reg");
+        folder_.write("reg/temp.txt", report_test::bill_record(1, 1, "Ann Lee", 5.5f, 120));
+        folder_.write("reg/bi.txt.new", "3");
+        ASSERT_EQ(::link(folder_.file("reg/bill1.txt").c_str(), folder_.file("hard-link").c_str()),
+                  0);
+        ASSERT_EQ(::symlink("reg/cus.txt", folder_.file("soft-link").c_str()), 0);
+    }
+    // The start folder's entries and the register's, by name.
+    support::folder_snapshot everything() const {
+        support::folder_snapshot all = folder_.snapshot();
+        all.erase("reg");
+        for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt", "temp.txt",
+                                 "cus.txt.new", "bi.txt.new", "bills.csv"}) {
+            const std::string path = std::string("reg/") + name;
+            if (std::optional<std::string> bytes = folder_.read(path)) all[path] = *bytes;
+        }
+        return all;
+    }
+
+    support::scratch_folder folder_{"report-stdout"};
+};
+
+class StandardOutput : public Redirected, public ::testing::WithParamInterface<redirect_case> {};
+
+TEST_P(StandardOutput, ThatIsAFileOfTheRegisterIsRefusedAndGetsNothing) {
+    const redirect_case& c = GetParam();
+    const support::folder_snapshot before = everything();
+    const std::string start = c.from_register ? folder_.file("reg") : folder_.path();
+    const support::run_result r = run_redirected(c.args, c.redirection, start);
+    EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
+    EXPECT_EQ(r.errors, "tessarin-report: standard output is " + c.named +
+                            ", a file of the register, and is never written by a report\n");
+    support::folder_snapshot expected = before;
+    // "> FILE" is the shell's: it empties the file before the report starts.
+    if (c.redirection.starts_with("> ")) {
+        expected["reg/" + c.named] = "";
+        if (c.named == "bill1.txt") expected["hard-link"] = "";  // the same file
+    }
+    EXPECT_EQ(everything(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandardOutput, ::testing::ValuesIn(redirect_cases),
+                         [](const auto& test) {
+                             std::string name;
+                             for (char ch : std::string(test.param.what))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+TEST_F(Redirected, StandardOutputThatIsAnyOtherFileGetsTheReport) {
+    // A file named like a data file but outside the register is no file of it.
+    folder_.write("cust.txt", "before\n");
+    const support::run_result r =
+        run_redirected({"-C", "reg", "bills", "-O", "csv"}, ">> cust.txt", folder_.path());
+    EXPECT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+    const std::string report =
+        "bill,customer,name,price,units,total\r\n1,1,Ann Lee,5.500000,120,660.000000\r\n"
+        "2,2,Bo Smith,2.250000,7,15.750000\r\n";
+    EXPECT_EQ(folder_.contents("cust.txt"), "before\n" + report);
+    const support::run_result beside =
+        run_redirected({"bills", "-O", "csv"}, "> bills.csv", folder_.file("reg"));
+    EXPECT_TRUE(beside.clean_exit()) << beside.describe_end() << beside.errors;
+    EXPECT_EQ(folder_.contents("reg/bills.csv"), report);
+}
+
 // The lock of a change, held here as another session's would be.
 class held_lock {
   public:
@@ -374,6 +606,26 @@ TEST(Lock, TheReportWaitsForAChangeToEndAndThenReads) {
     const support::exit_status status = report.finish(support::deadline_after(support::hang_limit));
     EXPECT_TRUE(status.exited_with(0)) << status.describe() << report.errors();
     EXPECT_EQ(report_test::csv_rows(report.output()).size(), 4U) << report.output();
+}
+
+TEST(Lock, TheSummaryWaitsForAChangeToEndAndThenReadsBothFiles) {
+    support::scratch_folder folder("report-lock");
+    write_register(folder);
+    held_lock change(folder.path());
+    support::child_process report(
+        report_test::report_options({"summary", "-O", "csv"}, folder.path()));
+    const auto deadline = support::deadline_after(support::hang_limit);
+    while (!waits_for_a_lock(report.pid()) && support::clock::now() < deadline) ::usleep(1000);
+    ASSERT_TRUE(waits_for_a_lock(report.pid())) << "the summary is not waiting for the lock";
+    // A registration and its first bill, stored while the change holds the lock.
+    folder.append("cust.txt", report_test::customer_record(3, "Cy Dee", 1.5f));
+    folder.append("bill1.txt", report_test::bill_record(3, 3, "Cy Dee", 1.5f, 4));
+    change.release();
+    const support::exit_status status = report.finish(support::deadline_after(support::hang_limit));
+    EXPECT_TRUE(status.exited_with(0)) << status.describe() << report.errors();
+    const auto rows = report_test::csv_rows(report.output());
+    ASSERT_EQ(rows.size(), 4U) << report.output();
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"3", "Cy Dee", "1", "4", "6.000000"}));
 }
 
 // A shutdown's SIGTERM, and one signal of each kind that ends a program.

@@ -222,7 +222,14 @@ const filter_case filter_cases[] = {
     {"both numbers that match", {"bills", "--customer", "5", "--bill", "105"}, {105}},
     {"both numbers of different bills", {"bills", "--customer", "4", "--bill", "105"}, {}},
     {"a customer without bills", {"bills", "--customer", "99"}, {}},
-    {"a negative number", {"bills", "--bill", "-1"}, {}},
+    {"bills by a name part in another case", {"bills", "--name", "DEE"}, {103, 105}},
+    {"bills by a name part and a customer", {"bills", "--name", "dee", "--customer", "5"}, {105}},
+    {"bills by a name part of another customer", {"bills", "--name", "dee", "--customer", "1"}, {}},
+    {"bills by a name part and a bill number", {"bills", "--bill", "103", "--name", "Cy"}, {103}},
+    {"bills by bytes after the zero", {"bills", "--name", "junk"}, {}},
+    {"bills by an empty name part",
+     {"bills", "--name", ""},
+     {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114}},
 };
 
 class Filter : public Listing, public ::testing::WithParamInterface<filter_case> {};

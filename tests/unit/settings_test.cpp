@@ -1,11 +1,14 @@
 #include "login/settings.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "fixtures.hpp"
 #include "login/password.hpp"
+#include "login/settings_advice.hpp"
+#include "storage/file.hpp"
 #include "support/login_settings.hpp"
 
 namespace {
@@ -110,15 +113,47 @@ TEST_F(SettingsFile, MissingFileSaysHowToMakeOne) {
               std::string::npos)
         << r.error.text;
     EXPECT_NE(r.error.text.find("tessarin-passwd -o none.conf USER"), std::string::npos);
+    EXPECT_NE(r.error.text.find(std::string(" Tessarin reads the file TESSARIN_CONFIG names, "
+                                            "else tessarin.conf in the working folder, else ") +
+                                login::system_settings_path() + ".\n"),
+              std::string::npos)
+        << r.error.text;
 }
 
-TEST_F(SettingsFile, PathComesFromTheEnvironmentWhenSet) {
+// No test build reads the machine's own system settings. (Whether a file is
+// there is another test's: e2e.login.)
+TEST_F(SettingsFile, NoSettingsAnywhereNamesAllThreePlaces) {
+    ::unsetenv("TESSARIN_CONFIG");
+    const std::string system = login::system_settings_path();
+    ASSERT_NE(system.rfind("/etc/", 0), 0u) << system;
+    const login::settings_place place = login::settings_in_force();
+    ASSERT_EQ(place.path, system);
+    EXPECT_EQ(login::missing_text(place),
+              "\n Tessarin cannot start: there are no login settings: TESSARIN_CONFIG is not set, "
+              "there is no tessarin.conf in the working folder, and " +
+                  system +
+                  " does not exist.\n"
+                  " Make them for this folder with:  tessarin-passwd -o tessarin.conf USER\n"
+                  " or for every user, as root:  install -d -m 755 " +
+                  storage::folder_of(system) + " && tessarin-passwd -o " + system +
+                  " USER\n or set TESSARIN_CONFIG to the settings file to use.\n");
+}
+
+TEST_F(SettingsFile, PathComesFromTheEnvironmentThenTheFolderThenTheSystem) {
     ::setenv("TESSARIN_CONFIG", "/etc/elsewhere.conf", 1);
     EXPECT_EQ(login::settings_path(), "/etc/elsewhere.conf");
     ::setenv("TESSARIN_CONFIG", "", 1);
-    EXPECT_EQ(login::settings_path(), "tessarin.conf");
+    EXPECT_EQ(login::settings_path(), login::system_settings_path());
     ::unsetenv("TESSARIN_CONFIG");
+    EXPECT_EQ(login::settings_path(), login::system_settings_path());
+    EXPECT_EQ(login::settings_in_force().from, login::settings_place::source::system);
+    // Anything by the name counts, also a link to nowhere: it is reported.
+    ASSERT_EQ(::symlink("nowhere.conf", "tessarin.conf"), 0);
     EXPECT_EQ(login::settings_path(), "tessarin.conf");
+    EXPECT_EQ(login::settings_in_force().from, login::settings_place::source::working_folder);
+    ::setenv("TESSARIN_CONFIG", "/etc/elsewhere.conf", 1);
+    EXPECT_EQ(login::settings_path(), "/etc/elsewhere.conf");
+    ::unsetenv("TESSARIN_CONFIG");
 }
 
 TEST(Password, MatchesOnlyTheHashedPassword) {

@@ -16,6 +16,7 @@
 
 #include "fixtures.hpp"
 #include "login/settings.hpp"
+#include "storage/file.hpp"
 #include "support/forked_body.hpp"
 #include "support/login_settings.hpp"
 
@@ -39,8 +40,12 @@ struct trust_case {
     const char* mend;
 };
 
-constexpr const char* chmod_mend = "\n Mend it with:  chmod 600 login.conf\n";
-constexpr const char* new_file_mend = "\n Mend it with:  tessarin-passwd -o login.conf USER\n";
+// The mend keeps the group's reading where the group had any access.
+constexpr const char* chmod_600 = "\n Mend it with:  chmod 600 login.conf\n";
+constexpr const char* chmod_640 = "\n Mend it with:  chmod 640 login.conf\n";
+constexpr const char* new_file_mend =
+    "\n Move it away and make one with:  tessarin-passwd -o login.conf USER\n"
+    " Or set TESSARIN_CONFIG to the settings file to use.\n";
 
 const trust_case trust_cases[] = {
     {"mode 0600", [](const char* n) { make_file(n, 0600); }, nullptr, nullptr},
@@ -48,17 +53,17 @@ const trust_case trust_cases[] = {
     {"mode 0640, shared with a group of clerks", [](const char* n) { make_file(n, 0640); }, nullptr,
      nullptr},
     {"mode 0644", [](const char* n) { make_file(n, 0644); },
-     "others may read the login settings file (mode 0644)", chmod_mend},
+     "others may read the login settings file (mode 0644)", chmod_640},
     {"mode 0604", [](const char* n) { make_file(n, 0604); },
-     "others may read the login settings file (mode 0604)", chmod_mend},
+     "others may read the login settings file (mode 0604)", chmod_600},
     {"mode 0660", [](const char* n) { make_file(n, 0660); },
-     "its group may change the login settings file (mode 0660)", chmod_mend},
+     "its group may change the login settings file (mode 0660)", chmod_640},
     {"mode 0620", [](const char* n) { make_file(n, 0620); },
-     "its group may change the login settings file (mode 0620)", chmod_mend},
+     "its group may change the login settings file (mode 0620)", chmod_640},
     {"mode 0602", [](const char* n) { make_file(n, 0602); },
-     "others may change the login settings file (mode 0602)", chmod_mend},
+     "others may change the login settings file (mode 0602)", chmod_600},
     {"mode 0666", [](const char* n) { make_file(n, 0666); },
-     "others may change the login settings file (mode 0666)", chmod_mend},
+     "others may change the login settings file (mode 0666)", chmod_640},
     {"a link to a sound file",
      [](const char* n) {
          make_file("target.conf", 0600);
@@ -70,9 +75,10 @@ const trust_case trust_cases[] = {
          make_file("target.conf", 0644);
          ASSERT_EQ(::symlink("target.conf", n), 0);
      },
-     "others may read the login settings file (mode 0644)", chmod_mend},
+     "others may read the login settings file (mode 0644)", chmod_640},
     {"a link to nothing", [](const char* n) { ASSERT_EQ(::symlink("nowhere.conf", n), 0); },
-     "the login settings file does not exist", "tessarin-passwd -o login.conf USER"},
+     "the login settings file does not exist",
+     "\n Make it with:  tessarin-passwd -o login.conf USER\n"},
     {"a FIFO, which must not block the start",
      [](const char* n) { ASSERT_EQ(::mkfifo(n, 0600), 0); },
      "the login settings file is not a plain file", new_file_mend},
@@ -113,13 +119,119 @@ TEST_P(SettingsTrust, IsBelievedOnlyWhenSound) {
     EXPECT_NE(r.error.text.find(c.mend), std::string::npos) << r.error.text;
 }
 
+// A case's words as a test name.
+std::string name_of(const char* what) {
+    std::string name;
+    for (const char* p = what; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, SettingsTrust, ::testing::ValuesIn(trust_cases),
-                         [](const auto& test) {
-                             std::string name;
-                             for (const char* p = test.param.what; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         [](const auto& test) { return name_of(test.param.what); });
+
+// Whoever may change the folder that holds the file, or a link on the way
+// to it, may put other settings in its place.
+struct folder_case {
+    const char* what;
+    std::function<void()> make;
+    const char* path;  // what is loaded
+    const char* says;  // nullptr: the settings load
+    std::string advice;
+};
+
+void make_folder(const char* name, mode_t mode) {
+    ASSERT_EQ(::mkdir(name, 0700), 0);
+    ASSERT_EQ(::chmod(name, mode), 0);  // whatever the umask
+}
+
+std::string moved_to_system(const char* name) {
+    return std::string("   mv ") + name + " " + login::system_settings_path() + "\n";
+}
+
+const folder_case folder_cases[] = {
+    {"a folder only its owner may change",
+     [] {
+         make_folder("own", 0755);
+         make_file("own/login.conf", 0600);
+     },
+     "own/login.conf", nullptr, ""},
+    {"a shared folder its group may change",
+     [] {
+         make_folder("office", 02770);
+         make_file("office/login.conf", 0640);
+     },
+     "office/login.conf",
+     "its folder office may be changed by its group (mode 2770), so another settings file could "
+     "be put in its place",
+     moved_to_system("office/login.conf")},
+    {"a sticky folder anyone may write",
+     [] {
+         make_folder("tmp", 01777);
+         make_file("tmp/login.conf", 0600);
+     },
+     "tmp/login.conf", "its folder tmp may be changed by anyone (mode 1777)",
+     moved_to_system("tmp/login.conf")},
+    {"a folder anyone may change",
+     [] {
+         make_folder("open", 0757);
+         make_file("open/login.conf", 0600);
+     },
+     "open/login.conf", "its folder open may be changed by anyone (mode 0757)",
+     std::string(" Move it, as root, to a folder only root may change:\n   install -d -m 755 ") +
+         storage::folder_of(login::system_settings_path()) + "\n"},
+    {"a link in a folder its group may change, to a sound file",
+     [] {
+         make_folder("safe", 0755);
+         make_file("safe/login.conf", 0600);
+         make_folder("office", 0770);
+         ASSERT_EQ(::symlink("../safe/login.conf", "office/login.conf"), 0);
+     },
+     "office/login.conf",
+     "the link office/login.conf is in the folder office, which may be changed by its group "
+     "(mode 0770), so it could be pointed at other settings",
+     "/safe/login.conf\n"},
+    {"a link in a sound folder, to a file in a folder its group may change",
+     [] {
+         make_folder("office", 0770);
+         make_file("office/login.conf", 0600);
+         ASSERT_EQ(::symlink("office/login.conf", "login.conf"), 0);
+     },
+     "login.conf", "its folder ./office may be changed by its group (mode 0770)",
+     moved_to_system("./office/login.conf")},
+    {"links from a sound folder through a sound folder to a sound file",
+     [] {
+         make_folder("a", 0755);
+         make_folder("b", 0750);
+         make_file("b/login.conf", 0600);
+         ASSERT_EQ(::symlink("../b/login.conf", "a/login.conf"), 0);
+         ASSERT_EQ(::symlink("a/login.conf", "login.conf"), 0);
+     },
+     "login.conf", nullptr, ""},
+};
+
+class SettingsFolder : public test::in_scratch_folder,
+                       public ::testing::WithParamInterface<folder_case> {};
+
+TEST_P(SettingsFolder, OnlyTheFilesOwnerAndRootMayChangeIt) {
+    const folder_case& c = GetParam();
+    c.make();
+    auto r = login::load_settings(c.path);
+    if (c.says == nullptr) {
+        EXPECT_TRUE(r.ok()) << r.error.text;
+        EXPECT_EQ(r.value.user, "clerk");
+        return;
+    }
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(
+        r.error.text.rfind(std::string("\n Tessarin cannot start: ") + c.path + ": " + c.says, 0),
+        0u)
+        << r.error.text;
+    EXPECT_NE(r.error.text.find(c.advice), std::string::npos) << r.error.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SettingsFolder, ::testing::ValuesIn(folder_cases),
+                         [](const auto& test) { return name_of(test.param.what); });
 
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
@@ -142,7 +254,23 @@ TEST_F(SettingsOwner, AFileOfAnotherUserIsRefused) {
                   0),
               0u)
         << r.error.text;
-    EXPECT_NE(r.error.text.find(new_file_mend), std::string::npos) << r.error.text;
+    EXPECT_NE(r.error.text.find("\n Mend it with:  chown root login.conf   (as root)\n"),
+              std::string::npos)
+        << r.error.text;
+}
+
+TEST_F(SettingsOwner, AFolderOfAnotherUserIsRefused) {
+    ASSERT_EQ(::mkdir("theirs", 0755), 0);
+    make_file("theirs/login.conf", 0600);
+    ASSERT_EQ(::chown("theirs", nobody, nogroup), 0);
+    auto r = login::load_settings("theirs/login.conf");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: theirs/login.conf: its folder theirs "
+                                 "belongs to user 65534, so another settings file could be put "
+                                 "in its place.\n",
+                                 0),
+              0u)
+        << r.error.text;
 }
 
 // Loads the settings as user 65534 in a child; its exit status says how it

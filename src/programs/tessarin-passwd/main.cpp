@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         case passwd::command_line::action::help:
             return print(passwd::help_text);
         case passwd::command_line::action::version:
-            return print("tessarin-passwd " TESSARIN_VERSION "\n");
+            return print("tessarin-passwd (Tessarin) " TESSARIN_VERSION "\n");
         case passwd::command_line::action::usage_error:
             return usage_error(command.error);
         case passwd::command_line::action::make_settings:

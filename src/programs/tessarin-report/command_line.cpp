@@ -1,142 +1,292 @@
 #include "programs/tessarin-report/command_line.hpp"
 
-#include <CLI/CLI.hpp>
+#include <getopt.h>
+
 #include <charconv>
-#include <map>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string_view>
 #include <vector>
 
-#include "report/messages.hpp"
-
-#ifndef TESSARIN_VERSION
-#define TESSARIN_VERSION "unknown"
-#endif
+#include "programs/tessarin-report/help_text.hpp"
 
 namespace report {
 namespace {
 
-// CLI11's own integer options also take "0x10" and read "010" as eight;
-// a clerk typing a customer number means decimal.
-const CLI::Validator decimal_number(
-    [](std::string& value) -> std::string {
-        return parse_number_option(value) ? std::string() : "\"" + value + "\" is not a number";
-    },
-    "");
+// What an option is, whichever way it was written.
+enum class key { folder, format, file, help, version, name, customer, bill };
 
-const std::map<std::string, format> formats = {
-    {"txt", format::txt}, {"csv", format::csv}, {"json", format::json}};
+// getopt_long's codes: the letter for a short option, and one of these for
+// a long one, so that a message names the option as it was typed.
+enum long_code : int {
+    long_format = 1000,
+    long_file,
+    long_help,
+    long_version,
+    long_name,
+    long_customer,
+    long_bill,
+};
 
-const CLI::Validator format_name(
-    [](std::string& value) -> std::string {
-        return formats.contains(value) ? std::string()
-                                       : "\"" + value + "\" is not txt, csv or json";
-    },
-    "");
+constexpr struct option long_options[] = {
+    {"output-format", required_argument, nullptr, long_format},
+    {"output-file", required_argument, nullptr, long_file},
+    {"help", no_argument, nullptr, long_help},
+    {"version", no_argument, nullptr, long_version},
+    {"name", required_argument, nullptr, long_name},
+    {"customer", required_argument, nullptr, long_customer},
+    {"bill", required_argument, nullptr, long_bill},
+    {nullptr, 0, nullptr, 0},
+};
 
-void add_common_options(CLI::App& app, std::string& format_text, invocation& inv) {
-    app.add_option("-O,--output-format", format_text,
-                   "txt (columns for a person, the default), csv (RFC 4180) or json")
-        ->check(format_name)
-        ->type_name("FORMAT");
-    app.add_option(
-           "-o,--output-file", inv.output_file,
-           "write to FILE (taken from the folder the program started in) instead of standard "
-           "output; never a file of the register")
-        ->type_name("FILE");
+// "-" first: words that are no option come back in their place (code 1),
+// whatever POSIXLY_CORRECT says; ":" next: a missing value is told apart.
+constexpr const char* short_options = "-:C:O:o:h";
+
+struct option_kind {
+    int code;
+    key what;
+    const char* typed;
+};
+
+constexpr option_kind option_kinds[] = {
+    {'C', key::folder, "-C"},
+    {'O', key::format, "-O"},
+    {long_format, key::format, "--output-format"},
+    {'o', key::file, "-o"},
+    {long_file, key::file, "--output-file"},
+    {'h', key::help, "-h"},
+    {long_help, key::help, "--help"},
+    {long_version, key::version, "--version"},
+    {long_name, key::name, "--name"},
+    {long_customer, key::customer, "--customer"},
+    {long_bill, key::bill, "--bill"},
+};
+
+const option_kind* kind_of(int code) {
+    for (const option_kind& k : option_kinds) {
+        if (k.code == code) return &k;
+    }
+    return nullptr;
 }
 
-// What the command line held that no option or command takes, in order.
-std::string unexpected(const std::vector<std::string>& extras) {
+struct command_name {
+    const char* word;
+    command what;
+};
+
+constexpr command_name commands[] = {
+    {"customers", command::customers},
+    {"bills", command::bills},
+    {"summary", command::summary},
+    {"check", command::check},
+};
+
+constexpr const char* command_list = "customers, bills, summary or check";
+
+std::optional<command> command_of(std::string_view word) {
+    for (const command_name& c : commands) {
+        if (word == c.word) return c.what;
+    }
+    return std::nullopt;
+}
+
+const char* word_of(command what) {
+    for (const command_name& c : commands) {
+        if (c.what == what) return c.word;
+    }
+    return "";
+}
+
+bool applies_to(key option, command what) {
+    switch (option) {
+        case key::name:
+            return what == command::customers || what == command::bills;
+        case key::customer:
+        case key::bill:
+            return what == command::bills;
+        default:
+            return true;
+    }
+}
+
+// An option with its value, as it was given.
+struct given {
+    const option_kind* kind;
+    std::string value;
+};
+
+// The long options that start with what was typed ("--output" is two).
+std::vector<std::string> long_names_from(std::string_view typed) {
+    std::vector<std::string> names;
+    for (const struct option& o : long_options) {
+        if (o.name != nullptr && std::string_view(o.name).starts_with(typed))
+            names.push_back(std::string("--") + o.name);
+    }
+    return names;
+}
+
+// What getopt_long could not take. word is the argument it stopped at;
+// a short option is named by its letter, which may stand inside "-xyz".
+std::string not_taken(std::string_view word, int code) {
+    if (code >= long_format) return std::string(kind_of(code)->typed) + " takes no value";
+    if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
+    const std::string_view typed = word.substr(0, word.find('='));
+    const std::vector<std::string> names = long_names_from(typed.substr(2));
+    if (names.size() < 2) return "unknown option " + std::string(typed);
+    std::string text = "option " + std::string(typed) + " is ambiguous (";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : "") + names[i];
+    return text + ")";
+}
+
+// A decimal number from 0 to the largest int32: digits and nothing else.
+std::optional<std::string> read_number(const given& g, std::int32_t& out) {
+    const std::string& text = g.value;
+    const bool negative = text.size() > 1 && text[0] == '-';
+    const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
+    std::uint64_t value = 0;
+    auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const bool all_digits = !digits.empty() && stop == digits.data() + digits.size() &&
+                            digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!all_digits) return std::string(g.kind->typed) + ": " + text + " is not a number";
+    if (negative || ec != std::errc() || value > std::numeric_limits<std::int32_t>::max()) {
+        return std::string(g.kind->typed) + ": " + text + " is out of range (0 to 2147483647)";
+    }
+    out = static_cast<std::int32_t>(value);
+    return std::nullopt;
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::optional<std::string> read_format(const given& g, format& out) {
+    std::string lower;
+    for (char c : g.value) lower += ascii_lower(c);
+    if (lower == "txt") {
+        out = format::txt;
+    } else if (lower == "csv") {
+        out = format::csv;
+    } else if (lower == "json") {
+        out = format::json;
+    } else {
+        return std::string(g.kind->typed) + ": " + g.value + " is not txt, csv or json";
+    }
+    return std::nullopt;
+}
+
+// Puts one option's value where it belongs; a complaint if it is no good.
+std::optional<std::string> take(const given& g, invocation& inv) {
+    std::int32_t number = 0;
+    switch (g.kind->what) {
+        case key::folder:
+            inv.folder = g.value;
+            break;
+        case key::format:
+            return read_format(g, inv.output_format);
+        case key::file:
+            inv.output_file = g.value;
+            break;
+        case key::name:
+            if (inv.what == command::customers) {
+                inv.customers.name_part = g.value;
+            } else {
+                inv.bills.name_part = g.value;
+            }
+            break;
+        case key::customer:
+            if (auto complaint = read_number(g, number)) return complaint;
+            inv.bills.customer_number = number;
+            break;
+        case key::bill:
+            if (auto complaint = read_number(g, number)) return complaint;
+            inv.bills.bill_number = number;
+            break;
+        case key::help:
+        case key::version:
+            break;
+    }
+    return std::nullopt;
+}
+
+// The options and the words of a command line, read through once.
+struct reading {
+    std::vector<given> options;
+    std::vector<std::string> words;
+    bool help = false;
+    bool version = false;
+};
+
+std::optional<std::string> read_all(int argc, char** argv, reading& r) {
+    optind = 0;  // a fresh scan, also when called more than once
+    opterr = 0;  // the messages are ours
+    for (;;) {
+        const int code = getopt_long(argc, argv, short_options, long_options, nullptr);
+        if (code == -1) break;
+        if (code == 1) {
+            r.words.emplace_back(optarg);
+            continue;
+        }
+        if (code == ':') return std::string(kind_of(optopt)->typed) + " needs a value";
+        const option_kind* kind = kind_of(code);
+        if (kind == nullptr) return not_taken(argv[optind - 1], optopt);
+        r.help = r.help || kind->what == key::help;
+        r.version = r.version || kind->what == key::version;
+        if (kind->what == key::help || kind->what == key::version) continue;
+        // An empty name part keeps every name; nothing else is empty.
+        if (*optarg == '\0' && kind->what != key::name)
+            return std::string(kind->typed) + " needs a value";
+        for (const given& earlier : r.options) {
+            if (earlier.kind->what == kind->what)
+                return std::string(kind->typed) + " given more than once";
+        }
+        r.options.push_back({kind, optarg});
+    }
+    // After "--" every word is a word.
+    for (int i = optind; i < argc; ++i) r.words.emplace_back(argv[i]);
+    return std::nullopt;
+}
+
+std::optional<std::string> check_words(const std::vector<std::string>& words) {
+    if (words.empty()) return std::string("no command given: ") + command_list;
+    if (!command_of(words[0])) return "unknown command " + words[0] + " (" + command_list + ")";
+    if (words.size() == 1) return std::nullopt;
     std::string text = "not expected here:";
-    for (const std::string& word : extras) text += " " + word;
+    for (std::size_t i = 1; i < words.size(); ++i) text += " " + words[i];
     return text;
-}
-
-void usage_error(const std::string& what) {
-    complain(what);
-    complain("try 'tessarin-report --help'");
 }
 
 }  // namespace
 
-std::optional<std::int32_t> parse_number_option(const std::string& text) {
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    // from_chars takes a minus sign but no plus and no blanks.
-    auto [stop, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
-
-parse_outcome parse_command_line(int argc, char** argv, invocation& inv) {
-    CLI::App app(
-        "Lists, exports and checks the customers and bills of a Tessarin register. "
-        "It only reads the files.",
-        program_name);
-    app.set_help_flag("-h,--help", "show this help and exit");
-    app.set_version_flag("--version",
-                         std::string(program_name) + " (Tessarin " TESSARIN_VERSION ")",
-                         "show the version and exit");
-    app.require_subcommand(0, 1);
-    // Options of the program are also taken after the command; anything
-    // else is kept to be named in the message.
-    app.fallthrough();
-    app.allow_extras();
-    app.add_option("-C", inv.folder, "the register's folder (default: the current folder)")
-        ->type_name("DIR");
-    std::string format_text = "txt";
-    add_common_options(app, format_text, inv);
-
-    std::string name;
-    CLI::App* customers =
-        app.add_subcommand("customers", "list the customers: number, name, price");
-    customers->add_option("--name", name, "only names that hold TEXT (ASCII letters without case)")
-        ->type_name("TEXT");
-
-    std::string customer_number;
-    std::string bill_number;
-    CLI::App* bills =
-        app.add_subcommand("bills", "list the bills: bill, customer, name, price, units, total");
-    bills->add_option("--customer", customer_number, "only the bills of customer N")
-        ->check(decimal_number)
-        ->type_name("N");
-    bills->add_option("--bill", bill_number, "only the bill numbered N")
-        ->check(decimal_number)
-        ->type_name("N");
-
-    CLI::App* check = app.add_subcommand(
-        "check",
-        "read every file and report what is wrong, one line each; status 1 if anything is");
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& e) {
-        (void)app.exit(e);
-        return parse_outcome::done;
-    } catch (const CLI::ParseError& e) {
-        usage_error(e.what());
+parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer) {
+    reading r;
+    if (auto complaint = read_all(argc, argv, r)) {
+        answer = *complaint;
         return parse_outcome::misused;
     }
-    const std::vector<std::string> extras = app.remaining();
-    if (!customers->parsed() && !bills->parsed() && !check->parsed()) {
-        usage_error(extras.empty() ? "no command given: customers, bills or check"
-                                   : extras[0] + ": no such command (customers, bills or check)");
+    for (const given& g : r.options) {
+        if (g.kind->what == key::folder) inv.folder = g.value;
+    }
+    if (r.help || r.version) {
+        const std::optional<command> what = r.words.empty() ? std::nullopt : command_of(r.words[0]);
+        answer = r.help ? help_text(what) : version_text();
+        return parse_outcome::answer;
+    }
+    if (auto complaint = check_words(r.words)) {
+        answer = *complaint;
         return parse_outcome::misused;
     }
-    if (!extras.empty()) {
-        usage_error(unexpected(extras));
-        return parse_outcome::misused;
-    }
-    inv.output_format = formats.at(format_text);
-    if (customers->parsed()) {
-        inv.what = command::customers;
-        if (customers->count("--name") > 0) inv.customers.name_part = name;
-    } else if (bills->parsed()) {
-        inv.what = command::bills;
-        if (bills->count("--customer") > 0)
-            inv.bills.customer_number = parse_number_option(customer_number);
-        if (bills->count("--bill") > 0) inv.bills.bill_number = parse_number_option(bill_number);
-    } else if (check->parsed()) {
-        inv.what = command::check;
+    inv.what = *command_of(r.words[0]);
+    for (const given& g : r.options) {
+        if (!applies_to(g.kind->what, inv.what)) {
+            answer = std::string(g.kind->typed) + " is not an option of " + word_of(inv.what);
+            return parse_outcome::misused;
+        }
+        if (auto complaint = take(g, inv)) {
+            answer = *complaint;
+            return parse_outcome::misused;
+        }
     }
     return parse_outcome::run;
 }

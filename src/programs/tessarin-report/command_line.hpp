@@ -1,9 +1,12 @@
 // The command line of tessarin-report:
 //   tessarin-report [-C DIR] customers [--name TEXT]
-//   tessarin-report [-C DIR] bills [--customer N] [--bill N]
+//   tessarin-report [-C DIR] bills [--customer N] [--bill N] [--name TEXT]
+//   tessarin-report [-C DIR] summary
 //   tessarin-report [-C DIR] check
 // with -O/--output-format txt|csv|json, -o/--output-file FILE, -h/--help and
-// --version before or after the command.
+// --version before or after the command. Read with getopt_long, so long
+// options may be written "--bill 5" or "--bill=5" and shortened while they
+// stay unambiguous; every message is the program's own.
 #pragma once
 
 #include <optional>
@@ -14,7 +17,7 @@
 
 namespace report {
 
-enum class command { customers, bills, check };
+enum class command { customers, bills, summary, check };
 
 struct invocation {
     command what = command::check;
@@ -27,14 +30,12 @@ struct invocation {
 
 enum class parse_outcome {
     run,      // inv holds what to do
-    done,     // help or the version was written to standard output
-    misused,  // what was wrong was said on standard error
+    answer,   // the help or the version is in the answer, for standard output
+    misused,  // the complaint is in the answer, for standard error
 };
 
-parse_outcome parse_command_line(int argc, char** argv, invocation& inv);
-
-// A decimal 32-bit number, as a number option takes it: an optional minus
-// sign and digits, nothing else.
-std::optional<std::int32_t> parse_number_option(const std::string& text);
+// inv.folder is filled in for an answer too, so that its output can be
+// checked like a report's.
+parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer);
 
 }  // namespace report

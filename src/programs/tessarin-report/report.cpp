@@ -1,10 +1,16 @@
 #include "programs/tessarin-report/report.hpp"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "report/check/check.hpp"
 #include "report/formats/output_stream.hpp"
 #include "report/formats/output_target.hpp"
 #include "report/messages.hpp"
+#include "report/register_files.hpp"
 #include "report/register_snapshot.hpp"
+#include "report/summary.hpp"
 
 namespace report {
 namespace {
@@ -15,6 +21,8 @@ files_wanted files_for(command what) {
             return files_wanted::customers;
         case command::bills:
             return files_wanted::bills;
+        case command::summary:
+            return files_wanted::records;
         case command::check:
             break;
     }
@@ -23,6 +31,23 @@ files_wanted files_for(command what) {
 
 int fail(const storage::status& s) {
     complain(what_happened(s));
+    return exit_trouble;
+}
+
+// The rows are right even when some bills are in none, but their sums are
+// then not all the bills: said, with status 1.
+int summarize(const invocation& inv, register_snapshot& snapshot, output_stream& out) {
+    summary_result result;
+    if (storage::status s =
+            write_summary(snapshot.customers, snapshot.bills, inv.output_format, out, result);
+        !s.ok()) {
+        complain(what_happened(s));
+        return -1;
+    }
+    if (result.bills_without_customer == 0) return exit_ok;
+    complain(std::string(snapshot.bills.path) + ": " +
+             std::to_string(result.bills_without_customer) +
+             " bills of no customer record are in no row (see 'tessarin-report check')");
     return exit_trouble;
 }
 
@@ -37,6 +62,8 @@ int produce(const invocation& inv, register_snapshot& snapshot, output_stream& o
         case command::bills:
             s = list_bills(snapshot.bills, inv.bills, inv.output_format, out);
             break;
+        case command::summary:
+            return summarize(inv, snapshot, out);
         case command::check: {
             const check_result result = check_register(snapshot, inv.output_format, out);
             return result.findings > 0 || result.incomplete ? exit_trouble : exit_ok;
@@ -49,12 +76,36 @@ int produce(const invocation& inv, register_snapshot& snapshot, output_stream& o
     return exit_ok;
 }
 
+// Standard output that the shell opened on a file of the register
+// (`>> cust.txt`) gets nothing: said, and true.
+bool refuse_register_output(const register_paths& paths) {
+    const std::optional<std::string> file = register_file_at(STDOUT_FILENO, paths);
+    if (file) {
+        complain("standard output is " + *file +
+                 ", a file of the register, and is never written by a report");
+    }
+    return file.has_value();
+}
+
 }  // namespace
+
+int answer(const invocation& inv, const std::string& text) {
+    const register_paths paths(inv.folder);
+    if (refuse_register_output(paths)) return exit_usage;
+    output_target target;
+    if (storage::status s = target.open_standard_output(); !s.ok()) return fail(s);
+    output_stream out(target.file());
+    out.write(text);
+    if (storage::status s = out.finish(); !s.ok()) return fail(s);
+    if (storage::status s = target.commit(); !s.ok()) return fail(s);
+    return exit_ok;
+}
 
 int run(const invocation& inv) {
     const register_paths paths(inv.folder);
     output_target target;
     const bool to_file = inv.output_file && *inv.output_file != "-";
+    if (!to_file && refuse_register_output(paths)) return exit_usage;
     if (storage::status s =
             to_file ? target.open_file(*inv.output_file, paths) : target.open_standard_output();
         !s.ok()) {

@@ -3,6 +3,8 @@
 // written (check: something found), 2 a usage error.
 #pragma once
 
+#include <string>
+
 #include "programs/tessarin-report/command_line.hpp"
 
 namespace report {
@@ -12,5 +14,8 @@ inline constexpr int exit_trouble = 1;
 inline constexpr int exit_usage = 2;
 
 int run(const invocation& inv);
+
+// Writes the help or the version text to standard output.
+int answer(const invocation& inv, const std::string& text);
 
 }  // namespace report

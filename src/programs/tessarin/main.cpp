@@ -1,9 +1,11 @@
 // Tessarin: the login, then the main menu until the operator leaves. Every
-// way out ends with status 0.
+// way out ends with status 0. Only --help and --version are answered; any
+// other argument is ignored.
 #include <string.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "console/input.hpp"
 #include "console/output.hpp"
@@ -109,12 +111,36 @@ void run_menu() {
     }
 }
 
+constexpr const char* help_text =
+    "Usage: tessarin [--help | --version]\n"
+    "The register of electricity customers and bills in the current folder:\n"
+    "after the login, a menu adds customers and makes, shows and deletes bills.\n"
+    "tessarin-report lists and exports the register; tessarin-passwd makes the\n"
+    "login settings. See tessarin(1).\n";
+
+constexpr const char* version_text = "tessarin (Tessarin) " TESSARIN_VERSION "\n";
+
+// The text --help or --version asks for, if any argument does.
+const char* answer_to(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--help") return help_text;
+        if (word == "--version") return version_text;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     // A closed screen must not kill the program in the middle of a change.
     process::start_program(process::broken_pipe::is_an_error);
-    auto settings = login::load_settings(login::settings_path());
+    if (const char* text = answer_to(argc, argv)) {
+        console::out().write(text);
+        console::out().flush();
+        return 0;
+    }
+    auto settings = login::load_settings(login::settings_in_force());
     if (!settings.ok()) {
         console::out().write(settings.error.text);
     } else if (log_in(settings.value)) {

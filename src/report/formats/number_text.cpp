@@ -6,7 +6,7 @@
 
 namespace report {
 
-char* put_integer(char* dst, std::int32_t value) {
+char* put_integer(char* dst, std::int64_t value) {
     return std::to_chars(dst, dst + number_text_room, value).ptr;
 }
 

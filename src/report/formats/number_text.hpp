@@ -9,12 +9,12 @@
 
 namespace report {
 
-// Enough for any int32 and for "%f" of any float, or of any float times
-// any int32.
-inline constexpr std::size_t number_text_room = 64;
+// Enough for any int64 and for "%f" of any double (309 digits before the
+// point): a sum of many totals may be far beyond any one of them.
+inline constexpr std::size_t number_text_room = 320;
 
 // Each writes at dst (which has number_text_room bytes) and returns the end.
-char* put_integer(char* dst, std::int32_t value);
+char* put_integer(char* dst, std::int64_t value);
 // "%f" of value: "nan", "-nan", "inf" or "-inf" when it is not finite.
 char* put_fixed6(char* dst, double value);
 

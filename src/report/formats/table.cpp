@@ -74,7 +74,7 @@ void table_writer::put_csv(std::string_view field) {
     row_ += '"';
 }
 
-void table_writer::integer(std::int32_t value) {
+void table_writer::integer(std::int64_t value) {
     start_cell();
     char digits[number_text_room];
     const std::string_view shown(digits,

@@ -36,7 +36,7 @@ class table_writer {
     // The header, or the opening of the array.
     void begin();
     // The cells of one row, in the order of the columns, then end_row().
-    void integer(std::int32_t value);
+    void integer(std::int64_t value);
     void real(double value);
     void name(std::string_view stored);
     void text(std::string_view plain);

@@ -1,0 +1,225 @@
+// The summary: each customer's bills, units and total, checked against sums
+// the test works out from the records it wrote, and read back by the real
+// CSV and JSON parsers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "report_runs.hpp"
+
+namespace {
+
+using report_test::bill;
+using report_test::customer;
+
+// A bill's total as the display shows it, read back: the summary adds these.
+double shown_total(float price, std::int32_t units) {
+    return std::strtod(report_test::fixed6(static_cast<double>(price) * units).c_str(), nullptr);
+}
+
+struct expected_row {
+    std::int32_t customer = 0;
+    std::string name;
+    std::int64_t bills = 0;
+    std::int64_t units = 0;
+    double total = 0;
+};
+
+// The rows the summary should give: customers in file order, each bill
+// counted for the first customer record with its number.
+std::vector<expected_row> sums_of(const std::vector<customer>& customers,
+                                  const std::vector<bill>& bills) {
+    std::vector<expected_row> rows;
+    std::map<std::int32_t, std::size_t> first_of;
+    for (const customer& c : customers) {
+        first_of.try_emplace(c.number, rows.size());
+        rows.push_back({c.number, c.name, 0, 0, 0});
+    }
+    for (const bill& b : bills) {
+        auto found = first_of.find(b.customer);
+        if (found == first_of.end()) continue;
+        expected_row& row = rows[found->second];
+        ++row.bills;
+        row.units += b.units;
+        row.total += shown_total(b.price, b.units);
+    }
+    return rows;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+class Summary : public ::testing::Test {
+  protected:
+    void write(const std::vector<customer>& customers, const std::vector<bill>& bills) {
+        folder_.write("cust.txt", report_test::customers_file(customers));
+        folder_.write("bill1.txt", report_test::bills_file(bills));
+        expected_ = sums_of(customers, bills);
+    }
+
+    support::run_result run(std::vector<std::string> args) {
+        args.insert(args.begin(), "summary");
+        return report_test::run_report(args, folder_.path());
+    }
+
+    void expect_csv(const std::string& output) const {
+        const auto rows = report_test::csv_rows(output);
+        ASSERT_EQ(rows.size(), expected_.size() + 1) << output;
+        EXPECT_EQ(rows[0],
+                  (std::vector<std::string>{"customer", "name", "bills", "units", "total"}));
+        for (std::size_t i = 0; i < expected_.size(); ++i) {
+            const expected_row& e = expected_[i];
+            EXPECT_EQ(rows[i + 1], (std::vector<std::string>{
+                                       std::to_string(e.customer), e.name, std::to_string(e.bills),
+                                       std::to_string(e.units), report_test::fixed6(e.total)}))
+                << "row " << i + 1;
+        }
+    }
+
+    void expect_json(const std::string& output) const {
+        const nlohmann::json rows = report_test::parse_json(output);
+        ASSERT_EQ(rows.size(), expected_.size()) << output;
+        for (std::size_t i = 0; i < expected_.size(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(i));
+            const expected_row& e = expected_[i];
+            const nlohmann::json& row = rows[i];
+            EXPECT_EQ(row.size(), 5U);
+            EXPECT_EQ(row.at("customer").get<std::int32_t>(), e.customer);
+            EXPECT_EQ(row.at("name").get<std::string>(), e.name);
+            EXPECT_EQ(row.at("bills").get<std::int64_t>(), e.bills);
+            EXPECT_EQ(row.at("units").get<std::int64_t>(), e.units);
+            // The total with six decimals, as the text of the sum says.
+            EXPECT_EQ(row.at("total").get<double>(),
+                      std::strtod(report_test::fixed6(e.total).c_str(), nullptr));
+        }
+    }
+
+    // txt: the header, a line for each customer, and one of the sums.
+    void expect_txt(const std::string& output) const {
+        const std::vector<std::string> lines = lines_of(output);
+        ASSERT_EQ(lines.size(), expected_.size() + 2) << output;
+        EXPECT_EQ(words_of(lines[0]),
+                  (std::vector<std::string>{"customer", "name", "bills", "units", "total"}));
+        expected_row all;
+        for (const expected_row& e : expected_) {
+            all.bills += e.bills;
+            all.units += e.units;
+            all.total += e.total;
+        }
+        EXPECT_EQ(
+            words_of(lines.back()),
+            (std::vector<std::string>{"all", std::to_string(all.bills), std::to_string(all.units),
+                                      report_test::fixed6(all.total)}));
+    }
+
+    support::scratch_folder folder_{"report-summary"};
+    std::vector<expected_row> expected_;
+};
+
+TEST_F(Summary, OfAThousandRandomBillsHoldsEachCustomersSums) {
+    std::mt19937 random(24);
+    std::vector<customer> customers;
+    for (std::int32_t n = 1; n <= 60; ++n) {
+        // Some names that CSV must quote; the last ten customers have no bills.
+        const std::string name =
+            n % 7 == 0 ? "Lee, \"Ann\" " + std::to_string(n) : "Customer " + std::to_string(n);
+        customers.push_back({n, name, static_cast<float>(random() % 10000) / 100.0f});
+    }
+    std::vector<bill> bills;
+    for (std::int32_t n = 1; n <= 1000; ++n) {
+        const customer& c = customers[random() % 50];
+        const auto units = static_cast<std::int32_t>(random() % 100001);
+        bills.push_back(
+            {n, c.number, c.name, static_cast<float>(random() % 10000) / 100.0f, units});
+    }
+    // Units beyond what 32 bits can add up: three bills near the largest.
+    for (std::int32_t n = 1001; n <= 1003; ++n)
+        bills.push_back({n, 3, customers[2].name, 0.5f, 2'000'000'000});
+    write(customers, bills);
+    ASSERT_GT(expected_[2].units, std::int64_t{1} << 32);
+
+    const support::run_result csv = run({"-O", "csv"});
+    EXPECT_TRUE(csv.clean_exit()) << csv.describe_end() << csv.errors;
+    expect_csv(csv.output);
+    const support::run_result json = run({"-O", "json"});
+    EXPECT_TRUE(json.clean_exit()) << json.describe_end() << json.errors;
+    expect_json(json.output);
+    const support::run_result txt = run({});
+    EXPECT_TRUE(txt.clean_exit()) << txt.describe_end() << txt.errors;
+    expect_txt(txt.output);
+    EXPECT_EQ(csv.errors + json.errors + txt.errors, "");
+}
+
+TEST_F(Summary, AddsTheTotalsAsEachIsShown) {
+    // 0.1 as a float is a little more than 0.1: a thousand of its products,
+    // added unrounded, would show 100.000001.
+    std::vector<bill> bills;
+    for (std::int32_t n = 1; n <= 1000; ++n) bills.push_back({n, 1, "Ann Lee", 0.1f, 1});
+    write({{1, "Ann Lee", 0.1f}}, bills);
+    double unrounded = 0;
+    for (int i = 0; i < 1000; ++i) unrounded += static_cast<double>(0.1f);
+    ASSERT_EQ(report_test::fixed6(unrounded), "100.000001");
+    const support::run_result r = run({"-O", "csv"});
+    EXPECT_TRUE(r.clean_exit()) << r.errors;
+    EXPECT_EQ(r.output, "customer,name,bills,units,total\r\n1,Ann Lee,1000,1000,100.000000\r\n");
+}
+
+TEST_F(Summary, CountsABillForTheFirstRecordOfItsCustomerWhateverTheOrder) {
+    write({{5, "Eve", 1.0f}, {2, "Bo", 2.0f}, {9, "Ann", 3.0f}, {2, "Bo again", 4.0f}},
+          {{1, 2, "Bo", 2.0f, 10},
+           {2, 9, "Ann", 3.0f, 1},
+           {3, 2, "Bo", 2.0f, 5},
+           {4, 5, "Eve", 1.0f, 7}});
+    ASSERT_EQ(expected_[1].bills, 2);
+    ASSERT_EQ(expected_[3].bills, 0);
+    const support::run_result json = run({"-O", "json"});
+    EXPECT_TRUE(json.clean_exit()) << json.errors;
+    expect_json(json.output);
+    const support::run_result txt = run({});
+    EXPECT_TRUE(txt.clean_exit()) << txt.errors;
+    expect_txt(txt.output);
+}
+
+TEST_F(Summary, SaysWhenBillsBelongToNoCustomerRecord) {
+    write({{1, "Ann Lee", 5.5f}, {3, "Cy Dee", 1.0f}},
+          {{1, 1, "Ann Lee", 5.5f, 120}, {2, 7, "Gone", 1.0f, 1}, {3, 2, "Gone too", 1.0f, 2}});
+    const support::run_result r = run({"-O", "csv"});
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors,
+              "tessarin-report: bill1.txt: 2 bills of no customer record are in no row (see "
+              "'tessarin-report check')\n");
+    expect_csv(r.output);
+}
+
+TEST_F(Summary, OfCustomersWithoutBillsHasTheirRowsAndZeroSums) {
+    write({{1, "Ann Lee", 5.5f}, {2, "Bo Smith", 2.25f}}, {});
+    const support::run_result txt = run({});
+    EXPECT_TRUE(txt.clean_exit()) << txt.errors;
+    expect_txt(txt.output);
+    EXPECT_EQ(lines_of(txt.output).back(),
+              "     all                              0           0          0.000000");
+    const support::run_result json = run({"--output-format", "json"});
+    expect_json(json.output);
+    write({}, {});
+    EXPECT_EQ(run({"-O", "json"}).output, "[]\n");
+    EXPECT_EQ(run({"-O", "csv"}).output, "customer,name,bills,units,total\r\n");
+}
+
+}  // namespace
