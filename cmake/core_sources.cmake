@@ -7,6 +7,7 @@ set(TESSARIN_CORE_SOURCES
   console/terminal_state.cpp
   console/key_press.cpp
   console/screen_name.cpp
+  console/name_cut.cpp
   console/ask.cpp
   login/settings.cpp
   login/password.cpp

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/name_cut.hpp"
 #include "console/output.hpp"
 #include "process/retry_on_eintr.hpp"
 
@@ -21,6 +22,29 @@ bool is_space(int c) {
 }
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
+}
+
+std::size_t skip_digits(std::string_view s, std::size_t& i) {
+    std::size_t from = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    return i - from;
+}
+
+// An optional sign, digits with at most one point and at least one digit,
+// and an optional exponent: nothing else, so strtof's hex forms, inf and
+// nan never get to it.
+bool is_decimal(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = skip_digits(s, i);
+    if (i < s.size() && s[i] == '.') digits += skip_digits(s, ++i);
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (skip_digits(s, i) == 0) return false;
+    }
+    return i == s.size();
 }
 
 void flush_output() {
@@ -106,21 +130,41 @@ void input::discard_pending() {
     (void)drop_line();
 }
 
+bool input::at_word_end() {
+    int c = peek();
+    return c < 0 || c == ' ' || c == '\t' || c == '\n' || (c == '\r' && peek_at(1) == '\n');
+}
+
+read_result input::refuse(std::string_view taken) {
+    refused_.assign(taken.substr(0, cut_length(taken, max_refused_length)));
+    return drop_line() ? read_result::not_a_number : read_result::ended;
+}
+
 read_result input::read_number(std::int32_t& out) {
     before_answer();
     if (!skip_space()) return read_result::ended;
-    bool negative = false;
-    if (peek() == '+' || peek() == '-') negative = get() == '-';
-    if (!is_digit(peek())) return drop_line() ? read_result::not_a_number : read_result::ended;
-    // Every digit is consumed; the magnitude stops growing once out of range.
+    // The word may be far longer than any number: only its start is kept,
+    // and the magnitude stops growing once out of range.
     constexpr unsigned long long limit = 1ULL << 31;
+    std::string start;
+    bool negative = false;
+    bool digits = false;
+    bool only_digits = true;
     unsigned long long magnitude = 0;
-    while (is_digit(peek())) {
-        int digit = get() - '0';
-        if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(digit);
+    for (bool first = true; !at_word_end(); first = false) {
+        int c = get();
+        if (start.size() < max_refused_length + 3) start += static_cast<char>(c);
+        if (first && (c == '+' || c == '-')) {
+            negative = c == '-';
+        } else if (is_digit(c)) {
+            digits = true;
+            if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+        } else {
+            only_digits = false;
+        }
     }
-    if (magnitude > (negative ? limit : limit - 1)) {
-        return drop_line() ? read_result::not_a_number : read_result::ended;
+    if (!digits || !only_digits || magnitude > (negative ? limit : limit - 1)) {
+        return refuse(start);
     }
     long long value =
         negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
@@ -131,26 +175,12 @@ read_result input::read_number(std::int32_t& out) {
 read_result input::read_real(float& out) {
     before_answer();
     if (!skip_space()) return read_result::ended;
+    // The whole word is kept: a long one still rounds correctly.
     std::string text;
-    if (peek() == '+' || peek() == '-') text += static_cast<char>(get());
-    bool digits = false;
-    while (is_digit(peek())) text += static_cast<char>(get()), digits = true;
-    if (peek() == '.') {
-        text += static_cast<char>(get());
-        while (is_digit(peek())) text += static_cast<char>(get()), digits = true;
-    }
-    if (!digits) return drop_line() ? read_result::not_a_number : read_result::ended;
-    // An exponent counts only with a digit in it; otherwise the 'e' stays pending.
-    if (peek() == 'e' || peek() == 'E') {
-        std::size_t sign = (peek_at(1) == '+' || peek_at(1) == '-') ? 1 : 0;
-        if (is_digit(peek_at(1 + sign))) {
-            text += static_cast<char>(get());
-            if (sign != 0) text += static_cast<char>(get());
-            while (is_digit(peek())) text += static_cast<char>(get());
-        }
-    }
+    while (!at_word_end()) text += static_cast<char>(get());
+    if (!is_decimal(text)) return refuse(text);
     float value = std::strtof(text.c_str(), nullptr);
-    if (!std::isfinite(value)) return drop_line() ? read_result::not_a_number : read_result::ended;
+    if (!std::isfinite(value)) return refuse(text);
     out = value;
     return read_result::ok;
 }
@@ -175,12 +205,38 @@ read_result input::read_line(std::span<char> buf, std::size_t& length) {
         ended_ = true;
         return read_result::ended;
     }
-    for (int c = get(); c != '\n' && c >= 0; c = get()) {
-        if (length + 1 < buf.size()) buf[length++] = static_cast<char>(c);
+    const std::size_t room = buf.empty() ? 0 : buf.size() - 1;
+    // Three bytes past the room show whether the cut splits a character.
+    std::string kept;
+    bool dropped = false;
+    int c = get();
+    for (; c != '\n' && c >= 0; c = get()) {
+        if (kept.size() < room + 3) {
+            kept += static_cast<char>(c);
+        } else {
+            dropped = true;
+        }
     }
+    // A CR right before the line end belongs to the line end.
+    if (c == '\n' && !dropped && !kept.empty() && kept.back() == '\r') kept.pop_back();
     // A last line without a line end is still a line.
-    if (!buf.empty()) buf[length] = '\0';
+    length = cut_length(kept, room);
+    if (!buf.empty()) {
+        kept.copy(buf.data(), length);
+        buf[length] = '\0';
+    }
     return read_result::ok;
+}
+
+bool input::is_terminal() const {
+    return ::isatty(fd_) != 0;
+}
+
+void input::stop_after_refusal() {
+    stopped_ = true;
+    ended_ = true;
+    eof_ = true;
+    begin_ = end_ = 0;
 }
 
 void input::wipe_consumed() {

@@ -1,7 +1,10 @@
 // The console reads. Standard input is read in blocks into one buffer; the
 // reads take characters from it with the conventions of scanf's %d, %f and
-// %s, plus a whole-line read. Once the input has ended, every read says so
-// and ended() stays true, so callers can stop without looping.
+// %s, plus a whole-line read, with two guards against a slip becoming a
+// wrong record: a number answer counts only when its whole first word (up
+// to a blank, a tab or the line end) is the number, and one CR right before
+// a line end belongs to the line end. Once the input has ended, every read
+// says so and ended() stays true, so callers can stop without looping.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +12,13 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace console {
 
 enum class read_result {
     ok,
-    not_a_number,  // the answer did not begin with a number; its line was dropped
+    not_a_number,  // the answer's first word was not wholly a number; its line was dropped
     ended,         // standard input has ended
 };
 
@@ -26,19 +30,27 @@ class input {
     // answer is already in the buffer.
     explicit input(int fd, void (*before_each_answer)() = nullptr);
 
-    // Signed 32-bit integer, as %d reads it; the rest of the line stays
+    // Signed 32-bit integer: white space skipped, then a first word of an
+    // optional sign and decimal digits only. What follows the word stays
     // pending. A number out of range is not a number.
     read_result read_number(std::int32_t& out);
-    // Decimal real (fraction and exponent allowed) as %f reads it, held in
-    // single precision; a value that is not finite there is not a number.
+    // Decimal real held in single precision: a first word of an optional
+    // sign, digits with at most one point and at least one digit, and an
+    // optional exponent (e or E, optional sign, digits). No hex forms, inf
+    // or nan; a value that is not finite in single precision is not a number.
     read_result read_real(float& out);
+    // The first word of the last answer that was not a number, kept to
+    // max_refused_length bytes cut at a whole character.
+    std::string_view refused_word() const { return refused_; }
+    static constexpr std::size_t max_refused_length = 19;
     // A word as %s reads it. Up to buf.size() - 1 characters are stored,
     // zero-terminated; length is the whole word's length, which may be more.
     // The white space after the word stays pending.
     read_result read_word(std::span<char> buf, std::size_t& length);
-    // The rest of the current line, its line end consumed and not kept. Up
-    // to buf.size() - 1 characters are stored, zero-terminated; the rest of
-    // a longer line is dropped.
+    // The rest of the current line, its line end (and one CR before it)
+    // consumed and not kept. Up to buf.size() - 1 bytes are stored,
+    // zero-terminated, fewer when that cut would split a UTF-8 character the
+    // line completes (name_cut.hpp); the rest of a longer line is dropped.
     read_result read_line(std::span<char> buf, std::size_t& length);
 
     // Drops the rest of the current line with its line end, unless the last
@@ -47,6 +59,15 @@ class input {
     void discard_pending();
 
     bool ended() const { return ended_; }
+
+    // Whether the input is a terminal, where a person can be asked again.
+    bool is_terminal() const;
+
+    // Takes no further answer: from now on every read says the input has
+    // ended, and refused_to_go_on() is true. For an answer refused where
+    // asking again would answer the next question with the wrong line.
+    void stop_after_refusal();
+    bool refused_to_go_on() const { return stopped_; }
 
     // Overwrites the characters already consumed, once a secret is read.
     void wipe_consumed();
@@ -64,6 +85,11 @@ class input {
     bool skip_space();
     // Drops through the end of the line; false when the input ended first.
     bool drop_line();
+    // Whether the next character ends the first word of an answer.
+    bool at_word_end();
+    // Consumes the rest of a word that is not a number, keeping its start
+    // as the refused word, and drops the rest of its line.
+    read_result refuse(std::string_view taken);
 
     int fd_;
     void (*before_answer_)();
@@ -73,6 +99,8 @@ class input {
     bool eof_ = false;
     bool ended_ = false;
     int last_ = -1;  // last character consumed, -1 before the first
+    bool stopped_ = false;
+    std::string refused_;
 };
 
 // Standard input, shared by every console read of the program.

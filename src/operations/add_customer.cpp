@@ -24,7 +24,8 @@ void add_customer() {
     out.write("\n Enter customer details :- \n Name  -  ");
     char name[name_field_size];
     std::size_t length = 0;
-    // The line read takes the line end too, and keeps at most 19 characters.
+    // The line read takes the line end too, and keeps at most 19 bytes, cut
+    // at a whole character.
     if (in.read_line(name, length) != console::read_result::ok) return;
     customer c;
     c.name = make_name({name, length});

@@ -8,7 +8,7 @@ namespace {
 
 // The signals below the real-time ones that end a process by default and
 // are neither faults of the program nor SIGXFSZ or SIGPIPE.
-constexpr int classic_ending[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+constexpr int classic_ending[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
                                   SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR};
 
 struct signal_list {

@@ -39,7 +39,8 @@ class PasswdSignal : public ::testing::TestWithParam<support::named_signal> {
 };
 
 bool whole_settings(const std::string& text) {
-    return text.starts_with("# Tessarin login settings, made by tessarin-passwd.\nuser = clerk\n") &&
+    return text.starts_with(
+               "# Tessarin login settings, made by tessarin-passwd.\nuser = clerk\n") &&
            support::contains(text, "\npassword_hash = $") && text.ends_with("\n");
 }
 

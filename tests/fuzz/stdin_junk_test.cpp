@@ -1,16 +1,24 @@
 // Random byte streams as the whole standard input of the real program,
 // after a good login: binary junk, zero bytes, lines of 100,000 characters,
 // long digit strings, endless blank lines, and menu answers mixed with
-// junk. Whatever comes, the program must end by itself when the input ends,
-// with status 0 and nothing on standard error, and leave whole records,
-// valid counters and every record it confirmed.
+// junk. Each stream is fed through a pipe and typed on a terminal. Whatever
+// comes, the program must end by itself, with nothing on standard error:
+// at the end of the input with status 0, or, through a pipe, with status 1
+// right after the text that refuses an answer that is not a number. It
+// must leave whole records, valid counters, every record it confirmed and
+// none that it did not. On a terminal a refused answer is asked for again,
+// so there each stream is read to its end.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "support/child_process.hpp"
 #include "support/login_settings.hpp"
@@ -118,10 +126,70 @@ const junk_case junk_cases[] = {
     {"MixedSessionC", mixed_session},
 };
 
-class StdinJunk : public ::testing::TestWithParam<junk_case> {};
+enum class fed { through_a_pipe, on_a_terminal };
+
+// The terminal delivers lines, as it does for a person, and does nothing
+// else to the bytes: no echo, no signals, no flow control, no CR turned
+// into a line end, no editing keys. Only the literal-next key stays, to
+// pass on the end-of-file key that ends the stream (a line's bytes past the
+// terminal's line limit are dropped by the terminal, as when typed).
+constexpr char end_key = 0x04;
+constexpr char literal_key = 0x16;
+
+struct termios plain_line_mode() {
+    struct termios t = support::line_mode();
+    t.c_iflag = 0;
+    t.c_lflag = ICANON | IEXTEN;
+    for (cc_t& c : t.c_cc) c = 0;  // 0 turns a key off
+    t.c_cc[VEOF] = end_key;
+    t.c_cc[VLNEXT] = literal_key;
+    t.c_cc[VMIN] = 1;
+    return t;
+}
+
+// The stream as typed: the two special keys passed on literally, then the
+// end of the last line and the end of the input.
+std::string as_typed(const std::string& stream) {
+    std::string typed;
+    typed.reserve(stream.size() + stream.size() / 64 + 2);
+    for (char c : stream) {
+        if (c == end_key || c == literal_key) typed += literal_key;
+        typed += c;
+    }
+    return typed + end_key + end_key;
+}
+
+bool ends_with(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// A run that ended at a refused answer wrote the refusal last, right
+// after the question it answered.
+void expect_refusal_at_the_end(const std::string& output) {
+    ASSERT_TRUE(ends_with(output, texts::not_stored)) << "status 1 without the refusal text last";
+    std::size_t at = output.rfind(texts::refused);
+    ASSERT_NE(at, std::string::npos);
+    std::size_t word = output.size() - texts::not_stored.size() - (at + texts::refused.size());
+    EXPECT_LE(word, 19u) << "the refused word is shown longer than 19 bytes";
+    std::string_view before = std::string_view(output).substr(0, at);
+    const std::string_view questions[] = {texts::price_prompt, texts::customer_prompt,
+                                          texts::units_prompt, texts::show_prompt,
+                                          texts::delete_prompt};
+    EXPECT_TRUE(std::any_of(std::begin(questions), std::end(questions), [&](std::string_view q) {
+        return ends_with(before, q);
+    })) << "the refusal does not follow a question";
+}
+
+std::set<std::int64_t> numbers_set(const std::string& output, std::string_view prefix) {
+    std::vector<std::int64_t> numbers = support::numbers_after(output, prefix);
+    return {numbers.begin(), numbers.end()};
+}
+
+class StdinJunk : public ::testing::TestWithParam<std::tuple<junk_case, fed>> {};
 
 TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
     static const support::login_settings_file login;
+    const auto& [junk_kind, how] = GetParam();
     support::scratch_folder folder("junk");
     folder.write("cust.txt", support::encode(support::customer_rec{"Ann Lee", 1, 2.5f}) +
                                  support::encode(support::customer_rec{"Bo Ng", 2, 7.3f}));
@@ -131,13 +199,23 @@ TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
 
     // Each case gets its own seed, so the mixed sessions differ.
     std::mt19937 rng(static_cast<std::mt19937::result_type>(
-        std::hash<std::string>{}(GetParam().name) & 0xffffffff));
-    const std::string junk = GetParam().make(rng);
-    support::run_result r = support::run({.argv = {TESSARIN_PROGRAM},
-                                          .folder = folder.path(),
-                                          .env = {{"TESSARIN_CONFIG", login.path()}}},
-                                         login.keys() + junk);
-    ASSERT_TRUE(r.clean_exit()) << "the program " << r.describe_end();
+        std::hash<std::string>{}(junk_kind.name) & 0xffffffff));
+    const std::string stream = login.keys() + junk_kind.make(rng);
+    support::launch_options options{.argv = {TESSARIN_PROGRAM},
+                                    .folder = folder.path(),
+                                    .env = {{"TESSARIN_CONFIG", login.path()}}};
+    if (how == fed::on_a_terminal) {
+        options.terminal =
+            support::terminal_options{.mode = plain_line_mode(), .controlling = false};
+    }
+    support::run_result r =
+        support::run(options, how == fed::on_a_terminal ? as_typed(stream) : stream);
+    if (how == fed::through_a_pipe && r.status.exited_with(1)) {
+        expect_refusal_at_the_end(r.output);
+    } else {
+        ASSERT_TRUE(r.clean_exit()) << "the program " << r.describe_end();
+        EXPECT_FALSE(support::contains(r.output, texts::not_stored));
+    }
     EXPECT_EQ(r.errors, "");
     ASSERT_TRUE(support::contains(r.output, texts::welcome));
 
@@ -150,14 +228,24 @@ TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
     EXPECT_EQ(customers.size() % support::customer_size, 0u) << "cust.txt holds a partial record";
     EXPECT_EQ(bills.size() % support::bill_size, 0u) << "bill1.txt holds a partial record";
 
+    const std::set<std::int64_t> confirmed_customers =
+        numbers_set(r.output, texts::customer_number_is);
+    const std::set<std::int64_t> confirmed_bills = numbers_set(r.output, texts::bill_number_is);
+    const std::set<std::int64_t> deleted = numbers_set(r.output, texts::deleted);
     std::set<std::int32_t> customer_ids, bill_ids;
     for (const auto& c : support::customers_in(customers)) {
         EXPECT_TRUE(customer_ids.insert(c.id).second) << "customer " << c.id << " is stored twice";
+        EXPECT_TRUE(c.id <= 2 || confirmed_customers.count(c.id) != 0)
+            << "customer " << c.id << " is stored but was never confirmed";
     }
     for (const auto& b : support::bills_in(bills)) {
         EXPECT_TRUE(bill_ids.insert(b.id).second) << "bill " << b.id << " is stored twice";
         EXPECT_TRUE(customer_ids.count(b.cid) != 0) << "bill " << b.id << " is for no customer";
+        EXPECT_TRUE(b.id == 1 || confirmed_bills.count(b.id) != 0)
+            << "bill " << b.id << " is stored but was never confirmed";
     }
+    EXPECT_TRUE(bill_ids.count(1) != 0 || deleted.count(1) != 0)
+        << "bill 1 is gone but its deletion was never confirmed";
     auto counter = [&](const char* name) { return support::counter_in(files[name].bytes); };
     ASSERT_TRUE(counter("cus.txt")) << "cus.txt holds " << support::describe(files["cus.txt"]);
     ASSERT_TRUE(counter("bi.txt")) << "bi.txt holds " << support::describe(files["bi.txt"]);
@@ -167,21 +255,23 @@ TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
     }
 
     // Every number the program gave out is on a record, unless it deleted that bill.
-    for (std::int64_t n : support::numbers_after(r.output, texts::customer_number_is)) {
+    for (std::int64_t n : confirmed_customers) {
         EXPECT_TRUE(customer_ids.count(static_cast<std::int32_t>(n)) != 0)
             << "confirmed customer " << n << " is missing";
     }
-    std::set<std::int64_t> deleted;
-    for (std::int64_t n : support::numbers_after(r.output, texts::deleted)) deleted.insert(n);
-    for (std::int64_t n : support::numbers_after(r.output, texts::bill_number_is)) {
+    for (std::int64_t n : confirmed_bills) {
         EXPECT_TRUE(bill_ids.count(static_cast<std::int32_t>(n)) != 0 || deleted.count(n) != 0)
             << "confirmed bill " << n << " is missing";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, StdinJunk, ::testing::ValuesIn(junk_cases),
-                         [](const ::testing::TestParamInfo<junk_case>& test) {
-                             return test.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StdinJunk,
+    ::testing::Combine(::testing::ValuesIn(junk_cases),
+                       ::testing::Values(fed::through_a_pipe, fed::on_a_terminal)),
+    [](const ::testing::TestParamInfo<std::tuple<junk_case, fed>>& test) {
+        return std::string(std::get<0>(test.param).name) +
+               (std::get<1>(test.param) == fed::on_a_terminal ? "OnATerminal" : "ThroughAPipe");
+    });
 
 }  // namespace

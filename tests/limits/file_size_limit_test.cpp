@@ -130,12 +130,11 @@ TEST_P(UnderAFileSizeLimit, AChangeIsMadeWholeOrFailsWithItsErrorText) {
     const limit_case& c = GetParam();
     support::scratch_folder folder("fsize");
     folder.restore(register_files());
-    const support::run_result r =
-        support::run({.argv = {TESSARIN_PROGRAM},
-                      .folder = folder.path(),
-                      .env = {{"TESSARIN_CONFIG", login().path()}},
-                      .file_size_limit = c.limit},
-                     login().keys() + c.keys);
+    const support::run_result r = support::run({.argv = {TESSARIN_PROGRAM},
+                                                .folder = folder.path(),
+                                                .env = {{"TESSARIN_CONFIG", login().path()}},
+                                                .file_size_limit = c.limit},
+                                               login().keys() + c.keys);
     const expectation e = expected(c);
     EXPECT_TRUE(r.clean_exit()) << "it ended with " << r.describe_end() << "; it said:\n"
                                 << r.output;
@@ -189,8 +188,7 @@ TEST_P(OutputFileUnderALimit, FailsWithStatusOneAndLeavesTheOldFile) {
     const std::size_t size = folder_.contents(p.target).size();
     ASSERT_GT(size, 2U);
     for (rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{size / 2}, rlim_t{size - 1}}) {
-        SCOPED_TRACE("a limit of " + std::to_string(limit) + " bytes for " +
-                     std::to_string(size));
+        SCOPED_TRACE("a limit of " + std::to_string(limit) + " bytes for " + std::to_string(size));
         folder_.write(p.target, "the old file");
         const folder_snapshot before = folder_.snapshot();
         const support::run_result r = run(limit);

@@ -172,7 +172,7 @@ child_process::child_process(const launch_options& options) {
         (void)::setsid();
         bool ok;
         if (slave.is_open()) {
-            ok = ::ioctl(slave.get(), TIOCSCTTY, 0) == 0 &&
+            ok = (!options.terminal->controlling || ::ioctl(slave.get(), TIOCSCTTY, 0) == 0) &&
                  ::dup2(slave.get(), STDIN_FILENO) >= 0 && ::dup2(slave.get(), STDOUT_FILENO) >= 0;
         } else {
             ok = ::dup2(in.read.get(), STDIN_FILENO) >= 0 &&

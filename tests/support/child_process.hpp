@@ -50,6 +50,9 @@ struct terminal_options {
     // process group of its own as the foreground job, as a shell would, and
     // reports the program's stops (job_events): so SIGTSTP really stops it.
     bool job_control = false;
+    // false: the terminal is only standard input and output, not the
+    // child's controlling terminal (no /dev/tty, no signals from its keys).
+    bool controlling = true;
 };
 
 struct launch_options {

@@ -6,9 +6,9 @@ namespace support {
 namespace {
 
 const named_signal classic[] = {
-    {"HUP", SIGHUP},   {"INT", SIGINT},   {"QUIT", SIGQUIT},       {"TERM", SIGTERM},
-    {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},       {"VTALRM", SIGVTALRM},
-    {"PROF", SIGPROF}, {"XCPU", SIGXCPU}, {"POLL", SIGPOLL},       {"PWR", SIGPWR},
+    {"HUP", SIGHUP},       {"INT", SIGINT},   {"QUIT", SIGQUIT}, {"TERM", SIGTERM},
+    {"USR1", SIGUSR1},     {"USR2", SIGUSR2}, {"ALRM", SIGALRM}, {"VTALRM", SIGVTALRM},
+    {"PROF", SIGPROF},     {"XCPU", SIGXCPU}, {"POLL", SIGPOLL}, {"PWR", SIGPWR},
     {"STKFLT", SIGSTKFLT},
 };
 

@@ -36,23 +36,40 @@ struct number_case {
     const char* rest;  // what a line read finds next
 };
 
-TEST(NumberRead, FollowsPercentDConventions) {
+TEST(NumberRead, TakesAWholeFirstWordAsTheNumber) {
     const number_case cases[] = {
         {"42\n", read_result::ok, 42, ""},
         {"  \n\n -17 apples\n", read_result::ok, -17, " apples"},
-        {"+8x\n", read_result::ok, 8, "x"},
         {"1 5\n", read_result::ok, 1, " 5"},
+        {"120\t7\n", read_result::ok, 120, "\t7"},
         {"007\n", read_result::ok, 7, ""},
+        {"+8\n", read_result::ok, 8, ""},
         {"2147483647\n", read_result::ok, 2147483647, ""},
         {"-2147483648\n", read_result::ok, -2147483648, ""},
-        // Not a number, or out of range: that line is dropped, the next stays.
+        // One CR before the line end belongs to the line end.
+        {"12\r\nnext\n", read_result::ok, 12, ""},
+        // A first word that is not wholly a number: that line is dropped.
         {"abc\nnext\n", read_result::not_a_number, 0, "next"},
+        {"+8x\nnext\n", read_result::not_a_number, 0, "next"},
+        {"12O\nnext\n", read_result::not_a_number, 0, "next"},
+        {"12,5\nnext\n", read_result::not_a_number, 0, "next"},
+        {"12kWh 3\nnext\n", read_result::not_a_number, 0, "next"},
+        {"1-\nnext\n", read_result::not_a_number, 0, "next"},
+        {"2x\nnext\n", read_result::not_a_number, 0, "next"},
+        {"0x1A\nnext\n", read_result::not_a_number, 0, "next"},
+        {"1.0\nnext\n", read_result::not_a_number, 0, "next"},
+        {"+-1\nnext\n", read_result::not_a_number, 0, "next"},
+        {"12\r5\nnext\n", read_result::not_a_number, 0, "next"},
+        {"12\v\nnext\n", read_result::not_a_number, 0, "next"},
         {"-\nnext\n", read_result::not_a_number, 0, "next"},
         {"2147483648\nnext\n", read_result::not_a_number, 0, "next"},
         {"-2147483649 9\nnext\n", read_result::not_a_number, 0, "next"},
         {"123456789012345678901234567890\nnext\n", read_result::not_a_number, 0, "next"},
         {"", read_result::ended, 0, "<ended>"},
         {" \n \n", read_result::ended, 0, "<ended>"},
+        // The input ends before the refused answer's line does.
+        {"abc", read_result::ended, 0, "<ended>"},
+        {"abc 9", read_result::ended, 0, "<ended>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -89,24 +106,38 @@ struct real_case {
     const char* rest;
 };
 
-TEST(RealRead, FollowsPercentFConventions) {
+TEST(RealRead, TakesAWholeFirstWordAsADecimalNumber) {
     const real_case cases[] = {
         {"7.3\n", read_result::ok, 7.3f, ""},
         {"2.5\n", read_result::ok, 2.5f, ""},
-        {" -0.25kg\n", read_result::ok, -0.25f, "kg"},
+        {" -0.25 kg\n", read_result::ok, -0.25f, " kg"},
         {"5\n", read_result::ok, 5.0f, ""},
+        {"+5.75\r\n", read_result::ok, 5.75f, ""},
         {".5\n", read_result::ok, 0.5f, ""},
         {"5.\n", read_result::ok, 5.0f, ""},
         {"1e3\n", read_result::ok, 1000.0f, ""},
         {"1.5E-2\n", read_result::ok, 0.015f, ""},
-        {"2e+1x\n", read_result::ok, 20.0f, "x"},
-        // An 'e' without exponent digits is not part of the number.
-        {"3e\n", read_result::ok, 3.0f, "e"},
-        {"3e+\n", read_result::ok, 3.0f, "e+"},
+        {"2e+1\tx\n", read_result::ok, 20.0f, "\tx"},
+        {"-.5e1\n", read_result::ok, -5.0f, ""},
+        // A first word that is not wholly a decimal number.
+        {"5,75\nnext\n", read_result::not_a_number, 0, "next"},
+        {" -0.25kg\nnext\n", read_result::not_a_number, 0, "next"},
+        {"3e\nnext\n", read_result::not_a_number, 0, "next"},
+        {"3e+\nnext\n", read_result::not_a_number, 0, "next"},
+        {"1e1.5\nnext\n", read_result::not_a_number, 0, "next"},
+        {"3.5.1\nnext\n", read_result::not_a_number, 0, "next"},
+        {"0x1A\nnext\n", read_result::not_a_number, 0, "next"},
+        {"0x1p3\nnext\n", read_result::not_a_number, 0, "next"},
+        {"12kWh\nnext\n", read_result::not_a_number, 0, "next"},
+        {"abc 9\nnext\n", read_result::not_a_number, 0, "next"},
         {"abc\nnext\n", read_result::not_a_number, 0, "next"},
         {".\nnext\n", read_result::not_a_number, 0, "next"},
+        {"+\nnext\n", read_result::not_a_number, 0, "next"},
+        {"e5\nnext\n", read_result::not_a_number, 0, "next"},
         {"inf\nnext\n", read_result::not_a_number, 0, "next"},
+        {"infinity\nnext\n", read_result::not_a_number, 0, "next"},
         {"nan\nnext\n", read_result::not_a_number, 0, "next"},
+        {"NAN(1)\nnext\n", read_result::not_a_number, 0, "next"},
         // Beyond the single-precision range is not finite there.
         {"1e39\nnext\n", read_result::not_a_number, 0, "next"},
         {"", read_result::ended, 0, "<ended>"},
@@ -121,6 +152,56 @@ TEST(RealRead, FollowsPercentFConventions) {
         }
         EXPECT_EQ(f.line(), c.rest);
     }
+}
+
+struct refusal_case {
+    const char* typed;
+    std::string_view word;
+};
+
+TEST(RefusedWord, IsTheFirstWordKeptToNineteenBytesAtAWholeCharacter) {
+    const refusal_case cases[] = {
+        {"abc 9\n", "abc"},
+        {"12O\r\n", "12O"},
+        {"\n\n  5,75\tx\n", "5,75"},
+        {"abcdefghijklmnopqrstuvwxyz\n", "abcdefghijklmnopqrs"},
+        // Twelve two-byte letters: the tenth would be split, so nine stay.
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+         "\xc3\xa9\xc3\xa9\xc3\xa9\n",
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (bool real : {false, true}) {
+            fed_input f(c.typed);
+            std::int32_t n = 0;
+            float r = 0;
+            EXPECT_EQ(real ? f.in.read_real(r) : f.in.read_number(n), read_result::not_a_number);
+            EXPECT_EQ(f.in.refused_word(), c.word);
+        }
+    }
+}
+
+TEST(StopAfterRefusal, EveryLaterReadSaysTheInputEnded) {
+    fed_input f("abc\n5\nname\nword\n");
+    std::int32_t n = 0;
+    ASSERT_EQ(f.in.read_number(n), read_result::not_a_number);
+    EXPECT_FALSE(f.in.refused_to_go_on());
+    f.in.stop_after_refusal();
+    EXPECT_TRUE(f.in.refused_to_go_on());
+    EXPECT_TRUE(f.in.ended());
+    EXPECT_EQ(f.in.read_number(n), read_result::ended);
+    float r = 0;
+    EXPECT_EQ(f.in.read_real(r), read_result::ended);
+    char buf[20];
+    std::size_t length = 0;
+    EXPECT_EQ(f.in.read_word(buf, length), read_result::ended);
+    EXPECT_EQ(f.line(), "<ended>");
+}
+
+TEST(IsTerminal, AFileOrPipeIsNot) {
+    fed_input f("1\n");
+    EXPECT_FALSE(f.in.is_terminal());
 }
 
 TEST(RealRead, SevenPointThreeIsTheNearestSinglePrecisionValue) {
@@ -180,6 +261,63 @@ TEST(LineRead, KeepsNineteenCharactersAndDropsTheRest) {
     ASSERT_EQ(f.in.read_line(buf, length), read_result::ok);
     EXPECT_STREQ(buf, "last");
     EXPECT_EQ(f.in.read_line(buf, length), read_result::ended);
+}
+
+struct line_case {
+    const char* typed;
+    std::string_view kept;
+};
+
+TEST(LineRead, DropsOneCrBeforeTheLineEndAndCutsAtAWholeCharacter) {
+    const line_case cases[] = {
+        {"Ann Lee\r\n", "Ann Lee"},
+        {"\r\n", ""},
+        {"Ann\rLee\r\r\n", "Ann\rLee\r"},
+        {"Ann\r", "Ann\r"},  // the end of input is no line end
+        {"Maximilian Oberhube\r\n", "Maximilian Oberhube"},
+        {"Maximilian Oberhuber\r\n", "Maximilian Oberhube"},
+        // The 19th byte starts or is inside a two-, three- or four-byte character.
+        {"Zo\xc3\xa9 \xc5\x81ukasiewicz-\xc5\xbb"
+         "ak\n",
+         "Zo\xc3\xa9 \xc5\x81ukasiewicz-"},
+        {"abcdefghijklmnopq\xe2\x82\xac\n", "abcdefghijklmnopq"},
+        {"abcdefghijklmnopqr\xe2\x82\xac\n", "abcdefghijklmnopqr"},
+        {"abcdefghijklmnop\xf0\x9f\x8c\xb9\n", "abcdefghijklmnop"},
+        {"abcdefghijklmnopq\xf0\x9f\x8c\xb9\r\n", "abcdefghijklmnopq"},
+        {"abcdefghijklmnopqr\xf0\x9f\x8c\xb9\n", "abcdefghijklmnopqr"},
+        // A character that ends at the 19th byte stays whole.
+        {"abcdefghijklmno\xf0\x9f\x8c\xb9xyz\n", "abcdefghijklmno\xf0\x9f\x8c\xb9"},
+        {"abcdefghijklmnopq\xc3\xa9xyz\n", "abcdefghijklmnopq\xc3\xa9"},
+        // Latin-1, a sequence the line does not complete, invalid forms: 19 bytes.
+        {"Andr\xe9 Lef\xe8vre-Gon\xe7"
+         "alves\n",
+         "Andr\xe9 Lef\xe8vre-Gon\xe7"
+         "a"},
+        {"abcdefghijklmnopqr\xe2\x82\n", "abcdefghijklmnopqr\xe2"},
+        {"abcdefghijklmnopqr\xe2\x82", "abcdefghijklmnopqr\xe2"},
+        {"abcdefghijklmnopqr\xc0\x80\n", "abcdefghijklmnopqr\xc0"},
+        {"abcdefghijklmnopqr\xed\xa0\x80\n", "abcdefghijklmnopqr\xed"},
+        {"abcdefghijklmnopqr\xf4\x90\x80\x80\n", "abcdefghijklmnopqr\xf4"},
+        {"abcdefghijklmnopqr\xa9\xa9\xa9\n", "abcdefghijklmnopqr\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fed_input f(c.typed);
+        char buf[20];
+        std::size_t length = 0;
+        ASSERT_EQ(f.in.read_line(buf, length), read_result::ok);
+        EXPECT_EQ(std::string_view(buf, length), c.kept);
+        EXPECT_EQ(buf[length], '\0');
+    }
+}
+
+TEST(LineRead, ALineLongerThanTheBufferIsCutAtAWholeCharacter) {
+    fed_input f(std::string(18, 'a') + "\xc3\xa9" + std::string(100000, 'b') + "\nnext\n");
+    char buf[20];
+    std::size_t length = 0;
+    ASSERT_EQ(f.in.read_line(buf, length), read_result::ok);
+    EXPECT_EQ(std::string_view(buf, length), std::string(18, 'a'));
+    EXPECT_EQ(f.line(), "next");
 }
 
 TEST(Discard, AtALineStartDoesNothing) {

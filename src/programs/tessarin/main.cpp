@@ -1,6 +1,7 @@
 // Tessarin: the login, then the main menu until the operator leaves. Every
-// way out ends with status 0. Only --help and --version are answered; any
-// other argument is ignored.
+// way out ends with status 0, but an answer refused off a terminal (status
+// 1: a script's later lines no longer fit its questions). Only --help and
+// --version are answered; any other argument is ignored.
 #include <string.h>
 
 #include <cstdint>
@@ -44,13 +45,17 @@ constexpr const char* menu_texts[] = {
 };
 
 // One word of at most 19 characters is all a login ever needs; a longer
-// one is read whole and then cannot match.
+// one is read whole and then cannot match. Nor can one holding a NUL byte:
+// the password check would see only the part before it.
 struct login_word {
     char text[login::max_word_length + 1] = {};
     std::size_t length = 0;
     ~login_word() { explicit_bzero(text, sizeof text); }
+    bool usable() const {
+        return length <= login::max_word_length && std::memchr(text, '\0', length) == nullptr;
+    }
     bool equals(const std::string& s) const {
-        return length == s.size() && std::memcmp(text, s.data(), length) == 0;
+        return usable() && length == s.size() && std::memcmp(text, s.data(), length) == 0;
     }
 };
 
@@ -73,8 +78,8 @@ bool log_in(const login::settings& accepted) {
         out.write("\n username is invalid");
         return false;
     }
-    bool matches = password.length <= login::max_word_length &&
-                   login::password_matches(password.text, accepted.password_hash);
+    bool matches =
+        password.usable() && login::password_matches(password.text, accepted.password_hash);
     if (!matches) {
         out.write("\n invalid password");
         return false;
@@ -147,5 +152,5 @@ int main(int argc, char** argv) {
         run_menu();
     }
     console::out().flush();
-    return 0;
+    return console::in().refused_to_go_on() ? 1 : 0;
 }

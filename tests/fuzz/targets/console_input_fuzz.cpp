@@ -5,7 +5,8 @@
 // least one character unless it reports the end; once the input has ended,
 // every read says so. Finally the rest is read line by line, which must
 // reach the end within as many reads as there are characters. Every answer
-// must also be the one console_model.hpp gives on the same input.
+// must also be the one console_model.hpp gives on the same input: the
+// result, the value, the word or line kept, and the refused word.
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
@@ -101,13 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::span<char> span(buf, static_cast<std::size_t>(r >> 3) % (sizeof buf + 1));
             std::memset(buf, 'X', sizeof buf);
             std::size_t length = 0;
-            switch (r % 5) {
+            switch (r % 6) {
                 case 0: {
                     std::int32_t n = 0, m = 0;
                     got = in.read_number(n);
                     want = model.read_number(m);
                     require(got != console::read_result::ok || n == m,
                             "a number read gave another value");
+                    require(got == console::read_result::ok ||
+                                in.refused_word() == model.refused_word(),
+                            "a number read refused another word");
                     break;
                 }
                 case 1: {
@@ -117,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     require(got != console::read_result::ok ||
                                 std::bit_cast<std::uint32_t>(f) == std::bit_cast<std::uint32_t>(g),
                             "a real read gave another value");
+                    require(got == console::read_result::ok ||
+                                in.refused_word() == model.refused_word(),
+                            "a real read refused another word");
                     break;
                 }
                 case 2: {
@@ -141,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     got = in.read_line(span, length);
                     want = model.read_line(line);
                     if (got == console::read_result::ok && want == got && !span.empty()) {
-                        std::size_t kept = std::min(line.size(), span.size() - 1);
+                        std::size_t kept = console_model::kept_bytes(line, span.size() - 1);
                         require(length == kept &&
                                     std::string_view(buf, kept) ==
                                         std::string_view(line).substr(0, kept) &&
@@ -155,10 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     model.discard_pending();
                     got = want = console::read_result::ok;
                     break;
+                case 5:
+                    // Rarely: the end a refused answer off a terminal makes.
+                    if (r < 200) continue;
+                    in.stop_after_refusal();
+                    model.stop_after_refusal();
+                    require(in.refused_to_go_on(), "a stop is not kept");
+                    got = want = console::read_result::ok;
+                    break;
             }
             require(got == want, "a read gave another result than the model");
             require(in.ended() == model.ended(), "ended() differs from the model");
-            if (r % 5 == 4) continue;
+            if (r % 6 >= 4) continue;
             if (ended_before)
                 require(got == console::read_result::ended, "a read went on after the end");
             if (got != console::read_result::ended) {
