@@ -19,11 +19,13 @@ run: all
 	@chmod 600 demo/tessarin.conf
 	@cd demo && ../build/release/tessarin
 
+# JOBS is ctest's too, and reaches the tests that build trees of their own
+# (fuzz_quick, package) as TESSARIN_TEST_JOBS.
 test:
 	@bash scripts/ensure-deps.sh test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan
+	TESSARIN_TEST_JOBS=$(JOBS) ctest --preset asan -j $(JOBS)
 
 bench:
 	@bash scripts/ensure-deps.sh bench

@@ -1,8 +1,9 @@
 // report_memory_probe TESSARIN-REPORT: peak resident memory of the report
-// program's listings and exports, on a folder of 10 records and on one of
-// 1,000,000. They stream, so their memory must not grow with the files by
-// 1 MiB or more. (check keeps a table of the customers and is not held to
-// this.)
+// program's listings, exports and check, on a folder of 10 records and on
+// one of 1,000,000. Listings and exports stream, so their memory must not
+// grow with the files by 1 MiB or more. check may keep the customer table
+// (a copy of each 28-byte record) and 4 bytes for the number of each record
+// of both files, and no more than 1 MiB beside them.
 #include <malloc.h>
 
 #include <algorithm>
@@ -23,11 +24,13 @@ constexpr long small_records = 10;
 constexpr long large_records = 1000000;
 constexpr int runs = 3;
 constexpr long limit_kib = 1024;
+constexpr long check_limit_kib = (28 + 4 + 4) * large_records / 1024 + limit_kib;
 
 struct listing {
     const char* name;
     std::vector<std::string> args;
     std::size_t rows_at_least_small;  // proof that it listed: bytes of output
+    long limit = limit_kib;
 };
 
 const listing listings[] = {
@@ -39,6 +42,8 @@ const listing listings[] = {
     {"bills as JSON", {"bills", "-O", "json"}, 100},
     {"bills of the last customer", {"bills", "--customer", "LAST"}, 40},
     {"bills by name part", {"bills", "--name", "customer 1"}, 40},
+    // Exit 0 and no output: a sound register, read whole.
+    {"check", {"check"}, 0, check_limit_kib},
 };
 
 long peak_kib(const std::string& program, const std::string& dir, const listing& l, long n) {
@@ -73,7 +78,7 @@ int probe(const std::string& program) {
                     r.hi[1], growth);
         std::printf(
             "TARGET report memory growth 10 -> 1,000,000 records, %s | %ld KiB | < %ld KiB | %s\n",
-            l.name, growth, limit_kib, growth < limit_kib ? "met" : "MISSED");
+            l.name, growth, l.limit, growth < l.limit ? "met" : "MISSED");
     }
     return 0;
 }

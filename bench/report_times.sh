@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Whole-program times of tessarin-report on 1,000,000 customers and bills,
-# each beside its baseline in the same run: the CSV export of every bill
-# beside sqlite3 exporting the same rows (the total worked out in the
-# query), and check beside cat of both record files. Every command writes
-# to /dev/null; the repetitions of all four are interleaved, so that a change
-# in the machine's load falls on each alike; medians are compared.
+# Whole-program times of tessarin-report on 1,000,000 customers and bills:
+# the CSV export of every bill beside sqlite3 exporting the same rows in the
+# same run (the total worked out in the query), and check, which is held to
+# a bound of its own. Every command
+# writes to /dev/null; the repetitions of all three are interleaved, so that
+# a change in the machine's load falls on each alike; medians are compared.
 # Usage: report_times.sh MAKE_RECORDS TESSARIN_REPORT WORK_DIR [REPETITIONS]
 set -euo pipefail
 
@@ -49,19 +49,17 @@ for ((i = 0; i < repetitions + 1; i++)); do
   run report_csv "$report" -C "$reg" bills -O csv
   run sqlite_csv sqlite3 -csv "$db" "$query"
   run report_check "$report" -C "$reg" check
-  run cat_both cat "$reg/cust.txt" "$reg/bill1.txt"
 done
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 spread() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.1f..%.1f", v[1] * 1000, v[NR] * 1000 }'; }
 printf 'Whole-program times, %d bills and %d customers, %d interleaved runs each (ms)\n' "$records" "$records" "$repetitions"
 printf '  %-44s %10s %16s\n' "" "median" "min..max"
-for name in report_csv sqlite_csv report_check cat_both; do
+for name in report_csv sqlite_csv report_check; do
   case $name in
     report_csv) what="tessarin-report bills -O csv" ;;
     sqlite_csv) what="sqlite3 -csv (the same rows, total in the query)" ;;
     report_check) what="tessarin-report check" ;;
-    cat_both) what="cat cust.txt bill1.txt" ;;
   esac
   printf '  %-44s %10.1f %16s\n' "$what" "$(awk -v t="$(median "${times[$name]}")" 'BEGIN { print t * 1000 }')" \
     "$(spread "${times[$name]}")"
@@ -73,4 +71,7 @@ target() {  # what ours baseline limit
   }'
 }
 target "report: CSV export of 1,000,000 bills vs sqlite3 -csv (medians)" report_csv sqlite_csv 0.5
-target "report: check of 1,000,000 customers and bills vs cat of both files (medians)" report_check cat_both 2.0
+awk -v t="$(median "${times[report_check]}")" -v limit=100 'BEGIN {
+  printf "TARGET report: check of 1,000,000 customers and bills (median) | %.1f ms | <= %d ms | %s\n",
+    t * 1000, limit, (t * 1000 <= limit) ? "met" : "MISSED"
+}'

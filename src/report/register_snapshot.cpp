@@ -34,32 +34,6 @@ void open_snapshot_file(const char* path, snapshot_file& out) {
     out.size = static_cast<std::uint64_t>(size.value);
 }
 
-// Opens a record file again, more times; an open that fails or finds
-// another file there (a program that keeps no lock) just means fewer.
-void open_more(std::size_t count, snapshot_file& out) {
-    struct stat first {};
-    if (!out.open() || ::fstat(out.file.fd(), &first) < 0) return;
-    for (std::size_t i = 0; i < count; ++i) {
-        storage::result<storage::file> again = storage::open_plain_file(out.path, O_RDONLY, 0);
-        struct stat st {};
-        if (!again.ok()) return;
-        if (::fstat(again.value.fd(), &st) < 0 || st.st_dev != first.st_dev ||
-            st.st_ino != first.st_ino)
-            return;
-        out.more.push_back(std::move(again.value));
-    }
-}
-
-void open_record_file(const char* path, std::size_t record_size,
-                      const std::function<std::size_t(std::uint64_t, std::size_t)>& opens_for,
-                      snapshot_file& out) {
-    open_snapshot_file(path, out);
-    if (opens_for && out.open()) {
-        const std::size_t opens = opens_for(out.size, record_size);
-        if (opens > 1) open_more(opens - 1, out);
-    }
-}
-
 void look_for(const char* path, leftover& out) {
     out.path = path;
     struct stat st {};
@@ -83,9 +57,8 @@ register_paths::register_paths(const std::string& dir)
       bill_counter_new(in_folder(dir, "bi.txt.new")),
       folder_(dir.empty() ? "." : dir) {}
 
-storage::status take_snapshot(
-    const register_paths& paths, files_wanted wanted, register_snapshot& out,
-    const std::function<std::size_t(std::uint64_t, std::size_t)>& opens_for) {
+storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
+                              register_snapshot& out) {
     storage::folder_lock lock;
     if (storage::status s = lock.acquire(paths.folder(), storage::folder_lock::kind::shared);
         !s.ok()) {
@@ -94,11 +67,10 @@ storage::status take_snapshot(
     const bool everything = wanted == files_wanted::everything;
     const bool records = everything || wanted == files_wanted::records;
     if (records || wanted == files_wanted::customers) {
-        open_record_file(paths.customers.c_str(), storage::customer_layout::size, opens_for,
-                         out.customers);
+        open_snapshot_file(paths.customers.c_str(), out.customers);
     }
     if (records || wanted == files_wanted::bills) {
-        open_record_file(paths.bills.c_str(), storage::bill_layout::size, opens_for, out.bills);
+        open_snapshot_file(paths.bills.c_str(), out.bills);
     }
     if (everything) {
         open_snapshot_file(paths.customer_counter.c_str(), out.customer_counter);

@@ -6,11 +6,8 @@
 // and a slow reader (a report piped into a pager) never holds a clerk up.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "storage/file.hpp"
 #include "storage/status.hpp"
@@ -41,9 +38,6 @@ struct snapshot_file {
     // When it is neither open nor missing: why (a refusal or a failure).
     storage::status problem = storage::status::success();
     std::uint64_t size = 0;  // bytes when it was opened
-    // More opens of the same file, each with a position of its own, for
-    // threads that read stretches of it at once.
-    std::vector<storage::file> more;
 
     bool open() const { return file.is_open(); }
 };
@@ -67,9 +61,7 @@ enum class files_wanted { customers, bills, records, everything };
 // opens the files wanted, notes what check needs, and lets the lock go. Fails
 // only when the folder itself cannot be opened or locked; each file's own
 // trouble is in its entry.
-// opens_for(size, record_size) says how often to open each record file.
-[[nodiscard]] storage::status take_snapshot(
-    const register_paths& paths, files_wanted wanted, register_snapshot& out,
-    const std::function<std::size_t(std::uint64_t, std::size_t)>& opens_for = {});
+[[nodiscard]] storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
+                                            register_snapshot& out);
 
 }  // namespace report

@@ -80,14 +80,6 @@ template <class VisitBlock>
     }
 }
 
-template <class VisitBlock>
-[[nodiscard]] status scan_blocks(const char* path, std::size_t record_size,
-                                 VisitBlock&& visit_block) {
-    record_reader reader;
-    if (status s = reader.open(path, record_size); !s.ok()) return s;
-    return scan_blocks(reader, visit_block);
-}
-
 // Calls visit(image) for each record in order until it returns true ("stop").
 template <class Visit>
 [[nodiscard]] status scan_records(record_reader& reader, Visit&& visit) {

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "report_runs.hpp"
+#include "support/case_name.hpp"
 #include "support/quote.hpp"
 
 namespace {
@@ -86,6 +88,65 @@ const std::vector<planted_problem> planted_problems = {
                                  customers_with([](auto& c) { std::swap(c[1], c[2]); })));
      },
      {"cust.txt: record 3 carries customer number 2, not above the 3 before it"}},
+    {"customer numbers that do not rise from the first record",
+     [](const auto& f) {
+         f.write("cust.txt",
+                 report_test::customers_file(customers_with([](auto& c) { c[0].number = 5; })));
+         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
+                     b[0].customer = 5;
+                     b[2].customer = 5;
+                 })));
+         f.write("cus.txt", "5");
+     },
+     {"cust.txt: record 2 carries customer number 2, not above the 5 before it"}},
+    {"numbers not rising at the last customer, bills still compared",
+     [](const auto& f) {
+         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
+                     c[1].number = 4;
+                     c[2].number = 2;
+                 })));
+         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
+                     b[1].customer = 4;
+                     b[3].customer = 2;
+                     b.push_back({5, 3, "Cy Dee", 1.0f, 1});
+                     b.push_back({6, 2, "Bo Smith", 2.25f, 1});
+                 })));
+         f.write("cus.txt", "4");
+         f.write("bi.txt", "6");
+     },
+     {"cust.txt: record 3 carries customer number 2, not above the 4 before it",
+      "bill1.txt: bill 5 (record 5) is for customer 3, who is in no customer record",
+      "bill1.txt: bill 6 (record 6) carries another name than customer 2",
+      "bill1.txt: bill 6 (record 6) carries the price 2.250000, customer 2's is 1.000000"}},
+    {"gaps in the customer numbers are no problem",
+     [](const auto& f) {
+         f.write("cust.txt", report_test::customers_file({{2, "Ann Lee", 5.5f},
+                                                          {3, "Bo Smith", 2.25f},
+                                                          {7, "Cy Dee", 1.0f},
+                                                          {8, "Di Fox", 3.0f},
+                                                          {20, "Ed Gray", 4.0f}}));
+         f.write("bill1.txt", report_test::bills_file({{1, 2, "Ann Lee", 5.5f, 1},
+                                                       {2, 20, "Ed Gray", 4.0f, 2},
+                                                       {3, 7, "Cy Dee", 1.0f, 3},
+                                                       {4, 8, "Di Fox", 3.0f, 4},
+                                                       {5, 3, "Bo Smith", 2.25f, 5}}));
+         f.write("cus.txt", "20");
+         f.write("bi.txt", "5");
+     },
+     {}},
+    {"a bill for a customer number in a gap",
+     [](const auto& f) {
+         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
+                     c[1].number = 4;
+                     c[2].number = 9;
+                 })));
+         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
+                     b[1].customer = 4;
+                     b[3].customer = 5;
+                 })));
+         f.write("cus.txt", "9");
+     },
+     {"bill1.txt: bill 4 (record 4) is for customer 5, who is in no customer record"}},
     {"bills that cross are no problem",
      [](const auto& f) {
          f.write("bill1.txt",
@@ -302,12 +363,7 @@ TEST_P(Check, GivesTheSameFindingsAsJsonAndCsv) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems),
-                         [](const auto& test) {
-                             std::string name;
-                             for (char ch : std::string(test.param.what))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+                         support::named_by_what{});
 
 TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     support::scratch_folder folder("report-check");
@@ -324,9 +380,9 @@ TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     EXPECT_TRUE(r.status.exited_with(1));
 }
 
-// Large enough for several threads, each reading a stretch of each file: a
-// repeat between the first and the last stretch, a customer out of order in
-// the middle, a bill unlike its customer near the end.
+// Many blocks of each file: a repeat between the first and the last bill, a
+// customer out of order in the middle, a bill unlike its customer near the
+// end.
 TEST(LargeRegister, FindsProblemsAcrossTheStretchesOfItsFiles) {
     support::scratch_folder folder("report-check");
     constexpr std::int32_t n = 600000;
@@ -363,6 +419,72 @@ TEST(LargeRegister, FindsProblemsAcrossTheStretchesOfItsFiles) {
                             "\n"
                             "bill1.txt: bill number 1 is on 2 records\n");
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end() << r.errors;
+}
+
+// A register of n customers and one bill for each, numbered as number(i)
+// says for the customer of record i, the names following the numbers.
+void write_register(const support::scratch_folder& folder, std::int32_t n,
+                    const std::function<std::int32_t(std::int32_t)>& number) {
+    std::string customers;
+    std::string bills;
+    std::int32_t highest = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const std::int32_t c = number(i);
+        highest = std::max(highest, c);
+        customers += report_test::customer_record(c, "customer " + std::to_string(c), 2.5f);
+        bills += report_test::bill_record(i, c, "customer " + std::to_string(c), 2.5f, 1);
+    }
+    folder.write("cust.txt", customers);
+    folder.write("bill1.txt", bills);
+    folder.write("cus.txt", std::to_string(highest));
+    folder.write("bi.txt", std::to_string(n));
+}
+
+// Records in several blocks of the record reader, the place at record 9363
+// cut by the first block's end.
+constexpr std::int32_t records_in_blocks = 30000;
+
+TEST(LargeRegister, WithGapsInItsCustomerNumbersIsSound) {
+    const std::vector<std::function<std::int32_t(std::int32_t)>> numberings = {
+        [](std::int32_t i) { return i + 10; },                             // from above 1
+        [](std::int32_t i) { return i + i / 1000; },                       // a gap each 1000
+        [](std::int32_t i) { return i == 1 ? 1 : i + 5; },                 // after the first
+        [](std::int32_t i) { return i < records_in_blocks ? i : i + 1; },  // before the last
+        [](std::int32_t i) { return i < 9363 ? i : i + 2; },               // where a block ends
+    };
+    for (std::size_t k = 0; k < numberings.size(); ++k) {
+        SCOPED_TRACE("numbering " + std::to_string(k));
+        support::scratch_folder folder("report-check");
+        write_register(folder, records_in_blocks, numberings[k]);
+        const support::run_result r = report_test::run_report({"check"}, folder.path());
+        EXPECT_EQ(r.output, "");
+        EXPECT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+    }
+}
+
+// Two neighbours swapped at each place: found there, and every bill still
+// finds its customer.
+TEST(LargeRegister, FindsCustomersThatDoNotRiseAnywhereInTheFile) {
+    for (const std::int32_t place : {2, 9363, 9364, records_in_blocks / 2, records_in_blocks}) {
+        SCOPED_TRACE("record " + std::to_string(place));
+        support::scratch_folder folder("report-check");
+        write_register(folder, records_in_blocks, [&](std::int32_t i) {
+            return i == place ? place - 1 : i == place - 1 ? place : i;
+        });
+        folder.append("bill1.txt",
+                      report_test::bill_record(records_in_blocks + 1, 0, "nobody", 2.5f, 1));
+        folder.write("bi.txt", std::to_string(records_in_blocks + 1));
+        const support::run_result r = report_test::run_report({"check"}, folder.path());
+        const std::string last = std::to_string(records_in_blocks + 1);
+        EXPECT_EQ(r.output, "cust.txt: record " + std::to_string(place) +
+                                " carries customer number " + std::to_string(place - 1) +
+                                ", not above the " + std::to_string(place) +
+                                " before it\n"
+                                "bill1.txt: bill " +
+                                last + " (record " + last +
+                                ") is for customer 0, who is in no customer record\n");
+        EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end() << r.errors;
+    }
 }
 
 TEST(UnreadableFile, IsSaidOnStandardErrorAndTheCheckGoesOn) {

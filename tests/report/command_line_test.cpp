@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "report_runs.hpp"
+#include "support/case_name.hpp"
 #include "support/quote.hpp"
 #include "support/signal_kinds.hpp"
 
@@ -134,12 +135,7 @@ TEST_P(Usage, IsAnErrorWithStatusTwoAndAMessage) {
     EXPECT_EQ(folder_.snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), [](const auto& test) {
-    std::string name;
-    for (char ch : std::string(test.param.what))
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), support::named_by_what{});
 
 TEST(Help, GoesToStandardOutputWithStatusZero) {
     support::scratch_folder folder("report-cli");
@@ -297,12 +293,7 @@ TEST_P(NotPlain, IsRefusedByAListingWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotPlain, ::testing::ValuesIn(not_plain_cases),
-                         [](const auto& test) {
-                             std::string name;
-                             for (char ch : std::string(test.param.what))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+                         support::named_by_what{});
 
 TEST(MissingFolder, IsSaidWithStatusOne) {
     support::scratch_folder folder("report-cli");

@@ -1,6 +1,6 @@
 // The parts of tessarin-report that are pure functions or small tables,
 // each against a plain model: number texts against printf, JSON strings
-// against nlohmann-json, the quick name look against the byte-by-byte one,
+// against nlohmann-json, the name look against what a screen shows,
 // the tallies and the customer table against counting by hand; and the
 // record reader that stops at a noted size.
 #include <fcntl.h>
@@ -151,14 +151,18 @@ TEST(JsonText, AnyTwentyBytesGiveValidJson) {
     }
 }
 
-bool slow_name_is_sound(const unsigned char* field) {
-    const void* zero = std::memchr(field, 0, storage::name_field_size);
-    if (zero == nullptr) return false;
-    const auto length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - field);
-    return !console::has_screen_controls({reinterpret_cast<const char*>(field), length});
+// A field is sound when a zero byte ends its name and a screen shows that
+// name unchanged.
+bool shown_as_stored(const unsigned char* field) {
+    std::string name;
+    for (std::size_t i = 0; i < storage::name_field_size; ++i) {
+        if (field[i] == 0) return console::screen_name(name) == name;
+        name += static_cast<char>(field[i]);
+    }
+    return false;
 }
 
-TEST(NameCheck, AgreesWithTheByteByByteLookOnAnyField) {
+TEST(NameCheck, AgreesWithTheScreenOnAnyField) {
     std::mt19937 random(11);
     const unsigned char interesting[] = {0x00, 0x01, 0x1b, 0x1f, 0x20, 0x41, 0x7e, 0x7f,
                                          0x80, 0x9b, 0x9f, 0xa0, 0xc2, 0xc3, 0xe9, 0xff};
@@ -170,7 +174,7 @@ TEST(NameCheck, AgreesWithTheByteByByteLookOnAnyField) {
             record[8 + k] = k < letters ? static_cast<unsigned char>('a' + random() % 26)
                                         : interesting[random() % sizeof interesting];
         }
-        ASSERT_EQ(report::name_field_is_sound(record + 8), slow_name_is_sound(record + 8))
+        ASSERT_EQ(report::name_field_is_sound(record + 8), shown_as_stored(record + 8))
             << support::quoted({reinterpret_cast<const char*>(record + 8), 20});
     }
 }
@@ -212,7 +216,7 @@ std::vector<std::pair<std::int32_t, std::uint64_t>> repeats_of(
     return out;
 }
 
-TEST(NumberTally, FindsEveryRepeatInStretchesMerged) {
+TEST(NumberTally, FindsEveryRepeat) {
     std::mt19937 random(3);
     for (int round = 0; round < 200; ++round) {
         const std::size_t n = 1 + random() % 3000;
@@ -229,74 +233,78 @@ TEST(NumberTally, FindsEveryRepeatInStretchesMerged) {
                     numbers.push_back(static_cast<std::int32_t>(i + 1));
             }
         }
-        const std::size_t stretches = 1 + random() % 4;
-        std::vector<report::number_tally> tallies(stretches);
-        for (report::number_tally& t : tallies) ASSERT_TRUE(t.reserve(n));
-        for (std::size_t s = 0; s < stretches; ++s) {
-            for (std::size_t i = s * n / stretches; i < (s + 1) * n / stretches; ++i)
-                tallies[s].add(numbers[i]);
-        }
-        for (std::size_t s = 1; s < stretches; ++s) tallies[0].merge(tallies[s]);
+        report::number_tally tally;
+        tally.reserve(n);
+        for (std::int32_t number : numbers) tally.add(number);
         std::vector<std::pair<std::int32_t, std::uint64_t>> found;
-        tallies[0].for_each_repeat([&](std::int32_t number, std::uint64_t records) {
+        tally.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
             found.emplace_back(number, records);
         });
         EXPECT_EQ(found, repeats_of(numbers));
-        EXPECT_EQ(tallies[0].highest(), *std::max_element(numbers.begin(), numbers.end()));
+        EXPECT_EQ(tally.highest(), *std::max_element(numbers.begin(), numbers.end()));
     }
 }
 
-// A table filled in stretches, as threads would; the fingerprint of a
-// record is its position, to show which record a number leads to.
-struct filled_table {
-    filled_table(const std::vector<std::int32_t>& numbers, std::size_t stretches) {
-        EXPECT_TRUE(table.reserve(numbers.size()));
-        for (std::size_t s = 0; s < stretches; ++s) {
-            fillers.emplace_back(table, s * numbers.size() / stretches);
-            for (std::size_t i = s * numbers.size() / stretches;
-                 i < (s + 1) * numbers.size() / stretches; ++i) {
-                fillers.back().add(numbers[i], i);
-            }
-        }
-        std::vector<const report::customer_table::filler*> in_order;
-        for (const auto& filler : fillers) in_order.push_back(&filler);
-        table.seal(in_order);
-    }
-
+// Each record's name is its position, to show which record a number leads to.
+report::customer_table table_of(const std::vector<std::int32_t>& numbers) {
     report::customer_table table;
-    std::vector<report::customer_table::filler> fillers;
-};
+    table.reserve(numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string image = report_test::customer_record(numbers[i], std::to_string(i), 1.0f);
+        table.add(reinterpret_cast<const unsigned char*>(image.data()));
+    }
+    table.seal();
+    return table;
+}
+
+std::string name_at(const report::customer_table& table, std::size_t position) {
+    const storage::customer_image& image = table.record(position);
+    return std::string(storage::name_text(storage::decode_customer(image.data()).name));
+}
 
 TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
+    constexpr std::int32_t low = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t high = std::numeric_limits<std::int32_t>::max();
     const std::vector<std::vector<std::int32_t>> shapes = {
-        {1, 2, 3, 4, 5, 6, 7, 8},     // one more each time
-        {1, 2, 4, 5, 9, 10, 11, 40},  // rising with gaps
-        {5, 6, 7, 2, 3, 9, 9, 1},     // not rising, with a repeat
-        {-3, -2, -1, 0, 1, 2},        // from below zero
+        {1, 2, 3, 4, 5, 6, 7, 8},        // one more each time
+        {4, 5, 6, 7},                    // one more each, from above 1
+        {1, 2, 4, 5, 9, 10, 11, 40},     // rising with gaps
+        {3, 4, 5, 6, 7, 8, 9, 20},       // one gap, before the last
+        {1, 12, 13, 14, 15, 16, 17},     // one gap, after the first
+        {5, 6, 7, 2, 3, 9, 9, 1},        // not rising, with a repeat
+        {9, 1, 2, 3},                    // only the first out of order
+        {1, 2, 3, 2},                    // only the last out of order
+        {-3, -2, -1, 0, 1, 2},           // from below zero
+        {low, low + 1, high - 1, high},  // the ends of the range
+        {high - 1, high},
         {7},
     };
     for (const auto& numbers : shapes) {
-        for (std::size_t stretches = 1; stretches <= 3; ++stretches) {
-            SCOPED_TRACE(::testing::PrintToString(numbers) + " in " + std::to_string(stretches));
-            const filled_table filled(numbers, stretches);
-            const report::customer_table& table = filled.table;
-            std::map<std::int32_t, std::size_t> first;
-            for (std::size_t i = 0; i < numbers.size(); ++i) first.emplace(numbers[i], i);
-            for (std::int32_t probe = -5; probe <= 45; ++probe) {
-                const auto it = first.find(probe);
-                EXPECT_EQ(table.find(probe),
-                          it == first.end() ? report::customer_table::none : it->second)
-                    << probe;
-            }
-            std::vector<std::pair<std::int32_t, std::uint64_t>> found;
-            table.for_each_repeat(
-                [&](std::int32_t n, std::uint64_t records) { found.emplace_back(n, records); });
-            EXPECT_EQ(found, repeats_of(numbers));
-            EXPECT_EQ(table.highest(), *std::max_element(numbers.begin(), numbers.end()));
-            for (std::size_t i = 0; i < numbers.size(); ++i) {
-                EXPECT_EQ(table.fingerprint(i), i) << "the fingerprint of record " << i;
+        SCOPED_TRACE(::testing::PrintToString(numbers));
+        const report::customer_table table = table_of(numbers);
+        std::map<std::int32_t, std::size_t> first;
+        for (std::size_t i = 0; i < numbers.size(); ++i) first.emplace(numbers[i], i);
+        std::vector<std::int32_t> probes = {low, high};
+        for (std::int32_t probe = -5; probe <= 45; ++probe) probes.push_back(probe);
+        for (std::int32_t n : numbers) {
+            if (n > low) probes.push_back(n - 1);
+            if (n < high) probes.push_back(n + 1);
+        }
+        for (std::int32_t probe : probes) {
+            const auto it = first.find(probe);
+            const std::size_t at = table.find(probe);
+            if (it == first.end()) {
+                EXPECT_EQ(at, report::customer_table::none) << probe;
+            } else {
+                ASSERT_NE(at, report::customer_table::none) << probe;
+                EXPECT_EQ(name_at(table, at), std::to_string(it->second)) << probe;
             }
         }
+        std::vector<std::pair<std::int32_t, std::uint64_t>> found;
+        table.for_each_repeat(
+            [&](std::int32_t n, std::uint64_t records) { found.emplace_back(n, records); });
+        EXPECT_EQ(found, repeats_of(numbers));
+        EXPECT_EQ(table.highest(), *std::max_element(numbers.begin(), numbers.end()));
     }
 }
 

@@ -113,10 +113,7 @@ int run(const invocation& inv) {
         return is_register_refusal(s) ? exit_usage : exit_trouble;
     }
     register_snapshot snapshot;
-    const bool checking = inv.what == command::check;
-    if (storage::status s =
-            take_snapshot(paths, files_for(inv.what), snapshot, checking ? check_readers : nullptr);
-        !s.ok()) {
+    if (storage::status s = take_snapshot(paths, files_for(inv.what), snapshot); !s.ok()) {
         return fail(s);
     }
     output_stream out(target.file());

@@ -1,12 +1,9 @@
 #include "report/check/check.hpp"
 
-#include <barrier>
 #include <cerrno>
 #include <cinttypes>
+#include <new>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "console/screen_name.hpp"
 #include "report/check/check_records.hpp"
@@ -22,14 +19,6 @@
 namespace report {
 namespace {
 
-// Below this many records a stretch is not worth a thread of its own. On
-// files of 1,000,000 records eight threads were a little faster than four,
-// and twelve slower: they share the memory they copy the files through.
-constexpr std::uint64_t records_per_thread = std::uint64_t{1} << 17;
-constexpr std::size_t most_threads = 8;
-// Stretches start on whole pages of the file for both record sizes.
-constexpr std::uint64_t stretch_step = 1024;
-
 struct context {
     findings& found;
     check_result& result;
@@ -38,13 +27,6 @@ struct context {
     void failed(const storage::status& s) {
         complain(what_happened(s));
         result.incomplete = true;
-    }
-    // Writes out what a stretch found; false when it could not read all.
-    bool take(const stretch_findings& stretch) {
-        for (const finding& f : stretch.found) add(f.file, f.problem);
-        if (stretch.failure.ok()) return true;
-        failed(stretch.failure);
-        return false;
     }
 };
 
@@ -66,169 +48,50 @@ void check_tail(context& ctx, const snapshot_file& f, std::size_t record_size) {
                         "ends in a partial record of %" PRIu64 " bytes (a write cut short)", tail));
 }
 
-// The whole records of f, divided among its opens.
-std::vector<stretch> stretches_of(snapshot_file& f, std::size_t record_size) {
-    const std::uint64_t records = f.size / record_size;
-    const std::size_t opens = 1 + f.more.size();
-    const std::uint64_t each = (records / opens + stretch_step - 1) / stretch_step * stretch_step;
-    std::vector<stretch> out;
-    for (std::size_t i = 0; i < opens; ++i) {
-        const std::uint64_t first = std::min(records, i * each);
-        const std::uint64_t last = i + 1 == opens ? records : std::min(records, first + each);
-        out.push_back({f.path, i == 0 ? &f.file : &f.more[i - 1], first, last - first});
+// Whether every record of the file was read. A read that failed is said,
+// and so is a table that found no memory.
+template <class Read>
+bool read_whole(context& ctx, const char* path, Read&& read) {
+    storage::status s = storage::status::success();
+    try {
+        s = read();
+    } catch (const std::bad_alloc&) {
+        s = storage::status::failure("keep the numbers of", path, ENOMEM);
     }
-    return out;
-}
-
-bool out_of_memory(context& ctx, const char* path) {
-    ctx.failed(storage::status::failure("keep the numbers of", path, ENOMEM));
+    if (s.ok()) return true;
+    ctx.failed(s);
     return false;
 }
 
-// Both record files, read in stretches: each thread reads its stretch of
-// cust.txt, waits until every stretch of it is read and the table is
-// sealed, then reads its stretch of bill1.txt. What they find is written
-// out afterwards, in file order.
-class record_check {
-  public:
-    record_check(snapshot_file& customers, bool customers_readable, snapshot_file& bills,
-                 bool bills_readable)
-        : customers_(customers), bills_(bills) {
-        if (customers_readable)
-            customer_stretches_ = stretches_of(customers, storage::customer_layout::size);
-        if (bills_readable) bill_stretches_ = stretches_of(bills, storage::bill_layout::size);
-        customer_found_.resize(customer_stretches_.size());
-        bill_found_.resize(bill_stretches_.size());
-        readers_.resize(
-            std::max<std::size_t>(1, std::max(customer_stretches_.size(), bill_stretches_.size())));
-    }
+// cust.txt into the table; whether it was read whole.
+bool check_customer_file(context& ctx, snapshot_file& f, customer_table& customers) {
+    check_tail(ctx, f, storage::customer_layout::size);
+    const bool whole = read_whole(ctx, f.path, [&] {
+        customers.reserve(static_cast<std::size_t>(f.size / storage::customer_layout::size));
+        return check_customers(f, customers, ctx.found);
+    });
+    customers.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
+        ctx.add(f.path, finding_text("customer number %" PRId32 " is on %" PRIu64 " records",
+                                     number, records));
+    });
+    return whole;
+}
 
-    // Sizes the table and the tallies; false when there is no memory (said).
-    bool prepare(context& ctx) {
-        if (!table_.reserve(customers_.size / storage::customer_layout::size)) {
-            return out_of_memory(ctx, customers_.path);
-        }
-        for (const stretch& s : customer_stretches_) {
-            fillers_.emplace_back(table_, static_cast<std::size_t>(s.first_record));
-        }
-        tallies_ = std::vector<number_tally>(bill_stretches_.size());
-        for (number_tally& t : tallies_) {
-            if (!t.reserve(bills_.size / storage::bill_layout::size))
-                return out_of_memory(ctx, bills_.path);
-        }
-        return true;
-    }
-
-    void run() {
-        const std::size_t count = readers_.size();
-        std::barrier meeting(static_cast<std::ptrdiff_t>(count), [this]() noexcept { seal(); });
-        std::vector<std::thread> threads;
-        std::vector<std::size_t> mine = {0};
-        for (std::size_t i = 1; i < count; ++i) {
-            try {
-                threads.emplace_back([this, &meeting, i] {
-                    read_customers(i);
-                    meeting.arrive_and_wait();
-                    read_bills(i);
-                });
-            } catch (const std::system_error&) {
-                mine.push_back(i);  // no thread: done here
-            }
-        }
-        for (std::size_t i : mine) read_customers(i);
-        for (std::size_t k = 1; k < mine.size(); ++k) meeting.arrive_and_drop();
-        meeting.arrive_and_wait();
-        for (std::size_t i : mine) read_bills(i);
-        for (std::thread& t : threads) t.join();
-    }
-
-    // Writes out what cust.txt showed; false when it was not read whole.
-    bool report_customers(context& ctx) {
-        if (customer_stretches_.empty()) return false;
-        bool whole = true;
-        const customer_table::filler* before = nullptr;
-        for (std::size_t i = 0; i < customer_stretches_.size(); ++i) {
-            // Where one stretch meets the next, as within a stretch.
-            const customer_table::filler& now = fillers_[i];
-            if (before != nullptr && !now.empty() && now.first() <= before->last()) {
-                ctx.add(customers_.path, not_rising(customer_stretches_[i].first_record + 1,
-                                                    now.first(), before->last()));
-            }
-            whole = ctx.take(customer_found_[i]) && whole;
-            if (!now.empty()) before = &now;
-            if (!customer_found_[i].failure.ok()) break;
-        }
-        table_.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
-            ctx.add(customers_.path,
-                    finding_text("customer number %" PRId32 " is on %" PRIu64 " records", number,
-                                 records));
-        });
-        return whole;
-    }
-
-    // Writes out what bill1.txt showed; false when it was not read whole.
-    bool report_bills(context& ctx) {
-        if (bill_stretches_.empty()) return false;
-        bool whole = true;
-        for (std::size_t i = 0; i < bill_stretches_.size(); ++i) {
-            whole = ctx.take(bill_found_[i]) && whole;
-            if (i > 0) tallies_[0].merge(tallies_[i]);
-        }
-        tallies_[0].for_each_repeat([&](std::int32_t number, std::uint64_t count) {
-            ctx.add(bills_.path, finding_text("bill number %" PRId32 " is on %" PRIu64 " records",
-                                              number, count));
-        });
-        return whole;
-    }
-
-    const customer_table& customers() const { return table_; }
-    bool any_bill() const { return !tallies_.empty() && !tallies_[0].empty(); }
-    std::int32_t highest_bill() const { return tallies_[0].highest(); }
-
-  private:
-    void read_customers(std::size_t i) {
-        if (i < customer_stretches_.size()) {
-            check_customer_stretch(customer_stretches_[i], readers_[i], fillers_[i],
-                                   customer_found_[i]);
-        }
-    }
-    void read_bills(std::size_t i) {
-        if (i < bill_stretches_.size()) {
-            check_bill_stretch(bill_stretches_[i], readers_[i], seen_, tallies_[i], bill_found_[i]);
-        }
-    }
-
-    // Once every stretch of cust.txt is read: the table, up to the first
-    // stretch that could not be read whole (then no bill is compared).
-    void seal() {
-        std::vector<const customer_table::filler*> in_order;
-        bool whole = !customer_stretches_.empty();
-        for (std::size_t i = 0; i < fillers_.size() && whole; ++i) {
-            in_order.push_back(&fillers_[i]);
-            whole = customer_found_[i].failure.ok();
-        }
-        table_.seal(in_order);
-        // Kept for reading a customer again; the reader goes on to bill1.txt.
-        if (!customer_stretches_.empty()) customer_file_ = std::move(readers_[0].handle());
-        seen_.table = &table_;
-        seen_.file = &customer_file_;
-        seen_.path = customers_.path;
-        seen_.known = whole;
-    }
-
-    snapshot_file& customers_;
-    snapshot_file& bills_;
-    std::vector<stretch> customer_stretches_;
-    std::vector<stretch> bill_stretches_;
-    customer_table table_;
-    storage::file customer_file_;
-    std::vector<customer_table::filler> fillers_;
-    std::vector<stretch_findings> customer_found_;
-    std::vector<stretch_findings> bill_found_;
-    std::vector<number_tally> tallies_;
-    std::vector<storage::record_reader> readers_;
-    customers_seen seen_;
-};
+// bill1.txt, each bill beside its customer when cust.txt was read whole;
+// whether it was read whole.
+bool check_bill_file(context& ctx, snapshot_file& f, const customer_table* customers,
+                     number_tally& numbers) {
+    check_tail(ctx, f, storage::bill_layout::size);
+    const bool whole = read_whole(ctx, f.path, [&] {
+        numbers.reserve(f.size / storage::bill_layout::size);
+        return check_bills(f, customers, numbers, ctx.found);
+    });
+    numbers.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
+        ctx.add(f.path,
+                finding_text("bill number %" PRId32 " is on %" PRIu64 " records", number, records));
+    });
+    return whole;
+}
 
 struct record_numbers {
     const char* path;  // the record file
@@ -285,14 +148,6 @@ void check_leftover(context& ctx, const leftover& l, const char* left_by) {
 
 }  // namespace
 
-std::size_t check_readers(std::uint64_t size, std::size_t record_size) {
-    const std::uint64_t records = size / record_size;
-    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-    const std::uint64_t by_size = std::max<std::uint64_t>(1, records / records_per_thread);
-    return static_cast<std::size_t>(
-        std::min<std::uint64_t>(by_size, std::min(cores, most_threads)));
-}
-
 check_result check_register(register_snapshot& snapshot, format f, output_stream& out) {
     check_result result;
     findings found(f, out);
@@ -301,20 +156,19 @@ check_result check_register(register_snapshot& snapshot, format f, output_stream
 
     const bool customers_readable = readable(ctx, snapshot.customers);
     const bool bills_readable = readable(ctx, snapshot.bills);
-    record_check records(snapshot.customers, customers_readable, snapshot.bills, bills_readable);
-    const bool ran = records.prepare(ctx);
-    if (ran) records.run();
-    if (customers_readable) check_tail(ctx, snapshot.customers, storage::customer_layout::size);
-    const bool customers_known = ran && records.report_customers(ctx);
-    if (bills_readable) check_tail(ctx, snapshot.bills, storage::bill_layout::size);
-    const bool bills_known = ran && records.report_bills(ctx);
-    const customer_table& customers = records.customers();
+    customer_table customers;
+    const bool customers_known =
+        customers_readable && check_customer_file(ctx, snapshot.customers, customers);
+    number_tally bill_numbers;
+    const bool bills_known =
+        bills_readable &&
+        check_bill_file(ctx, snapshot.bills, customers_known ? &customers : nullptr, bill_numbers);
     check_counter(ctx, snapshot.customer_counter,
                   {snapshot.customers.path, "customer", customers_known, !customers.empty(),
-                   customers.highest()});
+                   customers.empty() ? 0 : customers.highest()});
     check_counter(ctx, snapshot.bill_counter,
-                  {snapshot.bills.path, "bill", bills_known, records.any_bill(),
-                   records.any_bill() ? records.highest_bill() : 0});
+                  {snapshot.bills.path, "bill", bills_known, !bill_numbers.empty(),
+                   bill_numbers.empty() ? 0 : bill_numbers.highest()});
     check_leftover(ctx, snapshot.bill_rewrite, "a bill deletion");
     check_leftover(ctx, snapshot.customer_counter_new, "a new customer number");
     check_leftover(ctx, snapshot.bill_counter_new, "a new bill number");

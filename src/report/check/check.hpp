@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "report/formats/output_stream.hpp"
 #include "report/formats/table.hpp"
@@ -17,10 +16,6 @@ struct check_result {
     // not complete.
     bool incomplete = false;
 };
-
-// How many opens of a record file of size bytes check reads at once: large
-// files are read in stretches by threads of their own.
-std::size_t check_readers(std::uint64_t size, std::size_t record_size);
 
 check_result check_register(register_snapshot& snapshot, format f, output_stream& out);
 

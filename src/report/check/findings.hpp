@@ -2,8 +2,11 @@
 // problem (csv, json), written as they are found.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "report/formats/output_stream.hpp"
@@ -27,5 +30,13 @@ class findings {
     std::string line_;
     std::size_t count_ = 0;
 };
+
+// A little printf for the texts of findings.
+template <class... Args>
+std::string finding_text(const char* format, Args... args) {
+    char buf[256];
+    const int n = std::snprintf(buf, sizeof buf, format, args...);
+    return {buf, n > 0 ? std::min(static_cast<std::size_t>(n), sizeof buf - 1) : 0};
+}
 
 }  // namespace report

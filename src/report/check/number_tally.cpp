@@ -1,7 +1,6 @@
 #include "report/check/number_tally.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 
 namespace report {
@@ -27,39 +26,24 @@ void count_runs(std::vector<std::int32_t>& numbers, std::uint64_t extra,
 
 }  // namespace
 
-bool number_tally::reserve(std::uint64_t records) {
-    const std::uint64_t bits = std::min(std::max(records * bits_per_record, least_bits), most_bits);
-    if (!words_.reserve(static_cast<std::size_t>((bits + 63) / 64))) return false;
-    bits_ = bits;
-    return true;
+void number_tally::reserve(std::uint64_t records) {
+    bits_ = std::min(std::max(records * bits_per_record, least_bits), most_bits);
+    words_.assign(static_cast<std::size_t>((bits_ + 63) / 64), 0);
 }
 
-std::pair<std::size_t, std::size_t> number_tally::words_seen() const {
-    if (count_ == 0 || highest_ < 0) return {0, 0};
-    const auto from = static_cast<std::size_t>(std::max(lowest_, 0)) / 64;
-    const auto to = std::min(words_.capacity(), static_cast<std::size_t>(highest_) / 64 + 1);
-    return {std::min(from, to), to};
-}
-
-void number_tally::merge(number_tally& other) {
-    if (other.count_ == 0) return;
-    highest_ = count_ == 0 ? other.highest_ : std::max(highest_, other.highest_);
-    lowest_ = count_ == 0 ? other.lowest_ : std::min(lowest_, other.lowest_);
-    count_ += other.count_;
-    // Only the words for the numbers other saw: the rest of its pages were
-    // never written, and reading them would map each one.
-    const auto [from, to] = other.words_seen();
-    for (std::size_t i = from; i < to; ++i) {
-        const std::uint64_t theirs = other.words_[i];
-        if (theirs == 0) continue;
-        for (std::uint64_t both = words_[i] & theirs; both != 0; both &= both - 1) {
-            again_.push_back(static_cast<std::int32_t>(
-                i * 64 + static_cast<std::size_t>(std::countr_zero(both))));
-        }
-        words_[i] |= theirs;
+void number_tally::add(std::int32_t number) {
+    highest_ = std::max(highest_, number);
+    ++count_;
+    // A negative number comes out above any range of bits.
+    const auto bit = static_cast<std::uint64_t>(static_cast<std::uint32_t>(number));
+    if (bit >= bits_) {
+        outside_.push_back(number);
+        return;
     }
-    again_.insert(again_.end(), other.again_.begin(), other.again_.end());
-    outside_.insert(outside_.end(), other.outside_.begin(), other.outside_.end());
+    std::uint64_t& word = words_[static_cast<std::size_t>(bit / 64)];
+    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    if ((word & mask) != 0) again_.push_back(number);
+    word |= mask;
 }
 
 void number_tally::for_each_repeat(
