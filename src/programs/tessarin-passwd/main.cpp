@@ -87,8 +87,10 @@ int make_settings(const passwd::command_line& command) {
         return fail(refusal(passwd::read_outcome::too_long));
     std::string text = settings_text(command.user, password);
     if (text.empty()) return fail("the password could not be hashed");
-    bool written = command.output ? passwd::replace_file(*command.output, text, error)
+    std::string notice;
+    bool written = command.output ? passwd::replace_file(*command.output, text, error, notice)
                                   : passwd::write_to_standard_output(text, error);
+    if (written && !notice.empty()) std::fprintf(stderr, "tessarin-passwd: %s\n", notice.c_str());
     return written ? 0 : fail(error);
 }
 
