@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "login/settings.hpp"
+#include "process/start_program.hpp"
 #include "programs/tessarin-passwd/command_line.hpp"
 #include "programs/tessarin-passwd/password_read.hpp"
 #include "programs/tessarin-passwd/settings_output.hpp"
@@ -103,6 +104,7 @@ int make_settings(const passwd::command_line& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    process::start_program(process::broken_pipe::ends_program);
     passwd::command_line command = passwd::read_command_line(argc, argv);
     switch (command.what) {
         case passwd::command_line::action::help:
