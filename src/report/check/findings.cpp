@@ -74,17 +74,20 @@ void findings::write_line(std::string_view file, std::string_view problem,
     out_.write(line_);
 }
 
-void findings::add(std::string_view file, finding_kind kind, std::string_view problem,
-                   std::string_view remedy) {
+bool findings::note(std::string_view file, finding_kind kind) {
     ++count_;
-    if (table_) {
-        table_->text(file);
-        table_->text(problem);
-        table_->text(remedy);
-        table_->end_row();
+    return table_ || ++found_of(file, kind) <= shown_of_a_kind;
+}
+
+void findings::write(std::string_view file, std::string_view problem, std::string_view remedy) {
+    if (!table_) {
+        write_line(file, problem, remedy);
         return;
     }
-    if (++found_of(file, kind) <= shown_of_a_kind) write_line(file, problem, remedy);
+    table_->text(file);
+    table_->text(problem);
+    table_->text(remedy);
+    table_->end_row();
 }
 
 void findings::end_of(std::string_view file) {

@@ -54,7 +54,14 @@ class findings {
 
     void begin();
     void add(std::string_view file, finding_kind kind, std::string_view problem,
-             std::string_view remedy);
+             std::string_view remedy) {
+        if (note(file, kind)) write(file, problem, remedy);
+    }
+    // The two halves of add, for findings that may come by the million: a
+    // finding counted by note is written only when note says so, so that
+    // the texts of those a txt report leaves out are never made.
+    bool note(std::string_view file, finding_kind kind);
+    void write(std::string_view file, std::string_view problem, std::string_view remedy);
     // After the last finding of file: in txt, how many more of each kind
     // there were than it showed.
     void end_of(std::string_view file);
