@@ -23,10 +23,15 @@ set(TESSARIN_CORE_SOURCES
   storage/plain_file.cpp
   storage/folder_lock.cpp
   process/signal_guard.cpp
+  process/ending_signals.cpp
+  process/start_program.cpp
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp
-  storage/atomic_replace.cpp
+  storage/write_all.cpp
+  storage/temporary_names.cpp
+  storage/whole_file.cpp
+  storage/write_place.cpp
   storage/counters.cpp
   storage/bill_rewrite.cpp
   storage/searches.cpp

@@ -16,6 +16,7 @@
 #include "report_runs.hpp"
 #include "support/case_name.hpp"
 #include "support/quote.hpp"
+#include "support/signal_kinds.hpp"
 
 namespace {
 
@@ -325,14 +326,17 @@ class OutputFile : public ::testing::Test {
     std::string reg_ = folder_.make_folder("reg").substr(folder_.path().size() + 1);
 };
 
+// The bills of write_register as CSV.
+const std::string bills_csv =
+    "bill,customer,name,price,units,total\r\n1,1,Ann Lee,5.500000,120,660.000000\r\n"
+    "2,2,Bo Smith,2.250000,7,15.750000\r\n";
+
 TEST_F(OutputFile, IsWrittenFromTheStartFolderAndReplacedWhole) {
     folder_.write("bills.csv", "an older export that is longer than the new one\n", 0640);
     const support::run_result r = run({"-C", "reg", "bills", "-O", "csv", "-o", "bills.csv"});
     EXPECT_TRUE(r.clean_exit()) << r.errors;
     EXPECT_EQ(r.output, "");
-    EXPECT_EQ(folder_.contents("bills.csv"),
-              "bill,customer,name,price,units,total\r\n1,1,Ann Lee,5.500000,120,660.000000\r\n"
-              "2,2,Bo Smith,2.250000,7,15.750000\r\n");
+    EXPECT_EQ(folder_.contents("bills.csv"), bills_csv);
     struct stat st {};
     ASSERT_EQ(::stat(folder_.file("bills.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640U) << "the replaced file keeps its permission bits";
@@ -405,6 +409,56 @@ TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
     EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
     EXPECT_EQ(folder_.contents("bills.csv"), "old");
     EXPECT_EQ(folder_.snapshot().size(), 2U) << "a new file was left beside the old";
+}
+
+// A link at the name leads to the file that gets the report whole; the
+// link stays, and the new file is made beside its target, not beside it.
+class OutputThroughALink : public OutputFile {
+  protected:
+    void SetUp() override {
+        OutputFile::SetUp();
+        folder_.make_folder("exports");
+        folder_.write("exports/bills.csv", old_export, 0640);
+        ASSERT_EQ(::symlink("exports/bills.csv", folder_.file("latest.csv").c_str()), 0);
+    }
+
+    void expect_the_link_and_nothing_beside() {
+        const support::folder_snapshot top = folder_.snapshot();
+        EXPECT_EQ(top.size(), 3U) << support::describe(top);  // reg, exports, latest.csv
+        EXPECT_EQ(top.at("latest.csv"), support::file_entry::link_to("exports/bills.csv"));
+        const support::folder_snapshot exports = support::snapshot_of(folder_.file("exports"));
+        EXPECT_EQ(exports.size(), 1U) << support::describe(exports);
+    }
+
+    const std::string old_export = "last month's export\n";
+};
+
+TEST_F(OutputThroughALink, ReplacesTheFileItLeadsTo) {
+    const support::run_result r = run({"-C", "reg", "bills", "-O", "csv", "-o", "latest.csv"});
+    EXPECT_TRUE(r.clean_exit()) << r.errors;
+    EXPECT_EQ(folder_.contents("exports/bills.csv"), bills_csv);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder_.file("exports/bills.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640U) << "the replaced file keeps its permission bits";
+    expect_the_link_and_nothing_beside();
+}
+
+TEST_F(OutputThroughALink, LeavesTheFileItLeadsToWhenTheReportCannotBeMade) {
+    folder_.remove("reg/bill1.txt");
+    folder_.make_folder("reg/bill1.txt");
+    const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
+    EXPECT_EQ(folder_.contents("exports/bills.csv"), old_export);
+    expect_the_link_and_nothing_beside();
+}
+
+TEST_F(OutputThroughALink, ToNothingIsRefusedAndMakesNothing) {
+    folder_.remove("exports/bills.csv");
+    const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors, "tessarin-report: latest.csv: is a link to a file that does not exist\n");
+    EXPECT_TRUE(support::snapshot_of(folder_.file("exports")).empty());
 }
 
 TEST_F(OutputFile, ThatIsNoPlainFileIsWrittenThrough) {
@@ -618,7 +672,18 @@ TEST(Lock, TheSummaryWaitsForAChangeToEndAndThenReadsBothFiles) {
     EXPECT_EQ(rows[3], (std::vector<std::string>{"3", "Cy Dee", "1", "4", "6.000000"}));
 }
 
-TEST(Lock, ASignalDuringTheWaitLeavesNoPartOfTheOutputFile) {
+// A shutdown's SIGTERM, and one signal of each kind that ends a program.
+std::vector<support::named_signal> signals_during_the_wait() {
+    std::vector<support::named_signal> all = {{"TERM", SIGTERM}};
+    for (const support::named_signal& s : support::one_ending_signal_of_each_kind())
+        all.push_back(s);
+    return all;
+}
+
+class SignalDuringTheWait : public ::testing::TestWithParam<support::named_signal> {};
+
+TEST_P(SignalDuringTheWait, LeavesNoPartOfTheOutputFile) {
+    const int sig = GetParam().number;
     support::scratch_folder folder("report-lock");
     write_register(folder);
     folder.write("bills.csv", "the old export");
@@ -629,12 +694,15 @@ TEST(Lock, ASignalDuringTheWaitLeavesNoPartOfTheOutputFile) {
     while (!waits_for_a_lock(report.pid()) && support::clock::now() < deadline) ::usleep(1000);
     ASSERT_TRUE(waits_for_a_lock(report.pid())) << "the report is not waiting for the lock";
     EXPECT_GT(folder.snapshot().size(), 5U) << "no new file beside bills.csv while it waits";
-    report.signal(SIGTERM);
+    report.signal(sig);
     const support::exit_status status = report.finish(support::deadline_after(support::hang_limit));
-    EXPECT_TRUE(status.ended_by(SIGTERM)) << status.describe();
+    EXPECT_TRUE(status.ended_by(sig)) << status.describe();
     EXPECT_EQ(folder.contents("bills.csv"), "the old export");
     EXPECT_EQ(folder.snapshot().size(), 5U) << support::describe(folder.snapshot());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lock, SignalDuringTheWait, ::testing::ValuesIn(signals_during_the_wait()),
+                         [](const auto& test) { return test.param.name; });
 
 TEST(Lock, AReportThatIsNotReadHoldsNoChangeUpAndSeesNoLaterRecord) {
     support::scratch_folder folder("report-lock");
