@@ -14,7 +14,7 @@ deps:
 
 # Start the program in demo/ with the demo login stated in README.md.
 run: all
-	@mkdir -p demo
+	@install -d -m 755 demo
 	@test -f demo/tessarin.conf || printf 'demo\n' | build/release/tessarin-passwd -o demo/tessarin.conf demo
 	@chmod 600 demo/tessarin.conf
 	@cd demo && ../build/release/tessarin

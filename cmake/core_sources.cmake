@@ -23,6 +23,8 @@ set(TESSARIN_CORE_SOURCES
   storage/plain_file.cpp
   storage/folder_lock.cpp
   process/signal_guard.cpp
+  process/ending_signals.cpp
+  process/start_program.cpp
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp

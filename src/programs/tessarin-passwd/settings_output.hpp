@@ -15,7 +15,14 @@ bool folder_writable(const std::string& path, std::string& error);
 
 bool write_to_standard_output(std::string_view text, std::string& error);
 
-// path gets exactly text, mode 0600.
-bool replace_file(const std::string& path, std::string_view text, std::string& error);
+// The file path leads to: path itself, or a link's target.
+std::string written_path(const std::string& path);
+
+// path (through a link: its target) gets exactly text. A new file is mode
+// 0600; one written over keeps the old one's group, owner (as root) and
+// bits, but bits the settings would be refused for (notice then says so);
+// if its group cannot be kept, the old file stays.
+bool replace_file(const std::string& path, std::string_view text, std::string& error,
+                  std::string& notice);
 
 }  // namespace passwd

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "process/held_signals.hpp"
+#include "process/ending_signals.hpp"
 #include "process/retry_on_eintr.hpp"
 #include "storage/atomic_replace.hpp"
 #include "storage/records.hpp"
@@ -94,8 +94,11 @@ void watch_for_signals(const std::string& temp) {
     struct sigaction action {};
     action.sa_handler = remove_pending_temp;
     sigfillset(&action.sa_mask);
-    for (int signal_number : process::held_signals) {
-        if (signal_number == SIGTSTP) continue;
+    for (int signal_number : process::ending_signals()) {
+        struct sigaction before {};
+        // An ignored signal stays ignored.
+        if (::sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         (void)::sigaction(signal_number, &action, nullptr);
     }
 }
