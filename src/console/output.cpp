@@ -1,19 +1,44 @@
 #include "console/output.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "process/retry_on_eintr.hpp"
+#include "process/start_program.hpp"
 
 namespace console {
+namespace {
+
+// Writes all of it, waiting where the descriptor was left non-blocking; 0,
+// or the errno of the failure.
+int write_all(int fd, const char* p, std::size_t left) {
+    while (left > 0) {
+        ssize_t n = process::retry_on_eintr([&] { return ::write(fd, p, left); });
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            struct pollfd w = {fd, POLLOUT, 0};
+            if (process::retry_on_eintr([&] { return ::poll(&w, 1, -1); }) < 0) return errno;
+            continue;
+        }
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
 
 void output::write(std::string_view text) {
     while (!text.empty()) {
         if (used_ == sizeof buf_) flush();
-        if (broken_) return;
+        if (failed()) return;
         std::size_t n = std::min(text.size(), sizeof buf_ - used_);
         std::memcpy(buf_ + used_, text.data(), n);
         used_ += n;
@@ -32,24 +57,37 @@ void output::print(const char* format, ...) {
 }
 
 void output::flush() {
-    const char* p = buf_;
-    std::size_t left = used_;
+    const std::size_t used = used_;
     used_ = 0;
-    while (left > 0 && !broken_) {
-        ssize_t n = process::retry_on_eintr([&] { return ::write(fd_, p, left); });
-        // Nobody reads the screen any more; the work goes on without it.
-        if (n <= 0) {
-            broken_ = true;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (failed() || used == 0) return;
+    // The work under way goes on without the screen; the caller takes no
+    // further answer.
+    if (int err = write_all(fd_, buf_, used); err != 0) fail(err);
+}
+
+void output::fail(int err) {
+    if (error_ == 0) error_ = err;
+    used_ = 0;
 }
 
 output& out() {
-    static output standard_output(STDOUT_FILENO);
+    static output standard_output = [] {
+        output o(STDOUT_FILENO);
+        // Opened on /dev/null at the start: there is no screen.
+        if (process::closed_at_start(STDOUT_FILENO)) o.fail(EBADF);
+        return o;
+    }();
     return standard_output;
+}
+
+bool tell_of_lost_screen() {
+    const output& o = out();
+    if (!o.failed()) return false;
+    if (o.error() == EPIPE) return true;
+    const std::string text =
+        std::string("tessarin: standard output: ") + std::strerror(o.error()) + "\n";
+    (void)write_all(STDERR_FILENO, text.data(), text.size());
+    return true;
 }
 
 }  // namespace console

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "process/signal_guard.hpp"
+#include "process/start_program.hpp"
 #include "programs/tessarin-passwd/settings_identity.hpp"
 #include "storage/file.hpp"
 
@@ -90,6 +91,9 @@ bool folder_writable(const std::string& path, std::string& error) {
 }
 
 bool write_to_standard_output(std::string_view text, std::string& error) {
+    // Closed when the program started: /dev/null stands in for it.
+    if (process::closed_at_start(STDOUT_FILENO))
+        return fail(error, "the settings could not be written to standard output", EBADF);
     // A copy of the descriptor, so that standard output stays open.
     storage::file out(::dup(STDOUT_FILENO), "standard output");
     storage::status s = out.is_open() ? out.write_all(text.data(), text.size())

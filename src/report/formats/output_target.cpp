@@ -13,6 +13,7 @@
 
 #include "process/ending_signals.hpp"
 #include "process/retry_on_eintr.hpp"
+#include "process/start_program.hpp"
 #include "storage/atomic_replace.hpp"
 #include "storage/records.hpp"
 
@@ -128,6 +129,9 @@ output_target::~output_target() {
 
 storage::status output_target::open_standard_output() {
     path_ = "standard output";
+    // Closed when the program started: /dev/null stands in for it.
+    if (process::closed_at_start(STDOUT_FILENO))
+        return storage::status::failure("write to", "standard output", EBADF);
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return storage::status::failure("write to", "standard output", errno);
     out_ = storage::file(fd, path_.c_str());
