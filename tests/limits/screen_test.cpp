@@ -178,7 +178,11 @@ struct closed_case {
 const closed_case closed_cases[] = {
     {"ReportToAFile", {TESSARIN_REPORT, "bills", "-o", "out.csv"}, {0, 1, 2}, "", 0, "out.csv"},
     {"ReportToStandardOutput", {TESSARIN_REPORT, "bills"}, {0, 1, 2}, "", 1, ""},
-    {"PasswdToAFile", {TESSARIN_PASSWD, "-o", "new.conf", "clerk"}, {1, 2}, "s3cret\n", 0,
+    {"PasswdToAFile",
+     {TESSARIN_PASSWD, "-o", "new.conf", "clerk"},
+     {1, 2},
+     "s3cret\n",
+     0,
      "new.conf"},
     {"PasswdWithoutInput", {TESSARIN_PASSWD, "-o", "new.conf", "clerk"}, {0, 1, 2}, "", 1, ""},
     {"PasswdToStandardOutput", {TESSARIN_PASSWD, "clerk"}, {1, 2}, "s3cret\n", 1, ""},
