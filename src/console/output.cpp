@@ -9,31 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "process/retry_on_eintr.hpp"
 #include "process/start_program.hpp"
+#include "storage/write_all.hpp"
 
 namespace console {
-namespace {
-
-// Writes all of it, waiting where the descriptor was left non-blocking; 0,
-// or the errno of the failure.
-int write_all(int fd, const char* p, std::size_t left) {
-    while (left > 0) {
-        ssize_t n = process::retry_on_eintr([&] { return ::write(fd, p, left); });
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            struct pollfd w = {fd, POLLOUT, 0};
-            if (process::retry_on_eintr([&] { return ::poll(&w, 1, -1); }) < 0) return errno;
-            continue;
-        }
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-}  // namespace
 
 void output::write(std::string_view text) {
     while (!text.empty()) {
@@ -62,7 +41,7 @@ void output::flush() {
     if (failed() || used == 0) return;
     // The work under way goes on without the screen; the caller takes no
     // further answer.
-    if (int err = write_all(fd_, buf_, used); err != 0) fail(err);
+    if (int err = storage::write_text(fd_, {buf_, used}); err != 0) fail(err);
 }
 
 void output::fail(int err) {
@@ -86,7 +65,7 @@ bool tell_of_lost_screen() {
     if (o.error() == EPIPE) return true;
     const std::string text =
         std::string("tessarin: standard output: ") + std::strerror(o.error()) + "\n";
-    (void)write_all(STDERR_FILENO, text.data(), text.size());
+    (void)storage::write_text(STDERR_FILENO, text);
     return true;
 }
 

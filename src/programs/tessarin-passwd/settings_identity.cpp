@@ -4,14 +4,14 @@
 
 namespace passwd {
 
-settings_identity identity_for(const std::string& path, const std::optional<struct stat>& old,
-                               uid_t euid) {
+settings_identity identity_for(const std::string& path,
+                               const std::optional<storage::file_identity>& old, uid_t euid) {
     settings_identity kept;
     if (!old) return kept;
     // Only root may give a file away.
-    if (euid == 0) kept.owner = old->st_uid;
-    kept.group = old->st_gid;
-    const mode_t bits = old->st_mode & 0777;
+    if (euid == 0) kept.owner = old->owner;
+    kept.group = old->group;
+    const mode_t bits = old->mode & 0777;
     if (login::trusted_bits(bits)) {
         kept.mode = bits;
         return kept;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "storage/file.hpp"
+
 namespace passwd {
 
 struct settings_identity {
@@ -19,9 +21,9 @@ struct settings_identity {
     std::string notice;  // for the operator when the bits were not kept
 };
 
-// For the file at path, of which stat said old (nothing: there was none),
+// For the file at path, old the one there (nothing: there was none),
 // written by a process of effective user euid.
-settings_identity identity_for(const std::string& path, const std::optional<struct stat>& old,
-                               uid_t euid);
+settings_identity identity_for(const std::string& path,
+                               const std::optional<storage::file_identity>& old, uid_t euid);
 
 }  // namespace passwd
