@@ -26,7 +26,10 @@ set(TESSARIN_CORE_SOURCES
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp
-  storage/atomic_replace.cpp
+  storage/write_all.cpp
+  storage/temporary_names.cpp
+  storage/whole_file.cpp
+  storage/write_place.cpp
   storage/counters.cpp
   storage/bill_rewrite.cpp
   storage/searches.cpp

@@ -5,8 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
-#include "process/retry_on_eintr.hpp"
+#include "storage/write_all.hpp"
 
 namespace console {
 
@@ -32,19 +33,10 @@ void output::print(const char* format, ...) {
 }
 
 void output::flush() {
-    const char* p = buf_;
-    std::size_t left = used_;
-    used_ = 0;
-    while (left > 0 && !broken_) {
-        ssize_t n = process::retry_on_eintr([&] { return ::write(fd_, p, left); });
-        // Nobody reads the screen any more; the work goes on without it.
-        if (n <= 0) {
-            broken_ = true;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    const std::size_t used = std::exchange(used_, 0);
+    if (broken_ || used == 0) return;
+    // Nobody reads the screen any more when it fails; the work goes on.
+    if (storage::write_text(fd_, {buf_, used}) != 0) broken_ = true;
 }
 
 output& out() {

@@ -10,6 +10,8 @@
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
 
+namespace operations {
+
 using namespace storage;
 
 void add_customer() {
@@ -57,3 +59,5 @@ void add_customer() {
     out.write("\n Record added successfully.  ");
     out.print("\n Your customer id is   %d", c.number);
 }
+
+}  // namespace operations

@@ -7,6 +7,8 @@
 #include "operations/store_error.hpp"
 #include "storage/bill_rewrite.hpp"
 
+namespace operations {
+
 using namespace storage;
 
 void delete_bill() {
@@ -22,7 +24,8 @@ void delete_bill() {
     } else {
         dropped = drop_bills(bill_number);
     }
-    change.unlock();  // a million texts need not keep the others waiting
+    change.unlock();                  // a million texts need not keep the others waiting
+    (void)dropped.value.old.close();  // freeing a large file takes a while: not under the lock
     if (!dropped.value.replaced) {
         report_not_done("No bill deleted; bill1.txt is unchanged", dropped.error);
         return;
@@ -39,3 +42,5 @@ void delete_bill() {
             dropped.error);
     }
 }
+
+}  // namespace operations

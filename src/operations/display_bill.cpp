@@ -10,6 +10,8 @@
 #include "storage/records.hpp"
 #include "storage/searches.hpp"
 
+namespace operations {
+
 using namespace storage;
 
 namespace {
@@ -53,3 +55,5 @@ void display_bill() {
     }
     show(*found.value);
 }
+
+}  // namespace operations

@@ -12,6 +12,8 @@
 #include "storage/records.hpp"
 #include "storage/searches.hpp"
 
+namespace operations {
+
 using namespace storage;
 
 namespace {
@@ -79,3 +81,5 @@ void generate_bill() {
     out.write("\n Bill has been generated successfully.   ");
     out.print("\n Your bill id is   %d", b.number);
 }
+
+}  // namespace operations

@@ -2,6 +2,8 @@
 
 #include "console/output.hpp"
 
+namespace operations {
+
 storage::status locked_change::begin() {
     if (storage::status s = lock_.acquire(".", storage::folder_lock::kind::exclusive); !s.ok()) {
         return s;
@@ -15,3 +17,5 @@ void locked_change::end() {
     console::out().flush();
     held_.reset();
 }
+
+}  // namespace operations

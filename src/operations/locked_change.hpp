@@ -14,6 +14,8 @@
 #include "storage/folder_lock.hpp"
 #include "storage/status.hpp"
 
+namespace operations {
+
 class locked_change {
   public:
     locked_change() = default;
@@ -33,3 +35,5 @@ class locked_change {
     storage::folder_lock lock_;
     std::optional<process::signal_guard> held_;
 };
+
+}  // namespace operations

@@ -4,5 +4,9 @@
 
 #include "storage/status.hpp"
 
+namespace operations {
+
 // Writes "\n Error! <not_done> (<cause>)."
 void report_not_done(const char* not_done, const storage::status& cause);
+
+}  // namespace operations

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "process/retry_on_eintr.hpp"
+#include "storage/write_all.hpp"
 
 namespace report {
 
 std::string what_happened(const storage::status& s) {
-    std::string text = s.path != nullptr ? s.path : program_name;
+    std::string text = !s.path.empty() ? s.path : program_name;
     text += ": ";
-    if (s.about_file) return text + s.op;
+    if (!s.is(storage::error_kind::failed_call)) return text + storage::refusal_text(s.kind);
     text += "cannot ";
     text += s.op;
     if (s.err != 0) {
@@ -26,14 +26,7 @@ void complain(std::string_view text) {
     line += text;
     line += '\n';
     // Standard error is unbuffered and the last word: what it cannot take is lost.
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        ssize_t w = process::retry_on_eintr([&] { return ::write(STDERR_FILENO, p, left); });
-        if (w <= 0) return;
-        p += w;
-        left -= static_cast<std::size_t>(w);
-    }
+    (void)storage::write_text(STDERR_FILENO, line);
 }
 
 }  // namespace report

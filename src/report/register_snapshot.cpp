@@ -21,7 +21,8 @@ void open_snapshot_file(const char* path, snapshot_file& out) {
     out.path = path;
     storage::result<storage::file> opened = storage::open_plain_file(path, O_RDONLY, 0);
     if (!opened.ok()) {
-        out.missing = !opened.error.about_file && opened.error.err == ENOENT;
+        out.missing =
+            opened.error.is(storage::error_kind::failed_call) && opened.error.err == ENOENT;
         if (!out.missing) out.problem = opened.error;
         return;
     }
@@ -53,8 +54,8 @@ register_paths::register_paths(const std::string& dir)
       customer_counter(in_folder(dir, storage::customer_counter_file)),
       bill_counter(in_folder(dir, storage::bill_counter_file)),
       bill_rewrite(in_folder(dir, storage::bill_rewrite_file)),
-      customer_counter_new(in_folder(dir, "cus.txt.new")),
-      bill_counter_new(in_folder(dir, "bi.txt.new")),
+      customer_counter_new(in_folder(dir, storage::customer_counter_new_file)),
+      bill_counter_new(in_folder(dir, storage::bill_counter_new_file)),
       folder_(dir.empty() ? "." : dir) {}
 
 storage::status take_snapshot(const register_paths& paths, files_wanted wanted,

@@ -16,7 +16,8 @@ namespace report {
 
 // Where the files of the register are, as paths to open and to name in
 // messages: "cust.txt" in the current folder, "DIR/cust.txt" under -C DIR.
-// Made once and never moved: open files keep pointers to these paths.
+// Made once and never moved: a snapshot names its files by pointers to
+// these paths.
 class register_paths {
   public:
     explicit register_paths(const std::string& dir);

@@ -157,7 +157,7 @@ storage::status write_summary(snapshot_file& customers, snapshot_file& bills, fo
     try {
         if (storage::status s = read_customers(customers, table); !s.ok()) return s;
     } catch (const std::bad_alloc&) {
-        return storage::status::refusal("out of memory", "summary");
+        return storage::status::refusal(storage::error_kind::out_of_memory, "summary");
     }
     if (storage::status s = add_bills(bills, table, result); !s.ok()) return s;
     write_rows(table, f, out);

@@ -4,11 +4,12 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
-#include "storage/atomic_replace.hpp"
 #include "storage/coding.hpp"
 #include "storage/record_scan.hpp"
 #include "storage/records.hpp"
+#include "storage/whole_file.hpp"
 
 namespace storage {
 namespace {
@@ -35,8 +36,7 @@ std::size_t keep_others(unsigned char* records, std::size_t count, std::int32_t 
 // Has the disk start writing out what was copied so far, so that it works
 // while the copy goes on and the flush at the end has less to wait for.
 // Only a hint: the fsync before the rename makes the copy durable, so its
-// result does not matter. Measured on 1,000,000 bills: the deletion went
-// from 1.16 to 0.96 times a plain copy and fsync (medians of ten runs).
+// result does not matter.
 void start_writeback(const file& out, off_t from, off_t to) {
 #ifdef SYNC_FILE_RANGE_WRITE
     (void)::sync_file_range(out.fd(), from, to - from, SYNC_FILE_RANGE_WRITE);
@@ -77,13 +77,13 @@ result<dropped_bills> drop_bills(std::int32_t bill_number) {
         if (!identity.ok()) return {identity.error};
         old = identity.value;
     }
-    atomic_replacement replacement;
+    whole_file replacement;
     if (status s = replacement.begin(bill_file, bill_rewrite_file); !s.ok()) return {s};
     std::int64_t dropped = 0;
     status s = copy_kept(reader, replacement.out(), bill_number, dropped);
     if (s.ok()) s = replacement.commit(old);
     if (!replacement.renamed()) return {s};
-    return {s, {dropped, true}};
+    return {s, {dropped, true, std::move(reader.handle())}};
 }
 
 }  // namespace storage

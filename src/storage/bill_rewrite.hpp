@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "storage/file.hpp"
 #include "storage/result.hpp"
 
 namespace storage {
@@ -12,6 +13,10 @@ namespace storage {
 struct dropped_bills {
     std::int64_t count = 0;  // records that carried the number
     bool replaced = false;   // the new file took the old one's place
+    // The old bill file, still open once replaced. The kernel frees a large
+    // file only at its last close, which takes a while: the caller closes
+    // it after letting the folder lock go, so no other session waits.
+    file old;
 };
 
 // Drops every bill numbered bill_number. The bill file is opened for

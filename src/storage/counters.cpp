@@ -8,12 +8,12 @@
 #include <climits>
 #include <cstdio>
 
-#include "storage/atomic_replace.hpp"
 #include "storage/coding.hpp"
 #include "storage/file.hpp"
 #include "storage/plain_file.hpp"
 #include "storage/record_scan.hpp"
 #include "storage/records.hpp"
+#include "storage/whole_file.hpp"
 
 namespace storage {
 namespace {
@@ -26,9 +26,9 @@ struct sequence {
     std::int32_t (*number_of)(const unsigned char*);
 };
 
-constexpr sequence customers = {customer_counter_file, "cus.txt.new", customer_file,
+constexpr sequence customers = {customer_counter_file, customer_counter_new_file, customer_file,
                                 customer_layout::size, customer_number_of};
-constexpr sequence bills = {bill_counter_file, "bi.txt.new", bill_file, bill_layout::size,
+constexpr sequence bills = {bill_counter_file, bill_counter_new_file, bill_file, bill_layout::size,
                             bill_number_of};
 
 constexpr std::size_t max_record_size = std::max(customer_layout::size, bill_layout::size);
@@ -76,7 +76,7 @@ result<std::int32_t> last_record_number(const sequence& seq) {
     result<std::size_t> got = f.value.read_full_at(image, seq.record_size, whole - record_size);
     if (!got.ok()) return {got.error};
     // The file shrank since its size was taken: no record there to trust.
-    if (got.value < seq.record_size) return {status::refusal("shrank while read", seq.record_path)};
+    if (got.value < seq.record_size) return {status::refusal(error_kind::shrank, seq.record_path)};
     return {.value = seq.number_of(image)};
 }
 
@@ -105,13 +105,9 @@ result<std::int32_t> last_issued(const sequence& seq, const counter_state& count
 
 status write_counter(const sequence& seq, const counter_state& old, std::int32_t value) {
     char text[16];
-    int n = std::snprintf(text, sizeof text, "%d", value);
-    atomic_replacement replacement;
-    if (status s = replacement.begin(seq.counter_path, seq.temp_path); !s.ok()) return s;
-    if (status s = replacement.out().write_all(text, static_cast<std::size_t>(n)); !s.ok()) {
-        return s;
-    }
-    return replacement.commit(old.identity);
+    const int n = std::snprintf(text, sizeof text, "%d", value);
+    return write_whole_file(seq.counter_path, seq.temp_path, {text, static_cast<std::size_t>(n)},
+                            old.identity);
 }
 
 result<std::int32_t> issue_next(const sequence& seq) {

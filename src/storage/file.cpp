@@ -7,6 +7,7 @@
 
 #include "process/retry_on_eintr.hpp"
 #include "storage/sys.hpp"
+#include "storage/write_all.hpp"
 
 namespace storage {
 
@@ -14,7 +15,7 @@ file& file::operator=(file&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) (void)sys().close(fd_);
         fd_ = std::exchange(other.fd_, -1);
-        path_ = other.path_;
+        path_ = std::move(other.path_);
     }
     return *this;
 }
@@ -61,14 +62,8 @@ result<std::size_t> file::read_full_at(void* buf, std::size_t n, off_t offset) {
 }
 
 status file::write_all(const void* buf, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(buf);
-    while (n > 0) {
-        ssize_t w = process::retry_on_eintr([&] { return sys().write(fd_, p, n); });
-        if (w < 0) return status::failure("write", path_, errno);
-        // A write that makes no progress means the disk is full.
-        if (w == 0) return status::failure("write", path_, ENOSPC);
-        p += w;
-        n -= static_cast<std::size_t>(w);
+    if (int err = storage::write_all(fd_, buf, n, sys().write); err != 0) {
+        return status::failure("write", path_, err);
     }
     return status::success();
 }

@@ -28,8 +28,10 @@ struct file_identity {
 class file {
   public:
     file() = default;
-    file(int fd, const char* path) : fd_(fd), path_(path) {}
-    file(file&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(other.path_) {}
+    // path names the file in messages.
+    file(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    file(file&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
     file& operator=(file&& other) noexcept;
     file(const file&) = delete;
     file& operator=(const file&) = delete;
@@ -40,7 +42,7 @@ class file {
 
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    const char* path() const { return path_; }
+    const char* path() const { return path_.c_str(); }
 
     // Reads up to n bytes and gives the number read, 0 at end of file.
     result<std::size_t> read_some(void* buf, std::size_t n);
@@ -65,7 +67,7 @@ class file {
 
   private:
     int fd_ = -1;
-    const char* path_ = nullptr;
+    std::string path_;
 };
 
 // Flushes a directory (the current one unless named), so that a rename or

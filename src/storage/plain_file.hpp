@@ -14,11 +14,12 @@
 namespace storage {
 
 // Opens path with flags (O_NOFOLLOW, O_NONBLOCK and O_NOCTTY added). A link,
-// FIFO, device, socket or directory at path is refused: is_not_plain_file()
-// holds for the error.
+// FIFO, device, socket or directory at path is refused with
+// error_kind::not_plain_file.
 result<file> open_plain_file(const char* path, int flags, mode_t mode);
 
-// Whether s is the refusal of open_plain_file.
-bool is_not_plain_file(const status& s);
+inline bool is_not_plain_file(const status& s) {
+    return s.is(error_kind::not_plain_file);
+}
 
 }  // namespace storage

@@ -1,23 +1,44 @@
 // The result of a file operation: ok, or which operation failed on which
-// file and with which errno. Callers decide what the operator is told.
+// file and with which errno, or why a file was refused as it is. Callers
+// decide what the operator is told.
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace storage {
 
-struct [[nodiscard]] status {
-    const char* op = nullptr;    // failing operation, e.g. "write"; null when ok
-    const char* path = nullptr;  // file it was done on
-    int err = 0;                 // errno, or 0 for a failure that has none
-    bool about_file = false;     // op says what is wrong with the file itself
-
-    bool ok() const { return op == nullptr; }
-    static status success() { return {}; }
-    static status failure(const char* op, const char* path, int err) { return {op, path, err}; }
-    // A file the program will not use as it is: "cust.txt is not a plain file".
-    static status refusal(const char* what, const char* path) { return {what, path, 0, true}; }
+enum class error_kind : unsigned char {
+    none,
+    failed_call,      // op failed on path, err says why (0: no errno)
+    not_plain_file,   // a link, FIFO, device, socket or directory at a data file's name
+    register_file,    // a file of the register offered as a report's output
+    shrank,           // the file got shorter while it was read
+    dangling_link,    // a link to nothing, offered as a place to write
+    changed_at_open,  // another kind of file took the name's place while it was opened
+    out_of_memory,    // path names the work that could not have the memory it needs
 };
+
+struct [[nodiscard]] status {
+    error_kind kind = error_kind::none;
+    const char* op = nullptr;  // the failed operation, e.g. "write"; always a literal
+    std::string path;          // the file it was done on, or that was refused
+    int err = 0;
+
+    bool ok() const { return kind == error_kind::none; }
+    bool is(error_kind k) const { return kind == k; }
+    static status success() { return {}; }
+    static status failure(const char* op, std::string path, int err) {
+        return {error_kind::failed_call, op, std::move(path), err};
+    }
+    // A file the program will not use as it is: "cust.txt is not a plain file".
+    static status refusal(error_kind why, std::string path) {
+        return {why, nullptr, std::move(path), 0};
+    }
+};
+
+// What a refusal says of its file: "is not a plain file".
+const char* refusal_text(error_kind why);
 
 // "write bill1.txt: No space left on device", "bi.txt is not a plain file"
 std::string describe(const status& s);

@@ -355,7 +355,7 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     support::folder_snapshot files = folder.snapshot();
     book.after_run(outcome.texts, files, true);
     EXPECT_TRUE(book.problems().empty()) << book.problems().front().text;
-    for (const char* transient : {"temp.txt", "cus.txt.new", "bi.txt.new"}) {
+    for (const char* transient : support::transient_files) {
         EXPECT_EQ(files.count(transient), 0u) << transient << " outlived the last run";
     }
     EXPECT_EQ(files["cust.txt"].bytes.size() % support::customer_size, 0u);

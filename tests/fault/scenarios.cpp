@@ -165,10 +165,6 @@ std::vector<scenario> make_all() {
 
 }  // namespace
 
-bool is_transient(const std::string& name) {
-    return name == "temp.txt" || name == "cus.txt.new" || name == "bi.txt.new";
-}
-
 const std::vector<scenario>& all_scenarios() {
     static const std::vector<scenario> scenarios = make_all();
     return scenarios;

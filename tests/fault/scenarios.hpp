@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/records.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace fault {
@@ -32,7 +33,7 @@ struct scenario {
 const std::vector<scenario>& all_scenarios();
 
 // Files the program creates for a moment and removes again.
-bool is_transient(const std::string& name);
+using support::is_transient;
 
 inline void PrintTo(const scenario& s, std::ostream* os) {
     *os << s.name;

@@ -1,9 +1,10 @@
 // Clerks as separate Unix users sharing a group and a folder. The files the
-// program replaces (the counters, and bill1.txt on a deletion) keep the old
-// file's permission bits and group, and its owner where the process may set
-// it, so one clerk's tight umask never shuts the others out; a bill file the
-// clerk may not write is not rewritten, and one whose group cannot be kept
-// loses nothing. The runs are made as unprivileged users, which only root
+// programs replace (the counters, bill1.txt on a deletion, the file of
+// tessarin-report -o and of tessarin-passwd -o) keep the old file's
+// permission bits and group, and its owner where the process may set it,
+// so one clerk's tight umask never shuts the others out; a bill file the
+// clerk may not write is not rewritten, and a file whose group cannot be
+// kept loses nothing. The runs are made as unprivileged users, which only root
 // can start: elsewhere these tests are skipped.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -96,6 +97,19 @@ class SharedFolder : public ::testing::Test {
         return r;
     }
 
+    // A helper program run by the clerk uid (root: std::nullopt) under that
+    // umask, with input as its standard input.
+    support::run_result run_helper(std::vector<std::string> argv, std::optional<uid_t> uid,
+                                   mode_t umask, const std::string& input = "") const {
+        support::launch_options options{
+            .argv = std::move(argv), .folder = data_.path(), .umask = umask};
+        if (uid) {
+            options.uid = uid;
+            options.gid = clerks;
+        }
+        return support::run(options, input, support::hang_limit);
+    }
+
     support::scratch_folder data_{"shared"};
     support::login_settings_file login_;
 };
@@ -173,6 +187,78 @@ TEST_F(SharedFolder, RunAsRootTheOwnersAreKeptToo) {
     EXPECT_TRUE(contains(r.output, deletion_texts)) << r.output;
     EXPECT_EQ(identity_of("cus.txt"), counter);
     EXPECT_EQ(identity_of("bill1.txt"), bill_file);
+}
+
+// The outputs of the helper programs, run in the shared folder.
+struct helper_output {
+    const char* what;
+    std::vector<std::string> argv;  // writes "out" in the folder
+    std::string input;
+    // The start of what the program writes there.
+    std::string written;
+};
+
+const helper_output report_output{"tessarin-report -o",
+                                  {TESSARIN_REPORT, "bills", "-O", "csv", "-o", "out"},
+                                  "",
+                                  "bill,customer,name,price,units,total\r\n1,1,Ann Lee,"};
+const helper_output passwd_output{"tessarin-passwd -o",
+                                  {TESSARIN_PASSWD, "-o", "out", "clerk"},
+                                  "n3wPass\n",
+                                  "# Tessarin login settings, made by tessarin-passwd.\n"
+                                  "user = clerk\npassword_hash = $"};
+
+TEST_F(SharedFolder, TheOutputsOfTheHelperProgramsKeepOwnerGroupAndBits) {
+    struct replacement {
+        const helper_output& program;
+        std::optional<uid_t> by;  // std::nullopt: root
+        identity before;
+        identity after;
+    };
+    const replacement cases[] = {
+        {report_output, clerk_a, {0660, clerk_b, clerks}, {0660, clerk_a, clerks}},
+        {report_output, std::nullopt, {0640, clerk_b, clerks}, {0640, clerk_b, clerks}},
+        // The office's settings, renewed by root, stay readable by the clerks.
+        {passwd_output, std::nullopt, {0640, root, clerks}, {0640, root, clerks}},
+        {passwd_output, std::nullopt, {0600, clerk_a, clerks}, {0600, clerk_a, clerks}},
+        {passwd_output, clerk_a, {0640, clerk_a, clerks}, {0640, clerk_a, clerks}},
+    };
+    place("cust.txt", customers, {0660, root, clerks});
+    place("bill1.txt", bills, {0660, root, clerks});
+    for (const replacement& c : cases) {
+        SCOPED_TRACE(std::string(c.program.what) + (c.by ? " by a clerk" : " by root"));
+        place("out", "the old file", c.before);
+        const support::run_result r = run_helper(c.program.argv, c.by, 077, c.program.input);
+        EXPECT_TRUE(r.clean_exit()) << r.describe_end() << "; standard error:\n" << r.errors;
+        EXPECT_TRUE(data_.contents("out").starts_with(c.program.written)) << data_.contents("out");
+        EXPECT_EQ(identity_of("out"), c.after);
+        EXPECT_EQ(data_.snapshot().size(), 3U) << support::describe(data_.snapshot());
+    }
+}
+
+TEST_F(SharedFolder, AnOutputWhoseGroupCannotBeKeptStaysAsItWas) {
+    place("cust.txt", customers, {0660, root, clerks});
+    place("bill1.txt", bills, {0660, root, clerks});
+    // The clerk's own file, but of a group the clerk is not in.
+    const identity strange{0600, clerk_a, strangers};
+    const struct {
+        const helper_output& program;
+        std::string error;
+    } cases[] = {
+        {report_output, "tessarin-report: out: cannot chown: Operation not permitted\n"},
+        {passwd_output,
+         "tessarin-passwd: cannot chown out: Operation not permitted; out is unchanged\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program.what);
+        place("out", "the old file", strange);
+        const support::run_result r = run_helper(c.program.argv, clerk_a, 022, c.program.input);
+        EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+        EXPECT_EQ(r.errors, c.error);
+        EXPECT_EQ(data_.contents("out"), "the old file");
+        EXPECT_EQ(identity_of("out"), strange);
+        EXPECT_EQ(data_.snapshot().size(), 3U) << support::describe(data_.snapshot());
+    }
 }
 
 // Files the program makes anew: in a folder its group shares (set-group-ID,

@@ -101,9 +101,7 @@ folder_snapshot three_of_each() {
             {"bi.txt", "3"}};
 }
 
-bool is_transient(const std::string& name) {
-    return name == "temp.txt" || name == "cus.txt.new" || name == "bi.txt.new";
-}
+using support::is_transient;
 
 // What a successful run leaves, the transient name aside.
 folder_snapshot done(operation o) {

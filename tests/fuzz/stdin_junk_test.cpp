@@ -220,7 +220,7 @@ TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
     ASSERT_TRUE(support::contains(r.output, texts::welcome));
 
     support::folder_snapshot files = folder.snapshot();
-    for (const char* transient : {"temp.txt", "cus.txt.new", "bi.txt.new"}) {
+    for (const char* transient : support::transient_files) {
         EXPECT_EQ(files.count(transient), 0u) << transient << " was left behind";
     }
     const std::string& customers = files["cust.txt"].bytes;

@@ -334,14 +334,17 @@ class OutputFile : public ::testing::Test {
     std::string reg_ = folder_.make_folder("reg").substr(folder_.path().size() + 1);
 };
 
+// The bills of write_register as CSV.
+const std::string bills_csv =
+    "bill,customer,name,price,units,total\r\n1,1,Ann Lee,5.500000,120,660.000000\r\n"
+    "2,2,Bo Smith,2.250000,7,15.750000\r\n";
+
 TEST_F(OutputFile, IsWrittenFromTheStartFolderAndReplacedWhole) {
     folder_.write("bills.csv", "an older export that is longer than the new one\n", 0640);
     const support::run_result r = run({"-C", "reg", "bills", "-O", "csv", "-o", "bills.csv"});
     EXPECT_TRUE(r.clean_exit()) << r.errors;
     EXPECT_EQ(r.output, "");
-    EXPECT_EQ(folder_.contents("bills.csv"),
-              "bill,customer,name,price,units,total\r\n1,1,Ann Lee,5.500000,120,660.000000\r\n"
-              "2,2,Bo Smith,2.250000,7,15.750000\r\n");
+    EXPECT_EQ(folder_.contents("bills.csv"), bills_csv);
     struct stat st {};
     ASSERT_EQ(::stat(folder_.file("bills.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640U) << "the replaced file keeps its permission bits";
@@ -414,6 +417,56 @@ TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
     EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
     EXPECT_EQ(folder_.contents("bills.csv"), "old");
     EXPECT_EQ(folder_.snapshot().size(), 2U) << "a new file was left beside the old";
+}
+
+// A link at the name leads to the file that gets the report whole; the
+// link stays, and the new file is made beside its target, not beside it.
+class OutputThroughALink : public OutputFile {
+  protected:
+    void SetUp() override {
+        OutputFile::SetUp();
+        folder_.make_folder("exports");
+        folder_.write("exports/bills.csv", old_export, 0640);
+        ASSERT_EQ(::symlink("exports/bills.csv", folder_.file("latest.csv").c_str()), 0);
+    }
+
+    void expect_the_link_and_nothing_beside() {
+        const support::folder_snapshot top = folder_.snapshot();
+        EXPECT_EQ(top.size(), 3U) << support::describe(top);  // reg, exports, latest.csv
+        EXPECT_EQ(top.at("latest.csv"), support::file_entry::link_to("exports/bills.csv"));
+        const support::folder_snapshot exports = support::snapshot_of(folder_.file("exports"));
+        EXPECT_EQ(exports.size(), 1U) << support::describe(exports);
+    }
+
+    const std::string old_export = "last month's export\n";
+};
+
+TEST_F(OutputThroughALink, ReplacesTheFileItLeadsTo) {
+    const support::run_result r = run({"-C", "reg", "bills", "-O", "csv", "-o", "latest.csv"});
+    EXPECT_TRUE(r.clean_exit()) << r.errors;
+    EXPECT_EQ(folder_.contents("exports/bills.csv"), bills_csv);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder_.file("exports/bills.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640U) << "the replaced file keeps its permission bits";
+    expect_the_link_and_nothing_beside();
+}
+
+TEST_F(OutputThroughALink, LeavesTheFileItLeadsToWhenTheReportCannotBeMade) {
+    folder_.remove("reg/bill1.txt");
+    folder_.make_folder("reg/bill1.txt");
+    const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
+    EXPECT_EQ(folder_.contents("exports/bills.csv"), old_export);
+    expect_the_link_and_nothing_beside();
+}
+
+TEST_F(OutputThroughALink, ToNothingIsRefusedAndMakesNothing) {
+    folder_.remove("exports/bills.csv");
+    const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors, "tessarin-report: latest.csv: is a link to a file that does not exist\n");
+    EXPECT_TRUE(support::snapshot_of(folder_.file("exports")).empty());
 }
 
 TEST_F(OutputFile, ThatIsNoPlainFileIsWrittenThrough) {

@@ -26,6 +26,7 @@
 #include "support/login_settings.hpp"
 #include "support/output_text.hpp"
 #include "support/program_texts.hpp"
+#include "support/records.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace {
@@ -300,7 +301,7 @@ TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
     EXPECT_TRUE(book.problems().empty())
         << book.problems().size() << " broken promises, the first:\n"
         << listed;
-    for (const char* transient : {"temp.txt", "cus.txt.new", "bi.txt.new"}) {
+    for (const char* transient : support::transient_files) {
         EXPECT_EQ(files.count(transient), 0u) << transient << " outlived the sessions";
     }
     // Sessions that ran one after another would prove nothing here.

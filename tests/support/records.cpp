@@ -88,4 +88,11 @@ void PrintTo(const bill_rec& b, std::ostream* os) {
         << ", unit " << b.unit << "}";
 }
 
+bool is_transient(std::string_view name) {
+    for (const char* transient : transient_files) {
+        if (name == transient) return true;
+    }
+    return false;
+}
+
 }  // namespace support

@@ -14,6 +14,10 @@ namespace support {
 inline constexpr std::size_t customer_size = 28;
 inline constexpr std::size_t bill_size = 36;
 
+// The program's own transient files, which no change may leave behind.
+inline constexpr const char* transient_files[] = {"temp.txt", "cus.txt.new", "bi.txt.new"};
+bool is_transient(std::string_view name);
+
 struct customer_rec {
     std::string name;
     std::int32_t id = 0;

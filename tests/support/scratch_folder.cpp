@@ -155,19 +155,23 @@ void scratch_folder::hand_to(uid_t uid, gid_t gid) const {
     if (::chown(path_.c_str(), uid, gid) < 0) fail_errno("chown " + path_);
 }
 
-folder_snapshot scratch_folder::snapshot() const {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path_.c_str()), ::closedir);
-    if (!dir) fail_errno("opendir " + path_);
+folder_snapshot snapshot_of(const std::string& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) fail_errno("opendir " + folder);
     folder_snapshot files;
     errno = 0;
     while (dirent* e = ::readdir(dir.get())) {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-            files[e->d_name] = entry_at(file(e->d_name));
+            files[e->d_name] = entry_at(folder + '/' + e->d_name);
         }
         errno = 0;
     }
-    if (errno != 0) fail_errno("readdir " + path_);
+    if (errno != 0) fail_errno("readdir " + folder);
     return files;
+}
+
+folder_snapshot scratch_folder::snapshot() const {
+    return snapshot_of(path_);
 }
 
 void scratch_folder::restore(const folder_snapshot& files) const {

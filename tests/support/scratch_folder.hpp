@@ -45,6 +45,9 @@ inline void PrintTo(const file_entry& entry, std::ostream* os) {
     *os << describe(entry);
 }
 
+// Every entry directly in folder.
+folder_snapshot snapshot_of(const std::string& folder);
+
 class scratch_folder {
   public:
     // $TMPDIR/tessarin-TAG-XXXXXX

@@ -4,35 +4,41 @@
 // one line is read from standard input.
 #include <crypt.h>
 #include <string.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "login/settings.hpp"
 #include "programs/tessarin-passwd/command_line.hpp"
 #include "programs/tessarin-passwd/password_read.hpp"
 #include "programs/tessarin-passwd/settings_output.hpp"
+#include "storage/write_all.hpp"
 
 namespace {
 
 constexpr int failed = 1;
 constexpr int misused = 2;
 
+bool write_out(int fd, std::string_view text) {
+    return storage::write_text(fd, text) == 0;
+}
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "tessarin-passwd: %s\n", message.c_str());
+    // Standard error is the last word: what it cannot take is lost.
+    (void)write_out(STDERR_FILENO, "tessarin-passwd: " + message + "\n");
     return failed;
 }
 
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "tessarin-passwd: %s\n%s", message.c_str(), passwd::usage_text);
+    (void)write_out(STDERR_FILENO, "tessarin-passwd: " + message + "\n" + passwd::usage_text);
     return misused;
 }
 
 int print(const char* text) {
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0)
-        return fail("standard output could not be written");
+    if (!write_out(STDOUT_FILENO, text)) return fail("standard output could not be written");
     return 0;
 }
 
@@ -77,7 +83,7 @@ int make_settings(const passwd::command_line& command) {
         return fail("the user name must be one word of 1 to 19 characters, without blanks");
     }
     std::string error;
-    if (command.output && !passwd::folder_writable(*command.output, error)) return fail(error);
+    if (command.output && !passwd::output_possible(*command.output, error)) return fail(error);
     passwd::secret password;
     passwd::read_outcome got = passwd::read_password(password, error);
     if (got == passwd::read_outcome::terminal_failed) return fail(error);

@@ -10,6 +10,7 @@
 
 #include "console/terminal_state.hpp"
 #include "process/retry_on_eintr.hpp"
+#include "storage/write_all.hpp"
 
 namespace passwd {
 
@@ -20,12 +21,7 @@ secret::~secret() {
 namespace {
 
 bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = process::retry_on_eintr([&] { return ::write(fd, text.data(), text.size()); });
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return storage::write_text(fd, text) == 0;
 }
 
 enum class line_outcome { ok, ended, too_long };

@@ -1,15 +1,16 @@
 #include "settings_output.hpp"
 
 #include <fcntl.h>
-#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <utility>
 
-#include "process/signal_guard.hpp"
 #include "storage/file.hpp"
+#include "storage/whole_file.hpp"
+#include "storage/write_place.hpp"
 
 namespace passwd {
 namespace {
@@ -21,77 +22,89 @@ bool fail(std::string& error, const std::string& what, int errnum) {
     return false;
 }
 
-// The new file beside the target, removed again unless renamed into place.
-class temporary_file {
-  public:
-    explicit temporary_file(const std::string& target) : name_(target.begin(), target.end()) {
-        static constexpr char suffix[] = ".XXXXXX";
-        name_.insert(name_.end(), suffix, suffix + sizeof suffix);
-        int fd = ::mkostemp(name_.data(), O_CLOEXEC);
-        if (fd >= 0) out_ = storage::file(fd, name_.data());
-        exists_ = fd >= 0;
-    }
-    ~temporary_file() {
-        (void)out_.close();
-        if (exists_) (void)::unlink(name_.data());
-    }
-    temporary_file(const temporary_file&) = delete;
-    temporary_file& operator=(const temporary_file&) = delete;
+bool fail(std::string& error, const storage::status& s) {
+    error = s.is(storage::error_kind::failed_call) ? "cannot " + storage::describe(s)
+                                                   : storage::describe(s);
+    return false;
+}
 
-    storage::file& out() { return out_; }
-    const char* name() const { return name_.data(); }
-    void renamed() { exists_ = false; }
+// Bits that let group or others write the file, or others read it, would
+// make the settings refused; the owner's alone then.
+mode_t settings_bits(mode_t old) {
+    return (old & (S_IWGRP | S_IWOTH | S_IROTH)) == 0 ? old : settings_mode;
+}
 
-  private:
-    std::vector<char> name_;
-    storage::file out_;
-    bool exists_ = false;
-};
+bool write_stream(storage::file out, std::string_view text, std::string& error) {
+    storage::status s = out.write_all(text.data(), text.size());
+    if (s.ok()) s = out.close();
+    return s.ok() || fail(error, s);
+}
+
+bool write_whole(const storage::write_place& place, std::string_view text, std::string& error) {
+    storage::whole_file replacement;
+    storage::status s = replacement.begin_beside(place.path);
+    if (s.ok()) s = replacement.write(text);
+    if (s.ok()) {
+        if (place.kind == storage::place_kind::plain_file) {
+            storage::file_identity kept = place.identity;
+            kept.mode = settings_bits(kept.mode);
+            s = replacement.commit(kept);
+        } else {
+            s = replacement.commit_new(settings_mode);
+        }
+    }
+    if (s.ok()) return true;
+    if (replacement.renamed()) {
+        return fail(error, place.path + " was written, but its folder could not be written to disk",
+                    s.err);
+    }
+    fail(error, s);
+    if (place.kind == storage::place_kind::plain_file) error += "; " + place.path + " is unchanged";
+    return false;
+}
 
 }  // namespace
 
-bool folder_writable(const std::string& path, std::string& error) {
-    std::string folder = storage::folder_of(path);
+bool output_possible(const std::string& path, std::string& error) {
+    storage::result<storage::write_place> place = storage::place_of(path);
+    if (!place.ok()) return fail(error, place.error);
+    const storage::place_kind kind = place.value.kind;
+    if (kind == storage::place_kind::stream || kind == storage::place_kind::standard_output) {
+        return true;
+    }
+    const std::string folder = storage::folder_of(place.value.path);
     if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
     return fail(error, "cannot make a file in " + folder, errno);
 }
 
 bool write_to_standard_output(std::string_view text, std::string& error) {
     // A copy of the descriptor, so that standard output stays open.
-    storage::file out(::dup(STDOUT_FILENO), "standard output");
-    storage::status s = out.is_open() ? out.write_all(text.data(), text.size())
-                                      : storage::status::failure("dup", "standard output", errno);
+    storage::file out(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), "standard output");
+    if (!out.is_open()) {
+        return fail(error, "the settings could not be written to standard output", errno);
+    }
+    storage::status s = out.write_all(text.data(), text.size());
     if (s.ok()) s = out.close();
     if (s.ok()) return true;
     return fail(error, "the settings could not be written to standard output", s.err);
 }
 
 bool replace_file(const std::string& path, std::string_view text, std::string& error) {
-    // Ctrl-C and the like wait until the temporary file is renamed or gone.
-    process::signal_guard hold;
-    temporary_file temp(path);
-    storage::file& out = temp.out();
-    if (!out.is_open()) return fail(error, "cannot make a file beside " + path, errno);
-    const std::string name = temp.name();
-    // mkostemp's mode is cut by the umask; the settings get exactly 0600.
-    if (storage::status s = out.set_mode(settings_mode); !s.ok()) {
-        return fail(error, "cannot set the mode of " + name, s.err);
+    storage::result<storage::write_place> place = storage::place_of(path);
+    if (!place.ok()) return fail(error, place.error);
+    switch (place.value.kind) {
+        case storage::place_kind::standard_output:
+            return write_to_standard_output(text, error);
+        case storage::place_kind::stream: {
+            storage::result<storage::file> opened = storage::open_stream(path);
+            if (!opened.ok()) return fail(error, opened.error);
+            return write_stream(std::move(opened.value), text, error);
+        }
+        case storage::place_kind::plain_file:
+        case storage::place_kind::new_file:
+            break;
     }
-    if (storage::status s = out.write_all(text.data(), text.size()); !s.ok()) {
-        return fail(error, "cannot write " + name, s.err);
-    }
-    if (storage::status s = out.sync(); !s.ok())
-        return fail(error, "cannot write " + name + " to disk", s.err);
-    if (storage::status s = out.close(); !s.ok()) return fail(error, "cannot write " + name, s.err);
-    if (::rename(temp.name(), path.c_str()) < 0)
-        return fail(error, "cannot replace " + path, errno);
-    temp.renamed();
-    const std::string folder = storage::folder_of(path);
-    if (storage::status s = storage::sync_directory(folder.c_str()); !s.ok()) {
-        return fail(error, path + " was written, but its folder could not be written to disk",
-                    s.err);
-    }
-    return true;
+    return write_whole(place.value, text, error);
 }
 
 }  // namespace passwd

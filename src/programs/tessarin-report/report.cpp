@@ -110,7 +110,7 @@ int run(const invocation& inv) {
             to_file ? target.open_file(*inv.output_file, paths) : target.open_standard_output();
         !s.ok()) {
         complain(what_happened(s));
-        return is_register_refusal(s) ? exit_usage : exit_trouble;
+        return s.is(storage::error_kind::register_file) ? exit_usage : exit_trouble;
     }
     register_snapshot snapshot;
     if (storage::status s = take_snapshot(paths, files_for(inv.what), snapshot); !s.ok()) {

@@ -24,10 +24,10 @@ struct menu_entry {
 };
 
 constexpr menu_entry menu[] = {
-    {1, add_customer},
-    {2, generate_bill},
-    {3, display_bill},
-    {4, delete_bill},
+    {1, operations::add_customer},
+    {2, operations::generate_bill},
+    {3, operations::display_bill},
+    {4, operations::delete_bill},
 };
 constexpr std::int32_t exit_choice = 5;
 

@@ -1,17 +1,18 @@
 // Where a report goes: standard output, or the file named by -o. A plain
-// file is written whole or not at all: the report goes to a new file beside
-// it, which is flushed and renamed over the name only once every byte is
-// written; on any failure, or a signal that ends the program, the new file
-// is removed and the old one (if any) stays as it was. Anything else at the
-// name (a link, /dev/stdout, a FIFO) is written through as it is. A file of
-// the register is never written, whatever name leads to it.
+// file, or the one a link there leads to, is written whole or not at all
+// (storage/whole_file.hpp): on any failure, or a signal that ends the
+// program, the old one (if any) stays as it was. Standard output, a FIFO or
+// a device is written through as it is. A file of the register is never
+// written, whatever name leads to it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "report/register_snapshot.hpp"
 #include "storage/file.hpp"
 #include "storage/status.hpp"
+#include "storage/whole_file.hpp"
 
 namespace report {
 
@@ -20,26 +21,22 @@ class output_target {
     output_target() = default;
     output_target(const output_target&) = delete;
     output_target& operator=(const output_target&) = delete;
-    ~output_target();
 
     [[nodiscard]] storage::status open_standard_output();
     // path is taken from where the program started. Refused with
-    // is_register_refusal() when it leads to a file of the register.
+    // error_kind::register_file when it leads to a file of the register.
     [[nodiscard]] storage::status open_file(const std::string& path, const register_paths& reg);
 
-    storage::file& file() { return out_; }
+    storage::file& file() { return replacing_ ? replacement_.out() : stream_; }
 
-    // Makes the written report the file's content (flush, close, rename).
+    // Makes the written report the file's content.
     [[nodiscard]] storage::status commit();
 
   private:
-    [[nodiscard]] storage::status begin_replacement(mode_t mode);
-
-    storage::file out_;
-    std::string path_;
-    std::string temp_;  // the new file until it is renamed; empty otherwise
+    storage::whole_file replacement_;
+    std::optional<storage::file_identity> replaced_;  // the old file's, when there was one
+    bool replacing_ = false;
+    storage::file stream_;
 };
-
-bool is_register_refusal(const storage::status& s);
 
 }  // namespace report

@@ -1,0 +1,35 @@
+// The temporary files that exist at this moment, so that a signal that ends
+// the program removes them on its way out instead of leaving them in the
+// folder. While any is noted, the signals that would end the program (those
+// it neither ignores nor handles itself) are caught; the handler removes
+// every noted file, puts the default back and raises the signal again, so
+// the program still ends as that signal. Creating, renaming and removing a noted file
+// happen while those signals are held back (temporary_names_held), so a
+// signal sees either no file or a noted one.
+#pragma once
+
+#include <signal.h>
+
+namespace storage {
+
+// Holds back the signals that end a program for as long as it lives.
+class temporary_names_held {
+  public:
+    temporary_names_held();
+    ~temporary_names_held();
+    temporary_names_held(const temporary_names_held&) = delete;
+    temporary_names_held& operator=(const temporary_names_held&) = delete;
+
+  private:
+    sigset_t old_{};
+};
+
+// Notes path (relative to the working folder, which must not change while
+// it is noted). 0, or the errno that says why there is no room for it:
+// ENAMETOOLONG, or EMFILE for too many at once.
+[[nodiscard]] int note_temporary(const char* path);
+
+// The file at path was renamed or removed.
+void forget_temporary(const char* path);
+
+}  // namespace storage

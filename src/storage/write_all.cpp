@@ -1,0 +1,26 @@
+#include "storage/write_all.hpp"
+
+#include <cerrno>
+
+#include "process/retry_on_eintr.hpp"
+#include "storage/sys.hpp"
+
+namespace storage {
+
+int write_all(int fd, const void* buf, std::size_t n, write_call write) {
+    const auto* p = static_cast<const unsigned char*>(buf);
+    while (n > 0) {
+        const ssize_t w = process::retry_on_eintr([&] { return write(fd, p, n); });
+        if (w < 0) return errno != 0 ? errno : EIO;
+        if (w == 0) return ENOSPC;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+int write_text(int fd, std::string_view text) {
+    return write_all(fd, text.data(), text.size(), real_sys().write);
+}
+
+}  // namespace storage
