@@ -5,17 +5,11 @@
 
 #include "console/screen_name.hpp"
 #include "report/check/name_check.hpp"
-#include "report/formats/number_text.hpp"
 #include "storage/coding.hpp"
 #include "storage/record_scan.hpp"
 
 namespace report {
 namespace {
-
-std::string fixed6(float value) {
-    char digits[number_text_room];
-    return {digits, put_fixed6(digits, static_cast<double>(value))};
-}
 
 // The faults of a stored name field: no zero byte within it, or bytes that
 // a screen cannot show as they are.
@@ -41,28 +35,16 @@ storage::status scan_file(snapshot_file& f, std::size_t record_size, Visit&& vis
     });
 }
 
-// A bill beside its customer's record: the same name, and the same price.
-// A name the bill shares with its customer was looked at on the customer.
-void compare_with_customer(findings& found, const char* file, const unsigned char* image,
-                           const unsigned char* customer, const std::string& bill) {
+// A bill with another name than its customer's. A price may differ: a
+// bill keeps the price it was made with, and prices change. A name the
+// bill shares with its customer was looked at on the customer.
+void report_other_name(findings& found, const char* file, const unsigned char* image,
+                       const std::string& bill) {
     const std::int32_t customer_number = storage::bill_customer_number_of(image);
     const unsigned char* name = image + storage::bill_layout::name;
-    const bool own_name =
-        stored_name(name) != stored_name(customer + storage::customer_layout::name);
-    if (own_name) {
-        found.add(file, finding_text("%s carries another name than customer %" PRId32, bill.c_str(),
-                                     customer_number));
-    }
-    const unsigned char* bill_price = image + storage::bill_layout::price;
-    const unsigned char* price = customer + storage::customer_layout::price;
-    if (std::memcmp(bill_price, price, 4) != 0) {
-        found.add(file,
-                  finding_text("%s carries the price %s, customer %" PRId32 "'s is %s",
-                               bill.c_str(), fixed6(storage::decode_float(bill_price)).c_str(),
-                               customer_number, fixed6(storage::decode_float(price)).c_str()));
-    }
-    if (own_name && !name_field_is_sound(name))
-        report_name(found, file, name, "the name on " + bill);
+    found.add(file, finding_text("%s carries another name than customer %" PRId32, bill.c_str(),
+                                 customer_number));
+    if (!name_field_is_sound(name)) report_name(found, file, name, "the name on " + bill);
 }
 
 void check_bill(findings& found, const char* file, const unsigned char* image,
@@ -71,20 +53,19 @@ void check_bill(findings& found, const char* file, const unsigned char* image,
     const unsigned char* name = image + storage::bill_layout::name;
     const std::size_t position =
         customers != nullptr ? customers->find(customer_number) : customer_table::none;
-    // The usual bill: its customer's name and price, byte for byte.
+    // The usual bill: its customer's name, byte for byte.
     if (position != customer_table::none) {
         const unsigned char* customer = customers->record(position).data();
         if (std::memcmp(name, customer + storage::customer_layout::name,
-                        storage::name_field_size) == 0 &&
-            std::memcmp(image + storage::bill_layout::price,
-                        customer + storage::customer_layout::price, 4) == 0) {
+                        storage::name_field_size) == 0) {
             return;
         }
+        if (stored_name(name) == stored_name(customer + storage::customer_layout::name)) return;
     }
     const std::string bill = finding_text("bill %" PRId32 " (record %" PRIu64 ")",
                                           storage::bill_number_of(image), record);
     if (position != customer_table::none) {
-        compare_with_customer(found, file, image, customers->record(position).data(), bill);
+        report_other_name(found, file, image, bill);
         return;
     }
     if (customers != nullptr) {
