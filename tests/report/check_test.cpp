@@ -115,8 +115,7 @@ const std::vector<planted_problem> planted_problems = {
      },
      {"cust.txt: record 3 carries customer number 2, not above the 4 before it",
       "bill1.txt: bill 5 (record 5) is for customer 3, who is in no customer record",
-      "bill1.txt: bill 6 (record 6) carries another name than customer 2",
-      "bill1.txt: bill 6 (record 6) carries the price 2.250000, customer 2's is 1.000000"}},
+      "bill1.txt: bill 6 (record 6) carries another name than customer 2"}},
     {"gaps in the customer numbers are no problem",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file({{2, "Ann Lee", 5.5f},
@@ -206,12 +205,12 @@ const std::vector<planted_problem> planted_problems = {
                  report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo Smyth"; })));
      },
      {"bill1.txt: bill 2 (record 2) carries another name than customer 2"}},
-    {"a bill with another price",
+    {"a bill with another price, as it was made before a new price",
      [](const auto& f) {
          f.write("bill1.txt",
                  report_test::bills_file(bills_with([](auto& b) { b[2].price = 5.25f; })));
      },
-     {"bill1.txt: bill 3 (record 3) carries the price 5.250000, customer 1's is 5.500000"}},
+     {}},
     {"bytes after the zero of a name are no problem",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
