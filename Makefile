@@ -14,16 +14,18 @@ deps:
 
 # Start the program in demo/ with the demo login stated in README.md.
 run: all
-	@mkdir -p demo
+	@install -d -m 755 demo
 	@test -f demo/tessarin.conf || printf 'demo\n' | build/release/tessarin-passwd -o demo/tessarin.conf demo
 	@chmod 600 demo/tessarin.conf
 	@cd demo && ../build/release/tessarin
 
+# JOBS is ctest's too, and reaches the tests that build trees of their own
+# (fuzz_quick, package) as TESSARIN_TEST_JOBS.
 test:
 	@bash scripts/ensure-deps.sh test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan
+	TESSARIN_TEST_JOBS=$(JOBS) ctest --preset asan -j $(JOBS)
 
 bench:
 	@bash scripts/ensure-deps.sh bench

@@ -1,37 +1,27 @@
 #!/usr/bin/env bash
+<<<<<<< HEAD
+# Whole-program time of tessarin-report check on 1,000,000 customers and
+# bills, beside cat of both record files in the same run. Both write to
+# /dev/null; their repetitions are interleaved, so that a change in the
+# machine's load falls on each alike; medians are compared. (The exports'
+# times are taken by export_bench.)
+=======
 # Whole-program times of tessarin-report on 1,000,000 customers and bills:
 # the CSV export of every bill beside sqlite3 exporting the same rows in the
 # same run (the total worked out in the query), and check, which is held to
 # a bound of its own. Every command
 # writes to /dev/null; the repetitions of all three are interleaved, so that
 # a change in the machine's load falls on each alike; medians are compared.
+>>>>>>> main
 # Usage: report_times.sh MAKE_RECORDS TESSARIN_REPORT WORK_DIR [REPETITIONS]
 set -euo pipefail
 
 make_records=$1 report=$2 work=$3 repetitions=${4:-21}
 records=1000000
 reg=$work/report-register
-db=$work/bills.db
 mkdir -p "$work"
-rm -rf "$reg" "$db"
+rm -rf "$reg"
 "$make_records" "$reg" "$records"
-
-# The same bills in SQLite: exported by the report (without the total, which
-# the query works out), imported with types, the bill number as the key.
-# The benchmark's names hold no comma.
-"$report" -C "$reg" bills -O csv | cut -d, -f1-5 >"$work/bills.csv"
-sqlite3 "$db" 'create table bills(bill integer primary key, customer integer, name text, price real, units integer);'
-sqlite3 "$db" ".import --csv --skip 1 '$work/bills.csv' bills"
-# The total as the report has it; SQLite keeps reals in double precision.
-query="select bill, customer, name, printf('%f', price), units, printf('%f', price * units) from bills"
-rows=$(sqlite3 "$db" 'select count(*) from bills;')
-[[ $rows == "$records" ]] || { echo "sqlite3 holds $rows bills, not $records" >&2; exit 1; }
-rm -f "$work/bills.csv"
-
-# Both exports give the same rows (sqlite3 quotes names with a blank, and
-# ends its lines in LF alone).
-"$report" -C "$reg" bills -O csv | tail -n +2 | tr -d '"\r' | cmp -s - <(sqlite3 -csv "$db" "$query" | tr -d '"\r') ||
-  { echo "the two exports differ" >&2; exit 1; }
 "$report" -C "$reg" check >/dev/null || { echo "check finds the benchmark's register unsound" >&2; exit 1; }
 
 declare -A times
@@ -46,8 +36,6 @@ run() {  # name command...: appends the wall time of one run, in seconds
 for ((i = 0; i < repetitions + 1; i++)); do
   # The first round warms the caches and is not counted.
   [[ $i -eq 1 ]] && times=()
-  run report_csv "$report" -C "$reg" bills -O csv
-  run sqlite_csv sqlite3 -csv "$db" "$query"
   run report_check "$report" -C "$reg" check
 done
 
@@ -55,10 +43,12 @@ median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { pr
 spread() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.1f..%.1f", v[1] * 1000, v[NR] * 1000 }'; }
 printf 'Whole-program times, %d bills and %d customers, %d interleaved runs each (ms)\n' "$records" "$records" "$repetitions"
 printf '  %-44s %10s %16s\n' "" "median" "min..max"
+<<<<<<< HEAD
+for name in report_check cat_both; do
+=======
 for name in report_csv sqlite_csv report_check; do
+>>>>>>> main
   case $name in
-    report_csv) what="tessarin-report bills -O csv" ;;
-    sqlite_csv) what="sqlite3 -csv (the same rows, total in the query)" ;;
     report_check) what="tessarin-report check" ;;
   esac
   printf '  %-44s %10.1f %16s\n' "$what" "$(awk -v t="$(median "${times[$name]}")" 'BEGIN { print t * 1000 }')" \
@@ -70,8 +60,12 @@ target() {  # what ours baseline limit
     printf "TARGET %s | %.3fx time | <= %.1fx | %s\n", what, r, limit, (r <= limit) ? "met" : "MISSED"
   }'
 }
+<<<<<<< HEAD
+target "report: check of 1,000,000 customers and bills vs cat of both files (medians)" report_check cat_both 2.0
+=======
 target "report: CSV export of 1,000,000 bills vs sqlite3 -csv (medians)" report_csv sqlite_csv 0.5
 awk -v t="$(median "${times[report_check]}")" -v limit=100 'BEGIN {
   printf "TARGET report: check of 1,000,000 customers and bills (median) | %.1f ms | <= %d ms | %s\n",
     t * 1000, limit, (t * 1000 <= limit) ? "met" : "MISSED"
 }'
+>>>>>>> main

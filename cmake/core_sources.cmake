@@ -24,6 +24,8 @@ set(TESSARIN_CORE_SOURCES
   storage/folder_lock.cpp
   process/signal_guard.cpp
   process/command_options.cpp
+  process/ending_signals.cpp
+  process/start_program.cpp
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp

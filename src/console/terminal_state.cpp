@@ -5,16 +5,26 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
-#include <iterator>
+#include <span>
 
-#include "process/held_signals.hpp"
+#include "process/ending_signals.hpp"
 #include "process/retry_on_eintr.hpp"
 
 namespace console {
 namespace {
 
-constexpr std::size_t held_count = std::size(process::held_signals);
+// The signals that end the program and the terminal stop; each is caught
+// while a state lives. Their dispositions before are kept by number.
+void add_caught(sigset_t& set) {
+    for (int sig : process::ending_signals()) sigaddset(&set, sig);
+    sigaddset(&set, SIGTSTP);
+}
+
+template <class Each>
+void for_each_caught(Each&& each) {
+    for (int sig : process::ending_signals()) each(sig);
+    each(SIGTSTP);
+}
 
 // The one changed terminal, shared with the signal handlers. fd is set last
 // and cleared first, so a handler sees either nothing or a whole state.
@@ -22,8 +32,8 @@ struct changed_terminal {
     volatile sig_atomic_t fd = -1;
     struct termios own_mode {};  // the terminal's mode before the change
     struct termios changed_mode {};
-    struct sigaction before[held_count] = {};
-    bool caught[held_count] = {};
+    struct sigaction before[NSIG] = {};
+    bool caught[NSIG] = {};
     struct sigaction continue_before {};
 };
 
@@ -70,11 +80,11 @@ void set_again() {
 extern "C" void on_held_signal(int sig);
 extern "C" void on_continue(int sig);
 
-// The signals with a handler here: the held ones and SIGCONT.
+// The signals with a handler here: the caught ones and SIGCONT.
 sigset_t handled_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : process::held_signals) sigaddset(&set, sig);
+    add_caught(set);
     sigaddset(&set, SIGCONT);
     return set;
 }
@@ -90,23 +100,16 @@ void install(int sig, void (*handler)(int), struct sigaction* before) {
     (void)::sigaction(sig, &action, before);
 }
 
-std::size_t held_index(int sig) {
-    std::size_t i = 0;
-    while (i < held_count && process::held_signals[i] != sig) ++i;
-    return i;
-}
-
 // The terminal's own mode, then the signal with the disposition in force
 // before: the process stops or ends there as it would have. If it goes on
 // (continued after a stop, or a handler of its own returned), the mode is
 // set again, without a word written.
 extern "C" void on_held_signal(int sig) {
     int saved_errno = errno;
-    std::size_t i = held_index(sig);
     int fd = current.fd;
     if (fd >= 0) (void)put_mode(fd, current.own_mode);
-    if (i < held_count) {
-        (void)::sigaction(sig, &current.before[i], nullptr);
+    if (sig > 0 && sig < NSIG && current.caught[sig]) {
+        (void)::sigaction(sig, &current.before[sig], nullptr);
         sigset_t just_this;
         sigemptyset(&just_this);
         sigaddset(&just_this, sig);
@@ -133,12 +136,11 @@ bool was_ignored(const struct sigaction& action) {
 
 // An ignored signal stays ignored: it neither stops nor ends the process.
 void catch_signals() {
-    for (std::size_t i = 0; i < held_count; ++i) {
-        int sig = process::held_signals[i];
-        (void)::sigaction(sig, nullptr, &current.before[i]);
-        current.caught[i] = !was_ignored(current.before[i]);
-        if (current.caught[i]) install(sig, on_held_signal, nullptr);
-    }
+    for_each_caught([](int sig) {
+        (void)::sigaction(sig, nullptr, &current.before[sig]);
+        current.caught[sig] = !was_ignored(current.before[sig]);
+        if (current.caught[sig]) install(sig, on_held_signal, nullptr);
+    });
     install(SIGCONT, on_continue, &current.continue_before);
 }
 
@@ -158,11 +160,10 @@ class handlers_held {
 };
 
 void release_signals() {
-    for (std::size_t i = 0; i < held_count; ++i) {
-        if (current.caught[i])
-            (void)::sigaction(process::held_signals[i], &current.before[i], nullptr);
-        current.caught[i] = false;
-    }
+    for_each_caught([](int sig) {
+        if (current.caught[sig]) (void)::sigaction(sig, &current.before[sig], nullptr);
+        current.caught[sig] = false;
+    });
     (void)::sigaction(SIGCONT, &current.continue_before, nullptr);
 }
 

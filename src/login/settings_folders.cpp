@@ -38,6 +38,13 @@ std::string real_path(const std::string& path) {
     return real ? std::string(real.get()) : path;
 }
 
+// The working folder by its name, which says more than ".".
+std::string shown(const std::string& folder) {
+    if (folder != ".") return folder;
+    std::unique_ptr<char, decltype(&::free)> here(::getcwd(nullptr, 0), &::free);
+    return here ? std::string(here.get()) : folder;
+}
+
 bool same_folder(const struct stat& a, const std::string& b) {
     struct stat st {};
     return ::stat(b.c_str(), &st) == 0 && st.st_dev == a.st_dev && st.st_ino == a.st_ino;
@@ -95,8 +102,8 @@ std::string folders_refusal(const std::string& path, const struct stat& opened) 
         if (::lstat(name.c_str(), &at) < 0) return replaced(path);
         const bool link = S_ISLNK(at.st_mode);
         if (std::optional<std::string> why = folder_distrust(in, opened.st_uid)) {
-            return link ? link_refusal(path, name, folder, *why)
-                        : file_refusal(path, name, folder, in, *why);
+            return link ? link_refusal(path, name, shown(folder), *why)
+                        : file_refusal(path, name, shown(folder), in, *why);
         }
         if (!link) {
             const bool same = at.st_dev == opened.st_dev && at.st_ino == opened.st_ino;

@@ -1,13 +1,12 @@
 #include "process/signal_guard.hpp"
 
-#include "process/held_signals.hpp"
+#include "process/ending_signals.hpp"
 
 namespace process {
 
 signal_guard::signal_guard() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : held_signals) sigaddset(&held, sig);
+    sigset_t held = ending_signal_set();
+    sigaddset(&held, SIGTSTP);
     sigprocmask(SIG_BLOCK, &held, &old_);
 }
 

@@ -1,5 +1,6 @@
-// Holds back the signals of held_signals.hpp while files are being changed,
-// so that a change is never left half done; they take effect when it ends.
+// Holds back the signals that end the program (ending_signals.hpp) and the
+// terminal stop while files are being changed, so that a change is never
+// left half done; they take effect when it ends.
 #pragma once
 
 #include <signal.h>

@@ -6,16 +6,15 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
+
+#include "process/ending_signals.hpp"
 
 namespace storage {
 namespace {
 
-// The signals whose default action ends the program and that a person, a
-// shutdown or a limit may send while a file is being written.
-constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,
-                                  SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
-constexpr std::size_t ending_count = std::size(ending_signals);
+// Besides the signals that end the program from outside, two that a
+// program may leave at their default: a file-size limit and a broken pipe.
+constexpr int limit_signals[] = {SIGXFSZ, SIGPIPE};
 
 // One name; live is set once the name is complete and cleared before it
 // changes, so the handler never reads half a name.
@@ -27,13 +26,16 @@ struct slot {
 // A process writes one file whole at a time; a few slots leave room.
 std::array<slot, 4> slots;
 
-struct sigaction earlier[ending_count];
-volatile sig_atomic_t caught[ending_count] = {};
+// The signals caught, with what was in force before, for the handler.
+struct caught_signal {
+    volatile sig_atomic_t number = 0;  // 0: none
+    struct sigaction earlier {};
+};
+std::array<caught_signal, NSIG> caught;
 
 sigset_t ending_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : ending_signals) sigaddset(&set, sig);
+    sigset_t set = process::ending_signal_set();
+    for (int sig : limit_signals) sigaddset(&set, sig);
     return set;
 }
 
@@ -52,10 +54,10 @@ extern "C" void remove_temporaries(int sig) {
             s.live = 0;
         }
     }
-    for (std::size_t i = 0; i < ending_count; ++i) {
-        if (ending_signals[i] == sig && caught[i] != 0) {
-            (void)::sigaction(sig, &earlier[i], nullptr);
-            caught[i] = 0;
+    for (caught_signal& c : caught) {
+        if (c.number == sig) {
+            (void)::sigaction(sig, &c.earlier, nullptr);
+            c.number = 0;
         }
     }
     // Delivered with the default, which ends the program, once this returns.
@@ -66,24 +68,31 @@ extern "C" void remove_temporaries(int sig) {
 // Only a signal that would end the program as it stands: one it ignores
 // stays ignored, and one it handles is its own (a handler may well return,
 // and the file must then still be there).
+void catch_signal(int sig, const struct sigaction& action, caught_signal& slot) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) < 0 || now.sa_handler != SIG_DFL ||
+        (now.sa_flags & SA_SIGINFO) != 0) {
+        return;
+    }
+    if (::sigaction(sig, &action, &slot.earlier) == 0) slot.number = sig;
+}
+
 void catch_ending_signals() {
     struct sigaction action {};
     action.sa_handler = remove_temporaries;
     sigfillset(&action.sa_mask);
-    for (std::size_t i = 0; i < ending_count; ++i) {
-        struct sigaction now {};
-        if (::sigaction(ending_signals[i], nullptr, &now) < 0 || now.sa_handler != SIG_DFL ||
-            (now.sa_flags & SA_SIGINFO) != 0) {
-            continue;
-        }
-        caught[i] = ::sigaction(ending_signals[i], &action, &earlier[i]) == 0 ? 1 : 0;
-    }
+    std::size_t next = 0;
+    auto catch_next = [&](int sig) {
+        if (next < caught.size()) catch_signal(sig, action, caught[next++]);
+    };
+    for (int sig : process::ending_signals()) catch_next(sig);
+    for (int sig : limit_signals) catch_next(sig);
 }
 
 void release_ending_signals() {
-    for (std::size_t i = 0; i < ending_count; ++i) {
-        if (caught[i] != 0) (void)::sigaction(ending_signals[i], &earlier[i], nullptr);
-        caught[i] = 0;
+    for (caught_signal& c : caught) {
+        if (c.number != 0) (void)::sigaction(c.number, &c.earlier, nullptr);
+        c.number = 0;
     }
 }
 

@@ -109,12 +109,12 @@ status whole_file::begin_beside(const std::string& target) {
 }
 
 status whole_file::commit(const std::optional<file_identity>& replaced) {
-    if (!replaced) return commit_new(new_file_mode(target_.c_str()));
+    if (!replaced) return commit_with_bits(new_file_mode(target_.c_str()));
     if (status s = keep_identity(out_, *replaced); !s.ok()) return s;
     return finish();
 }
 
-status whole_file::commit_new(mode_t bits) {
+status whole_file::commit_with_bits(mode_t bits) {
     if (status s = out_.set_mode(bits); !s.ok()) return s;
     return finish();
 }

@@ -44,8 +44,9 @@ class whole_file {
     // cannot be given, nothing is replaced. renamed() tells whether the
     // rename happened, also when the folder flush then failed.
     [[nodiscard]] status commit(const std::optional<file_identity>& replaced);
-    // The same for a new file that gets exactly bits.
-    [[nodiscard]] status commit_new(mode_t bits);
+    // The same for a file that gets exactly bits, its owner and group set
+    // by the caller through out() or left as made.
+    [[nodiscard]] status commit_with_bits(mode_t bits);
     bool renamed() const { return renamed_; }
 
   private:

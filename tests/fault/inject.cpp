@@ -12,8 +12,8 @@
 //     eintr        -1 with EINTR before doing anything (close still closes)
 //     kill-before  SIGKILL before the call is made
 //     kill-after   SIGKILL right after it returned
-//     sigint       SIGINT to itself just before the call, which is then made
-//     sigterm      the same with SIGTERM
+//     signal       the signal TESSARIN_FAULT_SIGNAL numbers, to itself just
+//                  before the call, which is then made
 //     power-cut, power-cut-torn   the power goes before the call: the folder
 //                  is left as a disk would hold it (power_cut.hpp)
 //
@@ -36,11 +36,12 @@
 
 namespace {
 
-enum class kind { fail, zero, short_io, torn, eintr, kill_before, kill_after, sigint, sigterm };
+enum class kind { fail, zero, short_io, torn, eintr, kill_before, kill_after, signal };
 
 struct config {
     long at = 0;  // 0: nothing misbehaves
     kind what = kind::fail;
+    int sig = 0;  // kind::signal
     int log_fd = -1;
     std::string settings_path;
 };
@@ -105,10 +106,9 @@ auto run(bool chosen, int fail_errno, bool eintr_possible, Call&& call) -> declt
         case kind::eintr:
             if (eintr_possible) return fail_with(EINTR);
             return call();
-        case kind::sigint:
-        case kind::sigterm:
+        case kind::signal:
             // Held back while a change is under way, the signal waits for its end.
-            ::kill(::getpid(), cfg.what == kind::sigint ? SIGINT : SIGTERM);
+            ::kill(::getpid(), cfg.sig);
             return call();
         case kind::fail:
             return fail_with(fail_errno);
@@ -225,6 +225,15 @@ int wrapped_close(int fd) {
 }
 
 kind parse_kind(const char* text) {
+    if (std::strcmp(text, "signal") == 0) {
+        const char* number = std::getenv("TESSARIN_FAULT_SIGNAL");
+        cfg.sig = number != nullptr ? std::atoi(number) : 0;
+        if (cfg.sig <= 0 || cfg.sig >= NSIG) {
+            std::fprintf(stderr, "tessarin_faulty: no signal in TESSARIN_FAULT_SIGNAL\n");
+            std::exit(2);
+        }
+        return kind::signal;
+    }
     static const std::map<std::string, kind> names = {
         {"fail", kind::fail},
         {"zero", kind::zero},
@@ -233,8 +242,6 @@ kind parse_kind(const char* text) {
         {"eintr", kind::eintr},
         {"kill-before", kind::kill_before},
         {"kill-after", kind::kill_after},
-        {"sigint", kind::sigint},
-        {"sigterm", kind::sigterm},
     };
     auto it = names.find(text);
     if (it == names.end()) {

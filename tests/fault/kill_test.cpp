@@ -122,11 +122,6 @@ support::launch_options dialogue::options(const support::login_settings_file& lo
     support::launch_options options{.argv = {plan.self ? TESSARIN_FAULTY : TESSARIN_PROGRAM},
                                     .folder = folder,
                                     .env = {{"TESSARIN_CONFIG", login.path()}}};
-    // A kill during the leak check at exit makes that check complain on
-    // standard error; leaks are the other tests' business.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    options.env.push_back(
-        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"});
     if (plan.self) {
         options.env.push_back({"TESSARIN_FAULT_AT", std::to_string(plan.at_call)});
         options.env.push_back({"TESSARIN_FAULT_KIND", plan.when});

@@ -1,8 +1,8 @@
-// Ctrl-C or a shutdown's SIGTERM in the middle of a change must not leave it
-// half done: the program holds the signal back until the change is
-// complete and its confirmation written out, and only then ends by it.
-// tessarin_faulty sends itself the signal just before a chosen call inside
-// the change.
+// Ctrl-C, a shutdown's SIGTERM or any other signal that ends the program, in
+// the middle of a change, must not leave it half done: the program holds the
+// signal back until the change is complete and its confirmation written
+// out, and only then ends by it. tessarin_faulty sends itself the signal
+// just before a chosen call inside the change.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,6 +17,7 @@
 #include "support/output_text.hpp"
 #include "support/records.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/signal_kinds.hpp"
 
 namespace fault {
 namespace {
@@ -69,16 +70,25 @@ std::string whole_records(const file_map& files, const std::string& name, std::s
     return ::testing::AssertionSuccess();
 }
 
+// A shutdown's SIGTERM, and one signal of each kind that ends a program.
+std::vector<support::named_signal> signals_in_a_change() {
+    std::vector<support::named_signal> all = {{"TERM", SIGTERM}};
+    for (const support::named_signal& s : support::one_ending_signal_of_each_kind())
+        all.push_back(s);
+    return all;
+}
+
 class SignalInAChange : public ::testing::TestWithParam<scenario> {
   protected:
-    support::run_result run(const std::string& at = "", const std::string& kind = "") {
+    support::run_result run(const std::string& at = "", int sig = 0) {
         logs_.remove("calls.log");
         return support::run({.argv = {TESSARIN_FAULTY},
                              .folder = data_.path(),
                              .env = {{"TESSARIN_CONFIG", login().path()},
                                      {"TESSARIN_FAULT_LOG", logs_.file("calls.log")},
                                      {"TESSARIN_FAULT_AT", at},
-                                     {"TESSARIN_FAULT_KIND", kind}}},
+                                     {"TESSARIN_FAULT_KIND", sig != 0 ? "signal" : ""},
+                                     {"TESSARIN_FAULT_SIGNAL", std::to_string(sig)}}},
                             login().keys() + GetParam().keys);
     }
 
@@ -97,12 +107,12 @@ TEST_P(SignalInAChange, CompletesTheChangeThenEndsByTheSignal) {
     for (const guarded_call& guarded : guarded_calls) {
         for (const seam_call& call : calls) {
             if (call.op + " " + call.path != guarded.call) continue;
-            for (const auto& [kind, sig] :
-                 {std::pair{"sigint", SIGINT}, std::pair{"sigterm", SIGTERM}}) {
-                SCOPED_TRACE(std::string(kind) + " at call " + describe(call));
+            for (const support::named_signal& s : signals_in_a_change()) {
+                const int sig = s.number;
+                SCOPED_TRACE("SIG" + s.name + " at call " + describe(call));
                 ++tried;
                 data_.restore(sc.before);
-                support::run_result r = run(std::to_string(call.index), kind);
+                support::run_result r = run(std::to_string(call.index), sig);
                 const file_map left = data_.snapshot();
                 EXPECT_TRUE(r.status.ended_by(sig))
                     << "it ended with " << r.describe_end() << "; it said:\n"

@@ -247,7 +247,8 @@ TEST_F(SharedFolder, AnOutputWhoseGroupCannotBeKeptStaysAsItWas) {
     } cases[] = {
         {report_output, "tessarin-report: out: cannot chown: Operation not permitted\n"},
         {passwd_output,
-         "tessarin-passwd: cannot chown out: Operation not permitted; out is unchanged\n"},
+         "tessarin-passwd: cannot keep the group 61009 of out; out is unchanged: Operation not "
+         "permitted\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program.what);

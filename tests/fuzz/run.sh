@@ -7,7 +7,8 @@
 #   quick  20 s a target: part of `make test`
 #   long   10 min a target: `make fuzz`
 # FUZZ_SECONDS overrides the time a target; TESSARIN_FUZZ_BUILD the build
-# folder. Inputs found to break a target are kept in <build>/artifacts/ and
+# folder; TESSARIN_TEST_JOBS the jobs of the build (`make test JOBS=N` sets
+# it; all cores without it). Inputs found to break a target are kept in <build>/artifacts/ and
 # their names printed; add them to the corpus once the fault is mended.
 set -euo pipefail
 
@@ -17,6 +18,12 @@ case "$mode" in
   long) seconds=${FUZZ_SECONDS:-600} ;;
   *) echo "usage: $0 quick|long" >&2; exit 2 ;;
 esac
+
+jobs=${TESSARIN_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
+if [[ ! $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "TESSARIN_TEST_JOBS must be a whole number above 0, not '$jobs'" >&2
+  exit 2
+fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -28,7 +35,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 cmake -S "$here/targets" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
 # The targets are listed once, in targets/CMakeLists.txt.
 mapfile -t targets <"$build/targets.txt"
 

@@ -5,6 +5,8 @@
 # without warnings, the installed programs at work, and a plain
 # `cmake --install`.
 # Usage: package_test.sh SOURCE_DIR WORK_DIR VERSION
+# TESSARIN_TEST_JOBS: the jobs of that build (`make test JOBS=N` sets it;
+# all cores without it).
 set -uo pipefail
 
 src=$1
@@ -33,13 +35,19 @@ for t in dpkg-deb dpkg-shlibdeps file; do
   fi
 done
 
+jobs=${TESSARIN_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
+if [[ ! $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "FAIL: TESSARIN_TEST_JOBS must be a whole number above 0, not '$jobs'"
+  exit 1
+fi
+
 build=$work/build
 rm -rf "$work/root" "$work/prefix" "$work/run" "$work/man"
 mkdir -p "$build" "$work/run" "$work/man"
 
 echo "== build and package"
 if ! cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF >"$work/configure.log" 2>&1 ||
-   ! cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >"$work/build.log" 2>&1; then
+   ! cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1; then
   cat "$work/configure.log" "$work/build.log" 2>/dev/null | tail -40
   echo "FAIL: the release build failed"
   exit 1

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "report_runs.hpp"
+#include "support/case_name.hpp"
 #include "support/quote.hpp"
 
 namespace {
@@ -98,7 +99,7 @@ const std::vector<planted_problem> planted_problems = {
          f.write("cus.txt", "5");
      },
      {"cust.txt: record 2 carries customer number 2, not above the 5 before it"}},
-    {"customer numbers that do not rise at the last record, bills still compared",
+    {"numbers not rising at the last customer, bills still compared",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
                      c[1].number = 4;
@@ -361,12 +362,7 @@ TEST_P(Check, GivesTheSameFindingsAsJsonAndCsv) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems),
-                         [](const auto& test) {
-                             std::string name;
-                             for (char ch : std::string(test.param.what))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+                         support::named_by_what{});
 
 TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     support::scratch_folder folder("report-check");

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "report_runs.hpp"
+#include "support/case_name.hpp"
 #include "support/quote.hpp"
+#include "support/signal_kinds.hpp"
 
 namespace {
 
@@ -133,12 +135,7 @@ TEST_P(Usage, IsAnErrorWithStatusTwoAndAMessage) {
     EXPECT_EQ(folder_.snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), [](const auto& test) {
-    std::string name;
-    for (char ch : std::string(test.param.what))
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), support::named_by_what{});
 
 TEST(Help, GoesToStandardOutputWithStatusZero) {
     support::scratch_folder folder("report-cli");
@@ -296,12 +293,7 @@ TEST_P(NotPlain, IsRefusedByAListingWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotPlain, ::testing::ValuesIn(not_plain_cases),
-                         [](const auto& test) {
-                             std::string name;
-                             for (char ch : std::string(test.param.what))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+                         support::named_by_what{});
 
 TEST(MissingFolder, IsSaidWithStatusOne) {
     support::scratch_folder folder("report-cli");
@@ -680,7 +672,18 @@ TEST(Lock, TheSummaryWaitsForAChangeToEndAndThenReadsBothFiles) {
     EXPECT_EQ(rows[3], (std::vector<std::string>{"3", "Cy Dee", "1", "4", "6.000000"}));
 }
 
-TEST(Lock, ASignalDuringTheWaitLeavesNoPartOfTheOutputFile) {
+// A shutdown's SIGTERM, and one signal of each kind that ends a program.
+std::vector<support::named_signal> signals_during_the_wait() {
+    std::vector<support::named_signal> all = {{"TERM", SIGTERM}};
+    for (const support::named_signal& s : support::one_ending_signal_of_each_kind())
+        all.push_back(s);
+    return all;
+}
+
+class SignalDuringTheWait : public ::testing::TestWithParam<support::named_signal> {};
+
+TEST_P(SignalDuringTheWait, LeavesNoPartOfTheOutputFile) {
+    const int sig = GetParam().number;
     support::scratch_folder folder("report-lock");
     write_register(folder);
     folder.write("bills.csv", "the old export");
@@ -691,12 +694,15 @@ TEST(Lock, ASignalDuringTheWaitLeavesNoPartOfTheOutputFile) {
     while (!waits_for_a_lock(report.pid()) && support::clock::now() < deadline) ::usleep(1000);
     ASSERT_TRUE(waits_for_a_lock(report.pid())) << "the report is not waiting for the lock";
     EXPECT_GT(folder.snapshot().size(), 5U) << "no new file beside bills.csv while it waits";
-    report.signal(SIGTERM);
+    report.signal(sig);
     const support::exit_status status = report.finish(support::deadline_after(support::hang_limit));
-    EXPECT_TRUE(status.ended_by(SIGTERM)) << status.describe();
+    EXPECT_TRUE(status.ended_by(sig)) << status.describe();
     EXPECT_EQ(folder.contents("bills.csv"), "the old export");
     EXPECT_EQ(folder.snapshot().size(), 5U) << support::describe(folder.snapshot());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lock, SignalDuringTheWait, ::testing::ValuesIn(signals_during_the_wait()),
+                         [](const auto& test) { return test.param.name; });
 
 TEST(Lock, AReportThatIsNotReadHoldsNoChangeUpAndSeesNoLaterRecord) {
     support::scratch_folder folder("report-lock");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report_runs.hpp"
+#include "support/case_name.hpp"
 #include "support/quote.hpp"
 
 namespace {
@@ -245,12 +246,8 @@ TEST_P(Filter, ListsExactlyTheMatchingRecords) {
     EXPECT_EQ(numbers, c.numbers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases), [](const auto& test) {
-    std::string name;
-    for (char ch : std::string(test.param.what))
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases),
+                         support::named_by_what{});
 
 TEST(EmptyRegister, ListsOnlyTheHeaderOrAnEmptyArray) {
     support::scratch_folder folder("report");

@@ -33,7 +33,7 @@
 namespace {
 
 std::string printf_fixed6(double value) {
-    char text[128];
+    char text[report::number_text_room + 16];
     std::snprintf(text, sizeof text, "%f", value);
     return text;
 }
@@ -44,28 +44,38 @@ std::string fixed6(double value) {
 }
 
 TEST(NumberText, IsWhatPrintfWritesForChosenValues) {
-    const double values[] = {0.0,
-                             -0.0,
-                             1.0,
-                             0.5,
-                             2.25,
-                             5.5 * 120,
-                             0.0078125,
-                             0.0000005,
-                             0.0000015,
-                             1e-7,
-                             0.1f,
-                             1.0f / 3,
-                             123456.789f,
-                             3.0e38f,
-                             static_cast<double>(3.4028235e38f) * 2147483647,
-                             -2.5f * 7,
-                             std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN(),
-                             -std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<float>::denorm_min()};
-    for (double v : values) EXPECT_EQ(fixed6(v), printf_fixed6(v)) << v;
+    const double values[] = {
+        0.0, -0.0, 1.0, 0.5, 2.25, 5.5 * 120, 0.0078125, 0.0000005, 0.0000015, 1e-7, 0.1f, 1.0f / 3,
+        123456.789f, 3.0e38f, static_cast<double>(3.4028235e38f) * 2147483647, -2.5f * 7,
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<float>::denorm_min(),
+        // Where exact integer work gives way to the
+        // general way: 44 and 45 bits of fraction, an
+        // integer part of 64 bits and of 65.
+        std::ldexp(3.0, -44), std::ldexp(3.0, -45), 1.0 + std::ldexp(1.0, -44),
+        1.0 + std::ldexp(1.0, -45), std::ldexp(0x1FFFFFFFFFFFFFp0, 11), std::ldexp(1.0, 63),
+        std::ldexp(1.0, 64), -std::ldexp(0x1FFFFFFFFFFFFFp0, 11),
+        // Rounding that carries into the integer part,
+        // and ties at the seventh decimal either way.
+        0.9999995, 0.99999999, -0.99999999, 999999.9999999, 0.0000025, 0.0000035,
+        std::ldexp(1.0, -21), std::ldexp(3.0, -21), -std::ldexp(5.0, -21), -0.0000001, -1e-300,
+        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min()};
+    for (double v : values) EXPECT_EQ(fixed6(v), printf_fixed6(v)) << std::hexfloat << v;
+}
+
+TEST(NumberText, IsWhatPrintfWritesForAnyMantissaAtEveryScale) {
+    std::mt19937_64 random(20261225);
+    for (int i = 0; i < 300000; ++i) {
+        // Up to 53 significant bits, from 2^-60 to 2^80: both sides of each
+        // bound of the exact integer work, short mantissas as prices have.
+        const int bits = 1 + static_cast<int>(random() % 53);
+        const std::uint64_t mantissa = (random() >> (64 - bits)) | 1;
+        const int exponent = static_cast<int>(random() % 141) - 60 - bits;
+        double v = std::ldexp(static_cast<double>(mantissa), exponent);
+        if (random() % 2 == 0) v = -v;
+        ASSERT_EQ(fixed6(v), printf_fixed6(v)) << std::hexfloat << v;
+    }
 }
 
 TEST(NumberText, IsWhatPrintfWritesForAnyFloatAndTotal) {
@@ -147,6 +157,29 @@ TEST(JsonText, AnyTwentyBytesGiveValidJson) {
         }
         if (valid) {
             ASSERT_EQ(parsed.get<std::string>(), bytes) << support::quoted(bytes);
+        }
+    }
+}
+
+TEST(JsonText, TheQuickLookPassesOnlyBytesThatEscapingLeavesAlone) {
+    std::string printable;
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        if (report::json_as_is(one)) {
+            EXPECT_EQ(json_of(one), '"' + one + '"') << b;
+            printable += one;
+        }
+    }
+    // Every printable ASCII character but the quote and the backslash.
+    EXPECT_EQ(printable.size(), 95U - 2);
+    std::mt19937 random(17);
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes;
+        for (int k = 0; k < 20; ++k) {
+            bytes += static_cast<char>(random() % 8 == 0 ? random() % 256 : ' ' + random() % 95);
+        }
+        if (report::json_as_is(bytes)) {
+            ASSERT_EQ(json_of(bytes), '"' + bytes + '"') << support::quoted(bytes);
         }
     }
 }

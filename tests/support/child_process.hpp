@@ -70,6 +70,9 @@ struct launch_options {
     // Standard input and output on a new pseudo-terminal, which is the
     // child's controlling terminal.
     std::optional<terminal_options> terminal{};
+    // The largest file the program may write, in bytes (RLIMIT_FSIZE, as
+    // `ulimit -f` sets it); none: no limit of the test's making.
+    std::optional<rlim_t> file_size_limit{};
 };
 
 // How a child ended.

@@ -94,7 +94,11 @@ void exec_plan::add_coverage_folder(uid_t uid) {
 }
 
 exec_plan::exec_plan(const launch_options& options)
-    : folder_(options.folder), umask_(options.umask), uid_(options.uid), gid_(options.gid) {
+    : folder_(options.folder),
+      umask_(options.umask),
+      uid_(options.uid),
+      gid_(options.gid),
+      file_size_limit_(options.file_size_limit) {
     if (options.argv.empty()) throw failure("no program to start");
     args_ = options.argv;
     args_.front() = absolute(args_.front());
@@ -119,6 +123,10 @@ void exec_plan::become_program(int exec_report) const {
     int program = -1;
     if (uid_ || gid_) program = ::open(argv_[0], O_RDONLY | O_CLOEXEC);
     bool ok = !(uid_ || gid_) || program >= 0;
+    if (ok && file_size_limit_) {
+        const struct rlimit limit = {*file_size_limit_, *file_size_limit_};
+        ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
     if (ok && gid_) ok = ::setgroups(1, &*gid_) == 0 && ::setgid(*gid_) == 0;
     if (ok && uid_) ok = ::setuid(*uid_) == 0;
     if (ok && !folder_.empty()) ok = ::chdir(folder_.c_str()) == 0;

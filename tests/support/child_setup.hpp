@@ -2,6 +2,7 @@
 // prepared before fork, so that the child only makes system calls.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -48,6 +49,7 @@ class exec_plan {
     mode_t umask_;
     std::optional<uid_t> uid_;
     std::optional<gid_t> gid_;
+    std::optional<rlim_t> file_size_limit_;
 };
 
 }  // namespace support

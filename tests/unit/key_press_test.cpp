@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/case_name.hpp"
+
 namespace {
 
 struct key_case {
@@ -58,6 +60,6 @@ TEST_P(KeyPress, TakesTheWholeKeyAndNothingAfterIt) {
     EXPECT_EQ(key_length(c.typed), c.key_bytes) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyPress, ::testing::ValuesIn(key_cases));
+INSTANTIATE_TEST_SUITE_P(Keys, KeyPress, ::testing::ValuesIn(key_cases), support::named_by_what{});
 
 }  // namespace

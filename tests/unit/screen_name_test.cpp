@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
+
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -60,12 +61,6 @@ TEST_P(ScreenName, AppendsAfterWhatIsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenName, ::testing::ValuesIn(masking_cases),
-                         [](const auto& test) {
-                             std::string name;
-                             for (char ch : std::string(test.param.what)) {
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             }
-                             return name;
-                         });
+                         support::named_by_what{});
 
 }  // namespace

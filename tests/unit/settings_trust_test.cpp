@@ -17,6 +17,7 @@
 #include "fixtures.hpp"
 #include "login/settings.hpp"
 #include "storage/file.hpp"
+#include "support/case_name.hpp"
 #include "support/forked_body.hpp"
 #include "support/login_settings.hpp"
 
@@ -119,16 +120,8 @@ TEST_P(SettingsTrust, IsBelievedOnlyWhenSound) {
     EXPECT_NE(r.error.text.find(c.mend), std::string::npos) << r.error.text;
 }
 
-// A case's words as a test name.
-std::string name_of(const char* what) {
-    std::string name;
-    for (const char* p = what; *p != '\0'; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Files, SettingsTrust, ::testing::ValuesIn(trust_cases),
-                         [](const auto& test) { return name_of(test.param.what); });
+                         support::named_by_what{});
 
 // Whoever may change the folder that holds the file, or a link on the way
 // to it, may put other settings in its place.
@@ -191,7 +184,7 @@ const folder_case folder_cases[] = {
      "the link office/login.conf is in the folder office, which may be changed by its group "
      "(mode 0770), so it could be pointed at other settings",
      "/safe/login.conf\n"},
-    {"a link in a sound folder, to a file in a folder its group may change",
+    {"a sound folder's link to a file in a group-writable folder",
      [] {
          make_folder("office", 0770);
          make_file("office/login.conf", 0600);
@@ -199,7 +192,7 @@ const folder_case folder_cases[] = {
      },
      "login.conf", "its folder ./office may be changed by its group (mode 0770)",
      moved_to_system("./office/login.conf")},
-    {"links from a sound folder through a sound folder to a sound file",
+    {"links through sound folders to a sound file",
      [] {
          make_folder("a", 0755);
          make_folder("b", 0750);
@@ -231,7 +224,7 @@ TEST_P(SettingsFolder, OnlyTheFilesOwnerAndRootMayChangeIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, SettingsFolder, ::testing::ValuesIn(folder_cases),
-                         [](const auto& test) { return name_of(test.param.what); });
+                         support::named_by_what{});
 
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;

@@ -1,7 +1,6 @@
 // tessarin-edit: corrects a customer of the register of Tessarin, its name
 // or its price, or removes a customer made by mistake; see tessarin-edit(1).
 // No login: it works with the caller's own permissions on the files.
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "edit/customer_edit.hpp"
 #include "edit/edit_texts.hpp"
+#include "process/start_program.hpp"
 #include "programs/tessarin-edit/command_line.hpp"
 #include "storage/records.hpp"
 #include "storage/write_all.hpp"
@@ -72,10 +72,8 @@ int correct(const edit::invocation& inv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A file-size limit fails a write as a full disk does, and a closed
-    // screen fails a write: neither ends the program half way.
-    (void)::signal(SIGXFSZ, SIG_IGN);
-    (void)::signal(SIGPIPE, SIG_IGN);
+    // A closed screen fails a write, said after the correction is whole.
+    process::start_program(process::broken_pipe::is_an_error);
     edit::invocation inv;
     std::string answer;
     switch (edit::parse_command_line(argc, argv, inv, answer)) {

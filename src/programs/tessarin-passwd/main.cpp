@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "login/settings.hpp"
+#include "process/start_program.hpp"
 #include "programs/tessarin-passwd/command_line.hpp"
 #include "programs/tessarin-passwd/password_read.hpp"
 #include "programs/tessarin-passwd/settings_output.hpp"
@@ -92,14 +93,18 @@ int make_settings(const passwd::command_line& command) {
         return fail(refusal(passwd::read_outcome::too_long));
     std::string text = settings_text(command.user, password);
     if (text.empty()) return fail("the password could not be hashed");
-    bool written = command.output ? passwd::replace_file(*command.output, text, error)
+    std::string notice;
+    bool written = command.output ? passwd::replace_file(*command.output, text, error, notice)
                                   : passwd::write_to_standard_output(text, error);
+    if (written && !notice.empty())
+        (void)write_out(STDERR_FILENO, "tessarin-passwd: " + notice + "\n");
     return written ? 0 : fail(error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    process::start_program(process::broken_pipe::ends_program);
     passwd::command_line command = passwd::read_command_line(argc, argv);
     switch (command.what) {
         case passwd::command_line::action::help:

@@ -6,16 +6,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "programs/tessarin-passwd/settings_identity.hpp"
 #include "storage/file.hpp"
 #include "storage/whole_file.hpp"
 #include "storage/write_place.hpp"
 
 namespace passwd {
 namespace {
-
-constexpr mode_t settings_mode = 0600;
 
 bool fail(std::string& error, const std::string& what, int errnum) {
     error = what + ": " + std::strerror(errnum);
@@ -28,38 +28,43 @@ bool fail(std::string& error, const storage::status& s) {
     return false;
 }
 
-// Bits that let group or others write the file, or others read it, would
-// make the settings refused; the owner's alone then.
-mode_t settings_bits(mode_t old) {
-    return (old & (S_IWGRP | S_IWOTH | S_IROTH)) == 0 ? old : settings_mode;
-}
-
 bool write_stream(storage::file out, std::string_view text, std::string& error) {
     storage::status s = out.write_all(text.data(), text.size());
     if (s.ok()) s = out.close();
     return s.ok() || fail(error, s);
 }
 
-bool write_whole(const storage::write_place& place, std::string_view text, std::string& error) {
+std::optional<storage::file_identity> old_file(const storage::write_place& place) {
+    if (place.kind != storage::place_kind::plain_file) return std::nullopt;
+    return place.identity;
+}
+
+// The old file's owner (as root) and group go first: changing them may
+// clear set-id bits.
+bool write_whole(const storage::write_place& place, std::string_view text, std::string& error,
+                 std::string& notice) {
+    const std::string& path = place.path;
+    const settings_identity kept = identity_for(path, old_file(place), ::geteuid());
     storage::whole_file replacement;
-    storage::status s = replacement.begin_beside(place.path);
-    if (s.ok()) s = replacement.write(text);
-    if (s.ok()) {
-        if (place.kind == storage::place_kind::plain_file) {
-            storage::file_identity kept = place.identity;
-            kept.mode = settings_bits(kept.mode);
-            s = replacement.commit(kept);
-        } else {
-            s = replacement.commit_new(settings_mode);
-        }
+    if (storage::status s = replacement.begin_beside(path); !s.ok()) return fail(error, s);
+    if (storage::status s = replacement.out().set_owner(kept.owner, kept.group); !s.ok()) {
+        return fail(error,
+                    "cannot keep the group " + std::to_string(kept.group) + " of " + path + "; " +
+                        path + " is unchanged",
+                    s.err);
     }
-    if (s.ok()) return true;
+    storage::status s = replacement.write(text);
+    if (s.ok()) s = replacement.commit_with_bits(kept.mode);
+    if (s.ok()) {
+        notice = kept.notice;
+        return true;
+    }
     if (replacement.renamed()) {
-        return fail(error, place.path + " was written, but its folder could not be written to disk",
+        return fail(error, path + " was written, but its folder could not be written to disk",
                     s.err);
     }
     fail(error, s);
-    if (place.kind == storage::place_kind::plain_file) error += "; " + place.path + " is unchanged";
+    if (place.kind == storage::place_kind::plain_file) error += "; " + path + " is unchanged";
     return false;
 }
 
@@ -89,7 +94,8 @@ bool write_to_standard_output(std::string_view text, std::string& error) {
     return fail(error, "the settings could not be written to standard output", s.err);
 }
 
-bool replace_file(const std::string& path, std::string_view text, std::string& error) {
+bool replace_file(const std::string& path, std::string_view text, std::string& error,
+                  std::string& notice) {
     storage::result<storage::write_place> place = storage::place_of(path);
     if (!place.ok()) return fail(error, place.error);
     switch (place.value.kind) {
@@ -104,7 +110,7 @@ bool replace_file(const std::string& path, std::string_view text, std::string& e
         case storage::place_kind::new_file:
             break;
     }
-    return write_whole(place.value, text, error);
+    return write_whole(place.value, text, error, notice);
 }
 
 }  // namespace passwd

@@ -15,9 +15,11 @@ bool output_possible(const std::string& path, std::string& error);
 
 bool write_to_standard_output(std::string_view text, std::string& error);
 
-// path gets exactly text. An old file keeps its owner (where it may be
-// set) and group, and its permission bits when the settings trust would
-// accept them (else 0600); a new one is 0600.
-bool replace_file(const std::string& path, std::string_view text, std::string& error);
+// path (through a link: its target) gets exactly text. A new file is mode
+// 0600; one written over keeps the old one's group, owner (as root) and
+// bits, but bits the settings would be refused for (notice then says so);
+// if its group cannot be kept, the old file stays.
+bool replace_file(const std::string& path, std::string_view text, std::string& error,
+                  std::string& notice);
 
 }  // namespace passwd

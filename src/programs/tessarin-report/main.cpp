@@ -2,11 +2,14 @@
 // only reads the register; see tessarin-report(1).
 #include <string>
 
+#include "process/start_program.hpp"
 #include "programs/tessarin-report/command_line.hpp"
 #include "programs/tessarin-report/report.hpp"
 #include "report/messages.hpp"
 
 int main(int argc, char** argv) {
+    // `| head` ends a listing as a broken pipe ends any filter.
+    process::start_program(process::broken_pipe::ends_program);
     report::invocation inv;
     std::string answer;
     switch (report::parse_command_line(argc, argv, inv, answer)) {

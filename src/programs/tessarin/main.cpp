@@ -2,7 +2,6 @@
 // way out ends with status 0, but an answer refused off a terminal (status
 // 1: a script's later lines no longer fit its questions). Only --help and
 // --version are answered; any other argument is ignored.
-#include <signal.h>
 #include <string.h>
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "login/password.hpp"
 #include "login/settings.hpp"
 #include "operations/operations.hpp"
+#include "process/start_program.hpp"
 
 namespace {
 
@@ -138,13 +138,13 @@ const char* answer_to(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed screen must not kill the program in the middle of a change.
+    process::start_program(process::broken_pipe::is_an_error);
     if (const char* text = answer_to(argc, argv)) {
         console::out().write(text);
         console::out().flush();
         return 0;
     }
-    // A closed screen must not kill the program in the middle of a change.
-    signal(SIGPIPE, SIG_IGN);
     auto settings = login::load_settings(login::settings_in_force());
     if (!settings.ok()) {
         console::out().write(settings.error.text);

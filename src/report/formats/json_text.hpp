@@ -12,4 +12,14 @@ namespace report {
 // Appends bytes to out as a JSON string, quotes included.
 void append_json_string(std::string& out, std::string_view bytes);
 
+// Whether bytes go between the quotes unchanged because they are printable
+// ASCII without a quote or backslash: the common case, looked at quickly.
+inline bool json_as_is(std::string_view bytes) {
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b > 0x7E || b == '"' || b == '\\') return false;
+    }
+    return true;
+}
+
 }  // namespace report

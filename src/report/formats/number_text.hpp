@@ -1,9 +1,11 @@
 // Numbers as the report writes them: integers in decimal, prices and totals
 // with the digits the bill display shows ("%f": six after the point). Done
-// with to_chars, which needs no locale and no allocation and gives the same
-// correctly rounded digits as printf, much faster.
+// without printf, which needs the locale and is slow: the usual price or
+// total exactly in integer arithmetic, any other finite value with
+// to_chars; both give printf's correctly rounded digits.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +16,9 @@ namespace report {
 inline constexpr std::size_t number_text_room = 320;
 
 // Each writes at dst (which has number_text_room bytes) and returns the end.
-char* put_integer(char* dst, std::int64_t value);
+inline char* put_integer(char* dst, std::int64_t value) {
+    return std::to_chars(dst, dst + number_text_room, value).ptr;
+}
 // "%f" of value: "nan", "-nan", "inf" or "-inf" when it is not finite.
 char* put_fixed6(char* dst, double value);
 

@@ -1,22 +1,19 @@
 #include "report/formats/output_stream.hpp"
 
-#include <cstring>
-
 namespace report {
 
-void output_stream::write(std::string_view text) {
-    if (failed()) return;
-    if (used_ + text.size() > capacity) {
-        drain();
-        if (text.size() >= capacity) {
-            if (!failed()) error_ = out_.write_all(text.data(), text.size());
-            return;
-        }
+void output_stream::write_long(std::string_view text) {
+    drain();
+    if (text.size() >= capacity) {
+        if (!failed()) error_ = out_.write_all(text.data(), text.size());
+        return;
     }
-    std::memcpy(buf_.get() + used_, text.data(), text.size());
-    used_ += text.size();
+    std::memcpy(buf_.get(), text.data(), text.size());
+    used_ = text.size();
 }
 
+// After a failure the buffer is only emptied: what is written to it from
+// then on goes nowhere.
 void output_stream::drain() {
     if (!failed() && used_ > 0) error_ = out_.write_all(buf_.get(), used_);
     used_ = 0;

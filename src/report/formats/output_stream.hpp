@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -13,16 +14,34 @@ namespace report {
 
 class output_stream {
   public:
+    // The most a caller may ask room() for.
+    static constexpr std::size_t capacity = 64 * 1024;
+
     explicit output_stream(storage::file& out) : out_(out), buf_(new char[capacity]) {}
 
-    void write(std::string_view text);
+    // Short texts are copied here, in the caller: a row is many of them.
+    void write(std::string_view text) {
+        if (text.size() > capacity - used_) {
+            write_long(text);
+            return;
+        }
+        std::memcpy(buf_.get() + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    // At least n bytes (n <= capacity) to write into; then done(end), with
+    // the end of what was written.
+    char* room(std::size_t n) {
+        if (n > capacity - used_) drain();
+        return buf_.get() + used_;
+    }
+    void done(const char* end) { used_ = static_cast<std::size_t>(end - buf_.get()); }
+
     // Writes out what is buffered; the first failure so far, if any.
     [[nodiscard]] storage::status finish();
     bool failed() const { return !error_.ok(); }
 
   private:
-    static constexpr std::size_t capacity = 64 * 1024;
-
+    void write_long(std::string_view text);
     void drain();
 
     storage::file& out_;

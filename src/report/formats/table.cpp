@@ -10,6 +10,7 @@ namespace report {
 namespace {
 
 constexpr std::string_view txt_gap = "  ";
+constexpr std::string_view blanks = "                                ";
 
 // The characters a terminal shows for UTF-8 text: every byte but the
 // continuation bytes (a stray byte shows as one replacement character).
@@ -19,16 +20,52 @@ std::size_t characters_in(std::string_view text) {
     return n;
 }
 
+// Comma, quote, CR and LF are all below 64: one mask holds them.
+constexpr std::uint64_t csv_specials = std::uint64_t{1} << ',' | std::uint64_t{1} << '"' |
+                                       std::uint64_t{1} << '\r' | std::uint64_t{1} << '\n';
+
 bool csv_needs_quotes(std::string_view field) {
     if (field.empty()) return false;
     if (field.front() == ' ' || field.back() == ' ') return true;
-    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+    for (char c : field) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 64 && (csv_specials >> b & 1) != 0) return true;
+    }
+    return false;
+}
+
+std::string lead_of(format f, std::size_t cell, const column& c) {
+    switch (f) {
+        case format::txt:
+            return cell == 0 ? "" : std::string(txt_gap);
+        case format::csv:
+            return cell == 0 ? "" : ",";
+        case format::json:
+            break;
+    }
+    std::string lead = cell == 0 ? "{" : ",";
+    append_json_string(lead, c.title);
+    return lead + ':';
+}
+
+std::string_view row_end_of(format f) {
+    switch (f) {
+        case format::txt:
+            return "\n";
+        case format::csv:
+            return "\r\n";
+        case format::json:
+            break;
+    }
+    return "}";
 }
 
 }  // namespace
 
 table_writer::table_writer(format f, std::span<const column> columns, output_stream& out)
-    : format_(f), columns_(columns), out_(out) {}
+    : format_(f), columns_(columns), out_(out), row_end_(row_end_of(f)) {
+    for (std::size_t i = 0; i < columns.size(); ++i) leads_.push_back(lead_of(f, i, columns[i]));
+}
 
 void table_writer::begin() {
     if (format_ == format::json) return;
@@ -38,66 +75,73 @@ void table_writer::begin() {
 }
 
 void table_writer::start_cell() {
-    if (cell_ == 0) {
-        row_.clear();
-        if (format_ == format::json) row_ += any_row_ ? ",\n{" : "[\n{";
-    } else if (format_ == format::txt) {
-        row_ += txt_gap;
-    } else {
-        row_ += ',';
-    }
-    if (format_ == format::json) {
-        append_json_string(row_, columns_[cell_].title);
-        row_ += ':';
-    }
+    if (cell_ == 0 && format_ == format::json) out_.write(any_row_ ? ",\n" : "[\n");
+    out_.write(leads_[cell_]);
+}
+
+void table_writer::put_blanks(std::size_t n) {
+    for (; n > blanks.size(); n -= blanks.size()) out_.write(blanks);
+    out_.write(blanks.substr(0, n));
 }
 
 void table_writer::put_txt(std::string_view shown, std::size_t characters) {
     const column& c = columns_[cell_];
     const std::size_t pad = characters < c.width ? c.width - characters : 0;
     const bool last = cell_ + 1 == columns_.size();
-    if (c.side == align::right) row_.append(pad, ' ');
-    row_ += shown;
-    if (c.side == align::left && !last) row_.append(pad, ' ');
+    if (c.side == align::right) put_blanks(pad);
+    out_.write(shown);
+    if (c.side == align::left && !last) put_blanks(pad);
 }
 
 void table_writer::put_csv(std::string_view field) {
     if (!csv_needs_quotes(field)) {
-        row_ += field;
+        out_.write(field);
         return;
     }
-    row_ += '"';
+    scratch_.assign(1, '"');
     for (char c : field) {
-        if (c == '"') row_ += '"';
-        row_ += c;
+        if (c == '"') scratch_ += '"';
+        scratch_ += c;
     }
-    row_ += '"';
+    scratch_ += '"';
+    out_.write(scratch_);
 }
 
+void table_writer::put_json(std::string_view bytes) {
+    if (json_as_is(bytes)) {
+        out_.write("\"");
+        out_.write(bytes);
+        out_.write("\"");
+        return;
+    }
+    scratch_.clear();
+    append_json_string(scratch_, bytes);
+    out_.write(scratch_);
+}
+
+// In csv and json a number goes straight into the stream's buffer.
 void table_writer::integer(std::int64_t value) {
     start_cell();
-    char digits[number_text_room];
-    const std::string_view shown(digits,
-                                 static_cast<std::size_t>(put_integer(digits, value) - digits));
     if (format_ == format::txt) {
+        char digits[number_text_room];
+        const std::string_view shown(digits, put_integer(digits, value));
         put_txt(shown, shown.size());
     } else {
-        row_ += shown;
+        out_.done(put_integer(out_.room(number_text_room), value));
     }
     ++cell_;
 }
 
 void table_writer::real(double value) {
     start_cell();
-    char digits[number_text_room];
-    const std::string_view shown(digits,
-                                 static_cast<std::size_t>(put_fixed6(digits, value) - digits));
     if (format_ == format::txt) {
+        char digits[number_text_room];
+        const std::string_view shown(digits, put_fixed6(digits, value));
         put_txt(shown, shown.size());
     } else if (format_ == format::json && !std::isfinite(value)) {
-        row_ += "null";
+        out_.write("null");
     } else {
-        row_ += shown;
+        out_.done(put_fixed6(out_.room(number_text_room), value));
     }
     ++cell_;
 }
@@ -106,15 +150,15 @@ void table_writer::name(std::string_view stored) {
     start_cell();
     switch (format_) {
         case format::txt:
-            shown_.clear();
-            console::append_screen_name(shown_, stored);
-            put_txt(shown_, characters_in(shown_));
+            scratch_.clear();
+            console::append_screen_name(scratch_, stored);
+            put_txt(scratch_, characters_in(scratch_));
             break;
         case format::csv:
             put_csv(stored);
             break;
         case format::json:
-            append_json_string(row_, stored);
+            put_json(stored);
             break;
     }
     ++cell_;
@@ -130,25 +174,14 @@ void table_writer::text(std::string_view plain) {
             put_csv(plain);
             break;
         case format::json:
-            append_json_string(row_, plain);
+            put_json(plain);
             break;
     }
     ++cell_;
 }
 
 void table_writer::end_row() {
-    switch (format_) {
-        case format::txt:
-            row_ += '\n';
-            break;
-        case format::csv:
-            row_ += "\r\n";
-            break;
-        case format::json:
-            row_ += '}';
-            break;
-    }
-    out_.write(row_);
+    out_.write(row_end_);
     cell_ = 0;
     any_row_ = true;
 }

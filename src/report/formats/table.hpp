@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/formats/output_stream.hpp"
 
@@ -48,12 +49,17 @@ class table_writer {
     void start_cell();
     void put_txt(std::string_view shown, std::size_t characters);
     void put_csv(std::string_view field);
+    void put_json(std::string_view bytes);
+    void put_blanks(std::size_t n);
 
     format format_;
     std::span<const column> columns_;
     output_stream& out_;
-    std::string row_;
-    std::string shown_;
+    // What goes before each cell: the separator, and in JSON the key. Made
+    // once, as the keys are the same on every row.
+    std::vector<std::string> leads_;
+    std::string_view row_end_;
+    std::string scratch_;
     std::size_t cell_ = 0;
     bool any_row_ = false;
 };

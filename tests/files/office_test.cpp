@@ -1,0 +1,200 @@
+// An office of several clerks, set up as the README and tessarin(1) say: a
+// shared data folder of the clerks' group (set-group-ID, mode 2770), the
+// settings in a folder only root may change, root:GROUP 0640, named by
+// TESSARIN_CONFIG. Two clerks who are separate users of that group, each
+// with their own umask, register, bill and delete each other's bills in
+// the one folder; the password is renewed as the README says and both
+// still log in; settings left in the shared folder, the old way, are
+// refused. The runs are made as unprivileged users, which only root can
+// start: elsewhere this test is skipped.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "support/child_process.hpp"
+#include "support/login_settings.hpp"
+#include "support/output_text.hpp"
+#include "support/program_texts.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace {
+
+using support::contains;
+
+// Users and a group no one on the machine has; they need no account.
+constexpr uid_t anna = 62001;
+constexpr uid_t bert = 62002;
+constexpr gid_t clerks = 62000;
+
+const support::login office{"clerk", "0ffice"};
+const support::login renewed{"clerk", "N3wPass"};
+
+struct identity {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    bool operator==(const identity&) const = default;
+};
+
+void PrintTo(const identity& id, std::ostream* os) {
+    *os << "mode " << std::oct << id.mode << std::dec << ", owner " << id.owner << ", group "
+        << id.group;
+}
+
+identity identity_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+class Office : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "runs as other users need root";
+        // The scratch folder stands for the machine's root: the clerks
+        // must be able to pass through it.
+        ASSERT_EQ(::chmod(root_.path().c_str(), 0755), 0);
+    }
+
+    // Commands of the set-up, as root types them.
+    void as_root(const std::string& commands, const std::string& input = "") const {
+        support::run_result r =
+            support::run({.argv = {"/bin/sh", "-ec", commands},
+                          .env = {{"PATH", std::string(TESSARIN_BIN) + ":/usr/bin:/bin"}}},
+                         input, support::hang_limit);
+        ASSERT_TRUE(r.clean_exit()) << commands << "\n" << r.describe_end() << "\n" << r.errors;
+    }
+
+    support::run_result session(uid_t clerk, mode_t umask, const support::login& who,
+                                const std::string& keys, bool named = true) const {
+        support::launch_options options{.argv = {TESSARIN_PROGRAM},
+                                        .folder = shared_,
+                                        .umask = umask,
+                                        .uid = clerk,
+                                        .gid = clerks};
+        if (named) options.env = {{"TESSARIN_CONFIG", settings_}};
+        support::run_result r = support::run(options, who.keys() + keys, support::hang_limit);
+        EXPECT_TRUE(r.clean_exit()) << "it " << r.describe_end() << "; standard error:\n"
+                                    << r.errors;
+        EXPECT_FALSE(contains(r.output, texts::error_mark)) << r.output;
+        return r;
+    }
+
+    support::scratch_folder root_{"office"};
+    const std::string shared_ = root_.path() + "/srv/tessarin";
+    const std::string settings_folder_ = root_.path() + "/etc/tessarin";
+    const std::string settings_ = settings_folder_ + "/tessarin.conf";
+    const std::string group_ = std::to_string(clerks);
+};
+
+std::string registration(const char* name) {
+    return std::string("1\n") + name + "\n2.5\n";
+}
+
+std::string bill_for(int customer, int units) {
+    return "2\n" + std::to_string(customer) + "\n" + std::to_string(units) + "\n";
+}
+
+std::string deletion_of(int bill) {
+    return "4\n" + std::to_string(bill) + "\n";
+}
+
+std::string deleted(int bill) {
+    return std::string(texts::deleted) + std::to_string(bill) + std::string(texts::deleted_end);
+}
+
+TEST_F(Office, TwoClerksShareOneFolderAndOneLogin) {
+    as_root("install -d -m 2770 -g " + group_ + " " + shared_ + "\n" + "install -d -m 755 " +
+                settings_folder_ + "\n" + "tessarin-passwd -o " + settings_ + " clerk\n" +
+                "chgrp " + group_ + " " + settings_ + "\n" + "chmod 640 " + settings_ + "\n",
+            office.password + "\n");
+
+    support::run_result a =
+        session(anna, 022, office, registration("Ann Lee") + bill_for(1, 120) + "5\n");
+    EXPECT_TRUE(contains(a.output, std::string(texts::added) + "1")) << a.output;
+    EXPECT_TRUE(contains(a.output, std::string(texts::generated) + "1")) << a.output;
+
+    support::run_result b =
+        session(bert, 022, office, registration("Bo Ng") + bill_for(2, 80) + deletion_of(1));
+    EXPECT_TRUE(contains(b.output, std::string(texts::added) + "2")) << b.output;
+    EXPECT_TRUE(contains(b.output, std::string(texts::generated) + "2")) << b.output;
+    EXPECT_TRUE(contains(b.output, deleted(1))) << b.output;
+
+    // Anna again, now with a tight umask: the others are not shut out.
+    support::run_result a2 =
+        session(anna, 077, office, deletion_of(2) + registration("Cy Dee") + bill_for(3, 10));
+    EXPECT_TRUE(contains(a2.output, deleted(2))) << a2.output;
+    EXPECT_TRUE(contains(a2.output, std::string(texts::added) + "3")) << a2.output;
+    EXPECT_TRUE(contains(a2.output, std::string(texts::generated) + "3")) << a2.output;
+    support::run_result b2 = session(bert, 022, office, deletion_of(3) + bill_for(1, 5));
+    EXPECT_TRUE(contains(b2.output, deleted(3))) << b2.output;
+    EXPECT_TRUE(contains(b2.output, std::string(texts::generated) + "4")) << b2.output;
+    for (const char* name : {"cust.txt", "cus.txt", "bill1.txt", "bi.txt"}) {
+        const identity found = identity_of(shared_ + "/" + name);
+        EXPECT_EQ(found.group, clerks) << name;
+        EXPECT_EQ(found.mode & 0660, 0660u) << name;
+    }
+
+    // The password renewed as root; the file stays the office's.
+    as_root("tessarin-passwd -o " + settings_ + " clerk\n", renewed.password + "\n");
+    EXPECT_EQ(identity_of(settings_), (identity{0640, 0, clerks}));
+    for (uid_t clerk : {anna, bert}) {
+        support::run_result r = session(clerk, 022, renewed, "5\n");
+        EXPECT_TRUE(contains(r.output, texts::welcome)) << r.output;
+    }
+
+    // Settings in the shared folder, as offices once kept them: any clerk
+    // could put another file in their place.
+    const std::string old_place = shared_ + "/tessarin.conf";
+    as_root("cp " + settings_ + " " + old_place + "\nchgrp " + group_ + " " + old_place +
+            "\nchmod 640 " + old_place + "\n");
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named by TESSARIN_CONFIG" : "found in the working folder");
+        support::launch_options options{
+            .argv = {TESSARIN_PROGRAM}, .folder = shared_, .uid = anna, .gid = clerks};
+        const std::string path = named ? shared_ + "/tessarin.conf" : "tessarin.conf";
+        if (named) options.env = {{"TESSARIN_CONFIG", path}};
+        support::run_result r = support::run(options, renewed.keys() + "5\n", support::hang_limit);
+        EXPECT_EQ(r.output.rfind("\n Tessarin cannot start: " + path + ": its folder " + shared_ +
+                                     " may be changed by its group (mode 2770), so another "
+                                     "settings file could be put in its place.\n",
+                                 0),
+                  0u)
+            << r.output;
+        EXPECT_TRUE(contains(r.output, "   mv " + path + " ")) << r.output;
+        EXPECT_FALSE(contains(r.output, texts::user_prompt)) << r.output;
+    }
+}
+
+// A clerk renewing settings whose group they are not in cannot give the
+// new file that group: the old file stays, and the clerk is told why.
+TEST_F(Office, ARenewalThatCannotKeepTheGroupLeavesTheOldFile) {
+    constexpr gid_t strangers = 62009;
+    const std::string folder = root_.make_folder("anna");
+    ASSERT_EQ(::chown(folder.c_str(), anna, clerks), 0);
+    const std::string path = folder + "/tessarin.conf";
+    const std::string old_text = support::login_settings_text(office);
+    support::write_login_settings(path, old_text);
+    ASSERT_EQ(::chown(path.c_str(), anna, strangers), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    support::run_result r =
+        support::run({.argv = {TESSARIN_BIN "/tessarin-passwd", "-o", path, "clerk"},
+                      .uid = anna,
+                      .gid = clerks},
+                     renewed.password + "\n", support::hang_limit);
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors, "tessarin-passwd: cannot keep the group 62009 of " + path + "; " + path +
+                            " is unchanged: Operation not permitted\n");
+    EXPECT_EQ(root_.contents("anna/tessarin.conf"), old_text);
+    EXPECT_EQ(identity_of(path), (identity{0640, anna, strangers}));
+    // And no temporary file beside it.
+    const auto entries = std::distance(std::filesystem::directory_iterator(folder),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
