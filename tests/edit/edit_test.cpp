@@ -25,6 +25,23 @@ using support::scratch_folder;
 
 using prepare = std::function<void(const scratch_folder&)>;
 
+// A case's title as a test name: its words run together, each capitalised.
+std::string test_name(std::string_view title) {
+    std::string name;
+    bool word_start = true;
+    for (char c : title) {
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) {
+            word_start = true;
+            continue;
+        }
+        name += word_start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        word_start = false;
+    }
+    return name;
+}
+
 struct correction_case {
     const char* title;
     std::vector<std::string> args;
@@ -240,7 +257,7 @@ TEST_P(Correction, RunAgainChangesNothingMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edit, Correction, ::testing::ValuesIn(corrections),
-                         [](const auto& test) { return "case" + std::to_string(test.index); });
+                         [](const auto& test) { return test_name(test.param.title); });
 
 struct refusal_case {
     const char* title;
@@ -392,7 +409,7 @@ TEST_P(Refusal, SaysWhyAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edit, Refusal, ::testing::ValuesIn(refusals),
-                         [](const auto& test) { return "case" + std::to_string(test.index); });
+                         [](const auto& test) { return test_name(test.param.title); });
 
 TEST(EditCommandLine, AnswersVersionAndHelp) {
     scratch_folder folder("edit");
