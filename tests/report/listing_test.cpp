@@ -51,6 +51,7 @@ const std::vector<hard_name> hard_names = {
     {"truncated UTF-8 then a letter", "Ab\xe2\x82x", "Ab\xe2\x82x", "Ab\xef\xbf\xbdx",
      "Ab\xe2\x82x"},
     {"empty", "", "", "", ""},
+    {"leading quote", "\"Quinn", "\"Quinn", "\"Quinn", "\"Quinn"},
 };
 
 constexpr float price_of(std::size_t i) {
@@ -213,7 +214,7 @@ const filter_case filter_cases[] = {
     {"name part of blanks", {"customers", "--name", " "}, {1, 2, 5, 7}},
     {"empty name part keeps all",
      {"customers", "--name", ""},
-     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
     {"bytes after the zero are no part of the name", {"customers", "--name", "junk"}, {}},
     {"non-ASCII letters keep their case", {"customers", "--name", "J\xc3\x9cRGEN"}, {}},
     {"a non-ASCII part as stored", {"customers", "--name", "\xc3\xbcller"}, {7}},
@@ -230,7 +231,7 @@ const filter_case filter_cases[] = {
     {"bills by bytes after the zero", {"bills", "--name", "junk"}, {}},
     {"bills by an empty name part",
      {"bills", "--name", ""},
-     {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114}},
+     {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115}},
 };
 
 class Filter : public Listing, public ::testing::WithParamInterface<filter_case> {};

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <string_view>
 
 #include "support/quote.hpp"
 
@@ -25,6 +26,50 @@ std::string from_hex(const std::string& hex) {
         bytes += static_cast<char>(hex_digit(hex[i]) << 4 | hex_digit(hex[i + 1]));
     }
     return bytes;
+}
+
+bool needs_quotes(const std::string& field) {
+    return field.find_first_of(",\"\r\n") != std::string::npos;
+}
+
+std::string quoted_form(const std::string& field) {
+    std::string out = "\"";
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+// Walks the bytes with the rows the reader found: each field written as
+// itself or in quotes with its quotes doubled, and in quotes whenever it
+// holds a comma, a quote, CR or LF; fields apart by commas, rows ended by
+// CR LF, nothing else. Returns what is wrong, or nothing.
+std::string check_csv_bytes(const std::string& csv,
+                            const std::vector<std::vector<std::string>>& rows) {
+    std::string_view rest = csv;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t f = 0; f < rows[r].size(); ++f) {
+            const std::string& field = rows[r][f];
+            const std::string where = "row " + std::to_string(r) + ", field " + std::to_string(f);
+            if (f > 0 && !rest.starts_with(',')) return where + " follows no comma";
+            if (f > 0) rest.remove_prefix(1);
+            const std::string in_quotes = quoted_form(field);
+            if (rest.starts_with(in_quotes)) {
+                rest.remove_prefix(in_quotes.size());
+            } else if (needs_quotes(field)) {
+                return where + " needs quotes, written as " + in_quotes;
+            } else if (rest.starts_with(field)) {
+                rest.remove_prefix(field.size());
+            } else {
+                return where + " is not written as its bytes";
+            }
+        }
+        if (!rest.starts_with("\r\n")) return "row " + std::to_string(r) + " ends in no CR LF";
+        rest.remove_prefix(2);
+    }
+    if (!rest.empty()) return "bytes after the last row";
+    return "";
 }
 
 }  // namespace
@@ -102,6 +147,8 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& csv) {
             fields.push_back(from_hex(field.get<std::string>()));
         rows.push_back(fields);
     }
+    const std::string wrong = check_csv_bytes(csv, rows);
+    EXPECT_EQ(wrong, "") << "in " << support::quoted(csv);
     return rows;
 }
 

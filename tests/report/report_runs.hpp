@@ -49,7 +49,9 @@ support::launch_options report_options(const std::vector<std::string>& args,
                                        const std::string& folder);
 
 // The rows of CSV as Python's csv module reads them, fields as bytes; empty
-// with a test failure when it refuses the text.
+// with a test failure when it refuses the text. A test failure too when the
+// bytes are not those rows written strictly: a field holding a comma, quote,
+// CR or LF in quotes, its quotes doubled.
 std::vector<std::vector<std::string>> csv_rows(const std::string& csv);
 // The JSON text parsed; a test failure when it is not JSON.
 nlohmann::json parse_json(const std::string& text);

@@ -138,8 +138,9 @@ TEST_F(Summary, OfAThousandRandomBillsHoldsEachCustomersSums) {
     std::vector<customer> customers;
     for (std::int32_t n = 1; n <= 60; ++n) {
         // Some names that CSV must quote; the last ten customers have no bills.
-        const std::string name =
-            n % 7 == 0 ? "Lee, \"Ann\" " + std::to_string(n) : "Customer " + std::to_string(n);
+        std::string name = "Customer " + std::to_string(n);
+        if (n % 7 == 0) name = "Lee, \"Ann\" " + std::to_string(n);
+        if (n % 11 == 0) name = "\"Q\" " + std::to_string(n);
         customers.push_back({n, name, static_cast<float>(random() % 10000) / 100.0f});
     }
     std::vector<bill> bills;
