@@ -225,11 +225,14 @@ TEST(EditsBesideSessions, NoBillOlderThanTheCorrectionBeforeIt) {
                 seen = clerk.read_until("was removed meanwhile).", seen,
                                         support::deadline_after(limit));
             } else {
+                // The whole confirmation, up to the menu after it.
+                const std::size_t from = seen;
                 seen = clerk.read_until(texts::generated, seen, support::deadline_after(limit));
-                const std::vector<std::int64_t> numbers =
-                    support::numbers_after(clerk.output(), texts::bill_number_is, false);
                 seen = clerk.read_until(texts::menu, seen, support::deadline_after(limit));
-                ASSERT_FALSE(numbers.empty());
+                const std::vector<std::int64_t> numbers = support::numbers_after(
+                    std::string_view(clerk.output()).substr(from, seen - from),
+                    texts::bill_number_is);
+                ASSERT_EQ(numbers.size(), 1u);
                 timed.push_back(
                     {static_cast<std::int32_t>(numbers.back()), billed, history[billed].price});
             }
