@@ -474,6 +474,9 @@ TEST(EditCutShort, SaysTheCustomerChangedAndHowToFinish) {
                                     ") carries another name than customer 2";
         EXPECT_TRUE(support::contains(check.output, finding)) << finding << " in\n" << check.output;
     }
+    // The remedy the check gives is the same command, and it finishes the rename.
+    EXPECT_TRUE(support::contains(check.output, "`tessarin-edit rename 2 'Jon Smith'`"))
+        << check.output;
 
     support::run_result again = run_edit({"rename", "2", "Jon Smith"}, folder.path());
     ASSERT_TRUE(again.clean_exit()) << again.errors;
