@@ -12,12 +12,12 @@
 namespace fault {
 namespace {
 
-using ::testing::AssertionFailure;
-using ::testing::AssertionResult;
-using ::testing::AssertionSuccess;
 using support::bill_rec;
 using support::customer_rec;
 using support::file_entry;
+using ::testing::AssertionFailure;
+using ::testing::AssertionResult;
+using ::testing::AssertionSuccess;
 
 file_map small_register() {
     const customer_rec ann{"Ann Lee", 1, 2.5f};
@@ -58,8 +58,13 @@ file_map with(file_map files, const std::string& name, const file_entry& entry) 
 std::vector<output_case> make_all() {
     const std::vector<std::string> passwd = {"-o", "new.conf", "clerk"};
     return {
-        {"PasswdOverAnOldFile", TESSARIN_PASSWD_FAULTY, passwd, "s3cret\n",
-         {{"new.conf", file_entry("user = old\n", 0640)}}, "new.conf", true},
+        {"PasswdOverAnOldFile",
+         TESSARIN_PASSWD_FAULTY,
+         passwd,
+         "s3cret\n",
+         {{"new.conf", file_entry("user = old\n", 0640)}},
+         "new.conf",
+         true},
         {"PasswdToANewName", TESSARIN_PASSWD_FAULTY, passwd, "s3cret\n", {}, "new.conf", true},
         {"ReportCsvOverAnOldFile",
          TESSARIN_REPORT_FAULTY,
@@ -79,7 +84,11 @@ std::vector<output_case> make_all() {
          "",
          large_register(),
          "bills.txt"},
-        {"ReportCheckOfALargeRegister", TESSARIN_REPORT_FAULTY, {"check"}, "", large_register(),
+        {"ReportCheckOfALargeRegister",
+         TESSARIN_REPORT_FAULTY,
+         {"check"},
+         "",
+         large_register(),
          ""},
     };
 }
@@ -141,9 +150,9 @@ AssertionResult check_files(const output_case& c, const good_run& plain, const f
             ok = same_entry(c.before, left, name);
         }
         if (!ok) {
-            return AssertionFailure() << name << " is " << show(left, name) << "; it was "
-                                      << show(c.before, name) << " and a good run leaves "
-                                      << show(plain.files, name);
+            return AssertionFailure()
+                   << name << " is " << show(left, name) << "; it was " << show(c.before, name)
+                   << " and a good run leaves " << show(plain.files, name);
         }
     }
     if (new_allowed && !old_allowed && !c.target.empty() && left.count(c.target) == 0)
@@ -167,12 +176,13 @@ const std::vector<output_case>& all_output_cases() {
 
 support::run_result output_runs::run(const output_case& c, long at, const std::string& kind) {
     logs_.remove("calls.log");
-    support::launch_options options{.argv = {c.program},
-                                    .folder = data_.path(),
-                                    .env = {{"TESSARIN_FAULT_LOG", logs_.file("calls.log")},
-                                            {"TESSARIN_FAULT_AT", at == 0 ? "" : std::to_string(at)},
-                                            {"TESSARIN_FAULT_KIND", kind}},
-                                    .whole_input = c.input};
+    support::launch_options options{
+        .argv = {c.program},
+        .folder = data_.path(),
+        .env = {{"TESSARIN_FAULT_LOG", logs_.file("calls.log")},
+                {"TESSARIN_FAULT_AT", at == 0 ? "" : std::to_string(at)},
+                {"TESSARIN_FAULT_KIND", kind}},
+        .whole_input = c.input};
     options.argv.insert(options.argv.end(), c.args.begin(), c.args.end());
     return support::run(options, "");
 }
@@ -218,8 +228,7 @@ AssertionResult check_same(const output_case& c, const good_run& plain,
 }
 
 AssertionResult check_refused(const output_case& c, const good_run& plain,
-                              const support::run_result& run, const file_map& left,
-                              bool renamed) {
+                              const support::run_result& run, const file_map& left, bool renamed) {
     if (!run.status.exited_with(1))
         return AssertionFailure() << "it " << run.describe_end() << ", not exit 1";
     const std::string said = program_name(c) + ": ";

@@ -95,8 +95,8 @@ TEST_P(OneJobEveryCall, FailsSayingSoAndKeepsTheOldFile) {
             points << " " << kind << " -> " << name_of(o) << ";";
             data_.restore(c.before);
             const support::run_result broken = run(c, call.index, kind);
-            EXPECT_TRUE(check(o, c, plain, broken, data_.snapshot(),
-                              renamed_before(c, plain_calls, call)))
+            EXPECT_TRUE(
+                check(o, c, plain, broken, data_.snapshot(), renamed_before(c, plain_calls, call)))
                 << "\nstandard error:\n"
                 << broken.errors << "\ncalls made:\n"
                 << calls_made();
