@@ -88,14 +88,19 @@ std::size_t raw_read(const char* path, unsigned char* buf) {
     return total;
 }
 
-void copy_and_sync(const char* from, const char* to, unsigned char* buf) {
-    if (::unlink(to) < 0 && errno != ENOENT) support::fail_errno(std::string("unlink ") + to);
+void safe_copy(const char* from, const char* to, unsigned char* buf) {
+    const std::string temp = std::string(to) + ".new";
+    if (::unlink(temp.c_str()) < 0 && errno != ENOENT) support::fail_errno("unlink " + temp);
     unique_fd in(from, O_RDONLY);
-    unique_fd out(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    unique_fd out(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     while (std::size_t got = read_some(in, buf, baseline_buffer_bytes)) write_all(out, buf, got);
     sync(out);
     out.close();
     in.close();
+    if (::rename(temp.c_str(), to) < 0) support::fail_errno("rename " + temp);
+    unique_fd folder(".", O_RDONLY | O_DIRECTORY);
+    sync(folder);
+    folder.close();
 }
 
 void plain_append(const char* path, const void* record, std::size_t n) {

@@ -24,9 +24,9 @@ buffer baseline_buffer();
 // program would read it with nothing to look at; returns the bytes read.
 std::size_t raw_read(const char* path, unsigned char* buf);
 
-// Copies from into a new file to (removed first), through buf, and flushes
-// it with fsync.
-void copy_and_sync(const char* from, const char* to, unsigned char* buf);
+// A safe copy: from into a new file beside to (removed first), through
+// buf, flushed with fsync, renamed over to, and the folder flushed.
+void safe_copy(const char* from, const char* to, unsigned char* buf);
 
 // open(O_APPEND), one write, fsync, close.
 void plain_append(const char* path, const void* record, std::size_t n);

@@ -34,7 +34,7 @@ plot table index "scan/bills" using 1:(ms(3)):(ms(2)):(ms(4)) with yerrorlines l
 set title "Writes, flushed with fsync"
 set yrange [0.05:1000]
 plot table index "rewrite/bills" using 1:(ms(3)):(ms(2)):(ms(4)) with yerrorlines lw 2 pt 7 lc rgb "#2ca02c" title "delete: bill file rewrite", \
-     table index "copy_fsync/bills" using 1:(ms(3)) with lines lw 2 dt 2 lc rgb "#2ca02c" title "copy + fsync of bill1.txt", \
+     table index "safe_copy/bills" using 1:(ms(3)) with lines lw 2 dt 2 lc rgb "#2ca02c" title "safe copy of bill1.txt (copy, fsync, rename, folder fsync)", \
      table index "append/bills" using 1:(ms(3)):(ms(2)):(ms(4)) with yerrorlines lw 2 pt 5 lc rgb "#9467bd" title "record append", \
      table index "plain_append/bills" using 1:(ms(3)) with lines lw 2 dt 2 lc rgb "#9467bd" title "write + fsync of one record", \
      9e-5 * x with lines lw 1 dt 3 lc rgb "#666666" title "slope 1 (linear)"

@@ -74,23 +74,12 @@ section "Memory: peak resident memory of the program"
 section "Start-up and login"
 "$bin_dir/startup_probe" "$tessarin" "$bin_dir/crypt_timer" | tee "$results/startup.txt"
 
-<<<<<<< HEAD
-section "tessarin-report: exports beside the least writer and sqlite3, check beside cat, memory of its listings"
+section "tessarin-report: exports beside the least writer and sqlite3, check, memory of its listings and check"
 {
   sqlite=()
   if command -v sqlite3 >/dev/null; then sqlite=(--sqlite3 "$(command -v sqlite3)"); fi
   "$bin_dir/export_bench" --report "$report" --minimal "$bin_dir/export_minimal" "${sqlite[@]}"
   bash "$here/report_times.sh" "$bin_dir/make_records" "$report" "$work/report"
-=======
-section "tessarin-report: export beside sqlite3, check, memory of its listings and check"
-{
-  if command -v sqlite3 >/dev/null; then
-    bash "$here/report_times.sh" "$bin_dir/make_records" "$report" "$work/report"
-  else
-    echo "TARGET report: CSV export vs sqlite3 -csv | sqlite3 not installed | <= 0.5x | NOT MEASURED"
-    echo "TARGET report: check of 1,000,000 customers and bills | sqlite3 not installed | <= 100 ms | NOT MEASURED"
-  fi
->>>>>>> main
   "$bin_dir/report_memory_probe" "$report"
 } | tee "$results/report.txt"
 

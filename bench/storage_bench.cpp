@@ -1,8 +1,10 @@
 // The storage code against the plain system calls, on the same files in the
-// same run: the scans that find the last record against read(2) of the file
-// into 1 MiB, the bill rewrite against a copy flushed with fsync, and the
-// record append against one write and fsync. And the folder lock that every
-// change takes, against the file work of a registration it guards.
+// same run. The bounds are what a clerk waits for, beside the least that
+// work could cost: a search within 1.3x reading the file (read(2) into
+// 1 MiB), a deletion of one bill from 1,000,000 within 1.5x a safe copy
+// (copy, fsync, rename, folder fsync). The record append is shown beside one
+// write and fsync, and the folder lock that every change takes beside the
+// file work of a registration it guards.
 //   storage_bench [--table=FILE] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -126,7 +128,7 @@ void rewrite_bills(benchmark::State& state) {
 void copy_bills(benchmark::State& state) {
     folder f = enter(state);
     bench::buffer buf = bench::baseline_buffer();
-    for (auto _ : state) bench::copy_and_sync(bill_file, copy_file, buf.get());
+    for (auto _ : state) bench::safe_copy(bill_file, copy_file, buf.get());
     set_throughput(state, f.bill_bytes, state.range(0));
 }
 
@@ -230,7 +232,7 @@ void register_all() {
     const std::pair<const char*, fn> all[] = {
         {"scan/customers", scan_customers}, {"read/customers", read_customers},
         {"scan/bills", scan_bills},         {"read/bills", read_bills},
-        {"rewrite/bills", rewrite_bills},   {"copy_fsync/bills", copy_bills},
+        {"rewrite/bills", rewrite_bills},   {"safe_copy/bills", copy_bills},
         {"append/bills", append_bill},      {"plain_append/bills", plain_append},
     };
     auto add = [](const char* name, fn run) {
@@ -299,9 +301,9 @@ int run(int argc, char** argv) {
     }
 
     const std::vector<bench::comparison> comparisons = {
-        {"scan/customers", "read/customers", true, 0.8},
-        {"scan/bills", "read/bills", true, 0.8},
-        {"rewrite/bills", "copy_fsync/bills", false, 1.2},
+        {"scan/customers", "read/customers", false, 1.3},
+        {"scan/bills", "read/bills", false, 1.3},
+        {"rewrite/bills", "safe_copy/bills", false, 1.5},
         {"append/bills", "plain_append/bills", false, 0},
     };
     bench::print_ratios(reporter, comparisons, sizes, target_records);

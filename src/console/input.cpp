@@ -4,6 +4,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -47,21 +48,35 @@ bool is_decimal(std::string_view s) {
     return i == s.size();
 }
 
-void flush_output() {
+// Every text so far is out before an answer is taken; none is taken once
+// the screen cannot be written: nobody sees what the answer would do.
+bool flush_output() {
     out().flush();
+    return !out().failed();
 }
 
+// A descriptor that another program left non-blocking is waited for: no
+// input yet is not the end of input.
 ssize_t read_some(int fd, char* buf, std::size_t n) {
-    return process::retry_on_eintr([&] { return ::read(fd, buf, n); });
+    for (;;) {
+        ssize_t r = process::retry_on_eintr([&] { return ::read(fd, buf, n); });
+        if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return r;
+        struct pollfd p = {fd, POLLIN, 0};
+        if (process::retry_on_eintr([&] { return ::poll(&p, 1, -1); }) < 0) return -1;
+    }
 }
 
 }  // namespace
 
-input::input(int fd, void (*before_each_answer)())
+input::input(int fd, bool (*before_each_answer)())
     : fd_(fd), before_answer_(before_each_answer), buf_(std::make_unique<char[]>(buffer_size)) {}
 
-void input::before_answer() const {
-    if (before_answer_ != nullptr) before_answer_();
+bool input::before_answer() {
+    if (before_answer_ == nullptr || before_answer_()) return true;
+    ended_ = true;
+    eof_ = true;
+    begin_ = end_ = 0;
+    return false;
 }
 
 bool input::fill() {
@@ -74,7 +89,7 @@ bool input::fill() {
         begin_ = 0;
     }
     if (end_ == buffer_size) return true;  // a full buffer of pending input
-    before_answer();
+    if (!before_answer()) return false;
     ssize_t n = read_some(fd_, buf_.get() + end_, buffer_size - end_);
     // A read error ends the input as surely as end of file does.
     if (n <= 0) {

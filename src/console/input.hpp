@@ -28,7 +28,9 @@ class input {
     // read that may block, so that every text written so far (prompts, and
     // the confirmation of the last change) is out first, also when the
     // answer is already in the buffer.
-    explicit input(int fd, void (*before_each_answer)() = nullptr);
+    // It returns false when no answer may be taken any more (the screen
+    // cannot be written): the input then ends, and what is pending with it.
+    explicit input(int fd, bool (*before_each_answer)() = nullptr);
 
     // Signed 32-bit integer: white space skipped, then a first word of an
     // optional sign and decimal digits only. What follows the word stays
@@ -77,7 +79,7 @@ class input {
     void take_in_ready();
 
   private:
-    void before_answer() const;
+    bool before_answer();
     int peek();
     int peek_at(std::size_t ahead);
     int get();
@@ -92,7 +94,7 @@ class input {
     read_result refuse(std::string_view taken);
 
     int fd_;
-    void (*before_answer_)();
+    bool (*before_answer_)();
     std::unique_ptr<char[]> buf_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

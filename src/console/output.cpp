@@ -1,12 +1,15 @@
 #include "console/output.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <utility>
+#include <string>
 
+#include "process/start_program.hpp"
 #include "storage/write_all.hpp"
 
 namespace console {
@@ -14,7 +17,7 @@ namespace console {
 void output::write(std::string_view text) {
     while (!text.empty()) {
         if (used_ == sizeof buf_) flush();
-        if (broken_) return;
+        if (failed()) return;
         std::size_t n = std::min(text.size(), sizeof buf_ - used_);
         std::memcpy(buf_ + used_, text.data(), n);
         used_ += n;
@@ -33,15 +36,37 @@ void output::print(const char* format, ...) {
 }
 
 void output::flush() {
-    const std::size_t used = std::exchange(used_, 0);
-    if (broken_ || used == 0) return;
-    // Nobody reads the screen any more when it fails; the work goes on.
-    if (storage::write_text(fd_, {buf_, used}) != 0) broken_ = true;
+    const std::size_t used = used_;
+    used_ = 0;
+    if (failed() || used == 0) return;
+    // The work under way goes on without the screen; the caller takes no
+    // further answer.
+    if (int err = storage::write_text(fd_, {buf_, used}); err != 0) fail(err);
+}
+
+void output::fail(int err) {
+    if (error_ == 0) error_ = err;
+    used_ = 0;
 }
 
 output& out() {
-    static output standard_output(STDOUT_FILENO);
+    static output standard_output = [] {
+        output o(STDOUT_FILENO);
+        // Opened on /dev/null at the start: there is no screen.
+        if (process::closed_at_start(STDOUT_FILENO)) o.fail(EBADF);
+        return o;
+    }();
     return standard_output;
+}
+
+bool tell_of_lost_screen() {
+    const output& o = out();
+    if (!o.failed()) return false;
+    if (o.error() == EPIPE) return true;
+    const std::string text =
+        std::string("tessarin: standard output: ") + std::strerror(o.error()) + "\n";
+    (void)storage::write_text(STDERR_FILENO, text);
+    return true;
 }
 
 }  // namespace console

@@ -1,6 +1,8 @@
 // Standard output, buffered between prompts. Texts are written exactly as
 // given; flush() runs before every wait for input, so each prompt is on the
-// screen before the program waits for its answer.
+// screen before the program waits for its answer. Once a write fails (any
+// error but an interruption; a descriptor left non-blocking is waited
+// for), the screen is gone: later texts are dropped and failed() says why.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +18,23 @@ class output {
     [[gnu::format(printf, 2, 3)]] void print(const char* format, ...);
     void flush();
 
+    // Takes the screen as one that cannot be written, for the reason err.
+    void fail(int err);
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }  // the errno of the failure; 0 if none
+
   private:
     int fd_;
-    bool broken_ = false;  // the reader has gone; later texts are dropped
+    int error_ = 0;
     std::size_t used_ = 0;
     char buf_[16 * 1024];
 };
 
 output& out();
+
+// When the screen could not be written: "tessarin: standard output: REASON"
+// on standard error, but nothing for a reader that has gone (EPIPE), and
+// true; false when it could be written.
+bool tell_of_lost_screen();
 
 }  // namespace console

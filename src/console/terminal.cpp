@@ -67,7 +67,8 @@ void wait_for_key(input& in) {
     // The prompt goes out only once echo is off: a key pressed the moment
     // it shows must not be echoed.
     out().flush();
-    if (one_key.active()) read_one_key(tty.get());
+    // Nobody sees the prompt: no key is awaited.
+    if (one_key.active() && !out().failed()) read_one_key(tty.get());
 }
 
 echo_off::echo_off() : state_(STDIN_FILENO, terminal_mode::no_echo) {}

@@ -4,9 +4,19 @@
 
 namespace process {
 
-signal_guard::signal_guard() {
+namespace {
+
+sigset_t change_signals() {
     sigset_t held = ending_signal_set();
     sigaddset(&held, SIGTSTP);
+    return held;
+}
+
+}  // namespace
+
+signal_guard::signal_guard() : signal_guard(change_signals()) {}
+
+signal_guard::signal_guard(const sigset_t& held) {
     sigprocmask(SIG_BLOCK, &held, &old_);
 }
 

@@ -1,6 +1,7 @@
 // Holds back the signals that end the program (ending_signals.hpp) and the
 // terminal stop while files are being changed, so that a change is never
-// left half done; they take effect when it ends.
+// left half done; they take effect when it ends. Or, for a shorter step,
+// the signals of a set of its own.
 #pragma once
 
 #include <signal.h>
@@ -10,6 +11,7 @@ namespace process {
 class signal_guard {
   public:
     signal_guard();
+    explicit signal_guard(const sigset_t& held);
     ~signal_guard();
     signal_guard(const signal_guard&) = delete;
     signal_guard& operator=(const signal_guard&) = delete;

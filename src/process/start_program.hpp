@@ -8,8 +8,13 @@ enum class broken_pipe {
     is_an_error,   // ignored: a write to a closed pipe fails with EPIPE
 };
 
-// A file-size limit then fails a write with EFBIG, as a full disk would,
-// instead of ending the program in the middle of it.
+// A standard descriptor (0, 1 or 2) that is closed is opened on /dev/null,
+// so that no file the program opens takes its number. A file-size limit
+// fails a write with EFBIG, as a full disk would, instead of ending the
+// program in the middle of it.
 void start_program(broken_pipe pipe);
+
+// Whether start_program found the standard descriptor fd closed.
+bool closed_at_start(int fd);
 
 }  // namespace process

@@ -28,7 +28,6 @@ status record_reader::open(file f, std::size_t record_size, std::uint64_t limit)
     // Every read goes from a page boundary of the file to a page boundary of
     // the buffer: on some CPUs the kernel's copy runs several times slower
     // when source and destination sit at nearby offsets within their pages.
-    // Measured: the customer search went from 0.59 to 0.74 times a plain read(2).
     // A reader opened again keeps its buffer.
     if (!buf_)
         buf_.reset(static_cast<unsigned char*>(

@@ -1,6 +1,7 @@
 #include "storage/temporary_names.hpp"
 
 #include <limits.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -98,14 +99,7 @@ void release_ending_signals() {
 
 }  // namespace
 
-temporary_names_held::temporary_names_held() {
-    const sigset_t set = ending_set();
-    (void)::sigprocmask(SIG_BLOCK, &set, &old_);
-}
-
-temporary_names_held::~temporary_names_held() {
-    (void)::sigprocmask(SIG_SETMASK, &old_, nullptr);
-}
+temporary_names_held::temporary_names_held() : held_(ending_set()) {}
 
 int note_temporary(const char* path) {
     const std::size_t length = std::strlen(path);

@@ -8,20 +8,18 @@
 // signal sees either no file or a noted one.
 #pragma once
 
-#include <signal.h>
+#include "process/signal_guard.hpp"
 
 namespace storage {
 
-// Holds back the signals that end a program for as long as it lives.
+// Holds back the signals whose handler removes the noted files, for as
+// long as it lives.
 class temporary_names_held {
   public:
     temporary_names_held();
-    ~temporary_names_held();
-    temporary_names_held(const temporary_names_held&) = delete;
-    temporary_names_held& operator=(const temporary_names_held&) = delete;
 
   private:
-    sigset_t old_{};
+    process::signal_guard held_;
 };
 
 // Notes path (relative to the working folder, which must not change while

@@ -1,5 +1,7 @@
 #include "storage/write_all.hpp"
 
+#include <poll.h>
+
 #include <cerrno>
 
 #include "process/retry_on_eintr.hpp"
@@ -19,8 +21,23 @@ int write_all(int fd, const void* buf, std::size_t n, write_call write) {
     return 0;
 }
 
+namespace {
+
+// A descriptor that another program left non-blocking is waited for: a
+// reader that is slow has not gone.
+ssize_t write_waiting(int fd, const void* buf, std::size_t n) {
+    for (;;) {
+        const ssize_t w = real_sys().write(fd, buf, n);
+        if (w >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return w;
+        struct pollfd p = {fd, POLLOUT, 0};
+        if (process::retry_on_eintr([&] { return ::poll(&p, 1, -1); }) < 0) return -1;
+    }
+}
+
+}  // namespace
+
 int write_text(int fd, std::string_view text) {
-    return write_all(fd, text.data(), text.size(), real_sys().write);
+    return write_all(fd, text.data(), text.size(), write_waiting);
 }
 
 }  // namespace storage

@@ -18,7 +18,8 @@ using write_call = ssize_t (*)(int fd, const void* buf, std::size_t n);
 int write_all(int fd, const void* buf, std::size_t n, write_call write);
 
 // The same with the real call, for the screen and standard error: no file
-// of the register, so outside the seam that tests replace.
+// of the register, so outside the seam that tests replace. A descriptor
+// left non-blocking is waited for with poll(2).
 int write_text(int fd, std::string_view text);
 
 }  // namespace storage

@@ -161,8 +161,14 @@ child_process::child_process(const launch_options& options) {
         } else {
             in = make_pipe();
         }
-        out = make_pipe();
+        if (!options.output_file) out = make_pipe();
+        if (options.nonblocking_input) set_nonblocking(in.read.get());
+        if (options.nonblocking_output && out.write.is_open()) set_nonblocking(out.write.get());
+        if (options.output_pipe_size && out.write.is_open() &&
+            ::fcntl(out.write.get(), F_SETPIPE_SZ, *options.output_pipe_size) < 0)
+            fail_errno("F_SETPIPE_SZ");
     }
+    const char* output_file = options.output_file ? options.output_file->c_str() : nullptr;
 
     pid_ = ::fork();
     if (pid_ < 0) fail_errno("fork");
@@ -175,8 +181,10 @@ child_process::child_process(const launch_options& options) {
             ok = (!options.terminal->controlling || ::ioctl(slave.get(), TIOCSCTTY, 0) == 0) &&
                  ::dup2(slave.get(), STDIN_FILENO) >= 0 && ::dup2(slave.get(), STDOUT_FILENO) >= 0;
         } else {
-            ok = ::dup2(in.read.get(), STDIN_FILENO) >= 0 &&
-                 ::dup2(out.write.get(), STDOUT_FILENO) >= 0;
+            int screen = output_file != nullptr ? ::open(output_file, O_WRONLY | O_CLOEXEC)
+                                                : out.write.get();
+            ok = screen >= 0 && ::dup2(in.read.get(), STDIN_FILENO) >= 0 &&
+                 ::dup2(screen, STDOUT_FILENO) >= 0;
         }
         ok = ok && ::dup2(err.write.get(), STDERR_FILENO) >= 0;
         if (!ok) {
@@ -255,6 +263,10 @@ void child_process::take_job_reports() {
 
 void child_process::send(std::string_view bytes) {
     pending_.append(bytes);
+}
+
+void child_process::close_output() {
+    if (!master_.is_open()) out_fd_.reset();
 }
 
 void child_process::close_input() {

@@ -73,6 +73,18 @@ struct launch_options {
     // The largest file the program may write, in bytes (RLIMIT_FSIZE, as
     // `ulimit -f` sets it); none: no limit of the test's making.
     std::optional<rlim_t> file_size_limit{};
+    // Standard output on this file, opened for writing (say /dev/full),
+    // instead of a pipe.
+    std::optional<std::string> output_file{};
+    // Standard descriptors (0, 1, 2) closed when the program starts.
+    std::vector<int> closed{};
+    // The program's ends of its standard input and output pipes left
+    // non-blocking, as another program may leave them.
+    bool nonblocking_input = false;
+    bool nonblocking_output = false;
+    // The capacity of the standard output pipe, in bytes (the kernel rounds
+    // it up to a page).
+    std::optional<int> output_pipe_size{};
 };
 
 // How a child ended.
@@ -114,6 +126,9 @@ class child_process {
     void send(std::string_view bytes);
     // Closes standard input once the queued bytes are written (a pipe only).
     void close_input();
+    // Closes the reading end of standard output: the reader has gone, and
+    // what the program writes from then on fails (a pipe only).
+    void close_output();
 
     enum class pumped { output, job_event, closed, deadline };
     // Writes queued input and takes in output until new standard output has

@@ -98,7 +98,8 @@ exec_plan::exec_plan(const launch_options& options)
       umask_(options.umask),
       uid_(options.uid),
       gid_(options.gid),
-      file_size_limit_(options.file_size_limit) {
+      file_size_limit_(options.file_size_limit),
+      closed_(options.closed) {
     if (options.argv.empty()) throw failure("no program to start");
     args_ = options.argv;
     args_.front() = absolute(args_.front());
@@ -130,6 +131,9 @@ void exec_plan::become_program(int exec_report) const {
     if (ok && gid_) ok = ::setgroups(1, &*gid_) == 0 && ::setgid(*gid_) == 0;
     if (ok && uid_) ok = ::setuid(*uid_) == 0;
     if (ok && !folder_.empty()) ok = ::chdir(folder_.c_str()) == 0;
+    for (int fd : closed_) {
+        if (ok) (void)::close(fd);
+    }
     if (ok && program >= 0) ::fexecve(program, argv_.data(), envp_.data());
     if (ok && program < 0) ::execve(argv_[0], argv_.data(), envp_.data());
     report_errno(exec_report);

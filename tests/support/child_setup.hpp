@@ -50,6 +50,7 @@ class exec_plan {
     std::optional<uid_t> uid_;
     std::optional<gid_t> gid_;
     std::optional<rlim_t> file_size_limit_;
+    std::vector<int> closed_;
 };
 
 }  // namespace support

@@ -374,7 +374,10 @@ TEST(BeforeWait, RunsBeforeEveryRead) {
     static int calls = 0;
     calls = 0;
     fed_input f("");
-    input in(f.fd, [] { ++calls; });
+    input in(f.fd, [] {
+        ++calls;
+        return true;
+    });
     std::int32_t n;
     EXPECT_EQ(in.read_number(n), read_result::ended);
     EXPECT_GE(calls, 1);
@@ -385,8 +388,9 @@ TEST(BeforeWait, RunsBeforeEveryRead) {
 namespace {
 
 int answers_announced = 0;
-void count_announcement() {
+bool count_announcement() {
     ++answers_announced;
+    return true;
 }
 
 // Answers piped in at once are all in the buffer after the first read; the

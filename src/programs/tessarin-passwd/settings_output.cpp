@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "process/start_program.hpp"
 #include "programs/tessarin-passwd/settings_identity.hpp"
 #include "storage/file.hpp"
 #include "storage/whole_file.hpp"
@@ -83,6 +84,9 @@ bool output_possible(const std::string& path, std::string& error) {
 }
 
 bool write_to_standard_output(std::string_view text, std::string& error) {
+    // Closed when the program started: /dev/null stands in for it.
+    if (process::closed_at_start(STDOUT_FILENO))
+        return fail(error, "the settings could not be written to standard output", EBADF);
     // A copy of the descriptor, so that standard output stays open.
     storage::file out(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), "standard output");
     if (!out.is_open()) {

@@ -1,6 +1,7 @@
 // Tessarin: the login, then the main menu until the operator leaves. Every
 // way out ends with status 0, but an answer refused off a terminal (status
-// 1: a script's later lines no longer fit its questions). Only --help and
+// 1: a script's later lines no longer fit its questions) and a screen that
+// cannot be written (status 1: nobody saw what was done). Only --help and
 // --version are answered; any other argument is ignored.
 #include <string.h>
 
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
     if (const char* text = answer_to(argc, argv)) {
         console::out().write(text);
         console::out().flush();
-        return 0;
+        return console::tell_of_lost_screen() ? 1 : 0;
     }
     auto settings = login::load_settings(login::settings_in_force());
     if (!settings.ok()) {
@@ -152,5 +153,6 @@ int main(int argc, char** argv) {
         run_menu();
     }
     console::out().flush();
+    if (console::tell_of_lost_screen()) return 1;
     return console::in().refused_to_go_on() ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "process/start_program.hpp"
 #include "storage/records.hpp"
 #include "storage/write_place.hpp"
 
@@ -74,6 +75,9 @@ bool leads_to_register(const std::string& path, const register_paths& reg) {
 }  // namespace
 
 storage::status output_target::open_standard_output() {
+    // Closed when the program started: /dev/null stands in for it.
+    if (process::closed_at_start(STDOUT_FILENO))
+        return storage::status::failure("write to", "standard output", EBADF);
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return storage::status::failure("write to", "standard output", errno);
     stream_ = storage::file(fd, "standard output");

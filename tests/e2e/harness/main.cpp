@@ -10,7 +10,7 @@
 // under $TMPDIR (or /tmp), removed afterwards.
 //
 // Transcript files. One directive a line; blank lines and lines starting with
-// # are ignored. Byte strings are written as tokens (see bytes.hpp):
+// # are ignored. Byte strings are written as tokens (support/byte_tokens.hpp):
 // "text" with C escapes (\n \t \r \0 \\ \" \xHH), lower-case hex such as
 // 416e6e00, a repeated hex group such as 00*13, or an upper-case name.
 //
