@@ -31,23 +31,20 @@ file_map small_register() {
             {"bi.txt", "3"}};
 }
 
-// Record files of some 280 KB each: more than one read takes in, so that a
-// read can fail part way through a file.
+// A bill file of some 290 KB: more than one read takes in, so that a read
+// can fail part way through it.
 file_map large_register() {
-    constexpr std::int32_t customers = 10000;
     constexpr std::int32_t bills = 8000;
-    std::string cust;
-    std::string bill;
-    for (std::int32_t n = 1; n <= customers; ++n)
-        cust += support::encode(customer_rec{"Customer " + std::to_string(n), n, 1.5f});
+    file_map files = small_register();
+    std::string bytes;
     for (std::int32_t n = 1; n <= bills; ++n) {
-        const std::int32_t c = n % customers + 1;
-        bill += support::encode(bill_rec{n, c, "Customer " + std::to_string(c), 1.5f, n % 97});
+        const bool ann = n % 3 != 0;
+        bytes += support::encode(ann ? bill_rec{n, 1, "Ann Lee", 2.5f, n % 97}
+                                     : bill_rec{n, 3, "Cy Dee", 0.5f, n % 89});
     }
-    return {{"cust.txt", cust},
-            {"cus.txt", std::to_string(customers)},
-            {"bill1.txt", bill},
-            {"bi.txt", std::to_string(bills)}};
+    files["bill1.txt"] = bytes;
+    files["bi.txt"] = std::to_string(bills);
+    return files;
 }
 
 file_map with(file_map files, const std::string& name, const file_entry& entry) {
@@ -80,7 +77,7 @@ std::vector<output_case> make_all() {
          "out.json"},
         {"ReportBillsOfALargeRegister",
          TESSARIN_REPORT_FAULTY,
-         {"bills", "-o", "bills.txt"},
+         {"bills", "--customer", "3", "--name", "y d", "-o", "bills.txt"},
          "",
          large_register(),
          "bills.txt"},
