@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "storage/folder_lock.hpp"
+#include "storage/new_file_mode.hpp"
 #include "storage/plain_file.hpp"
 #include "storage/records.hpp"
 
@@ -31,8 +32,34 @@ void open_snapshot_file(const char* path, snapshot_file& out) {
         out.problem = size.error;
         return;
     }
+    struct stat st {};
+    if (::fstat(opened.value.fd(), &st) < 0) {
+        out.problem = storage::status::failure("look at", path, errno);
+        return;
+    }
+    out.names = static_cast<std::uint64_t>(st.st_nlink);
+    out.mode = st.st_mode & 07777;
+    out.group = st.st_gid;
     out.file = std::move(opened.value);
     out.size = static_cast<std::uint64_t>(size.value);
+}
+
+// Whether anything is at the name; a name that cannot be looked at counts,
+// so that opening it says why.
+bool something_at(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+bool any_data_file(const register_paths& paths) {
+    return something_at(paths.customers) || something_at(paths.bills) ||
+           something_at(paths.customer_counter) || something_at(paths.bill_counter);
+}
+
+std::optional<gid_t> sharing_group(const char* folder) {
+    struct stat st {};
+    if (::stat(folder, &st) != 0 || !storage::is_shared_folder(st)) return std::nullopt;
+    return st.st_gid;
 }
 
 void look_for(const char* path, leftover& out) {
@@ -65,6 +92,7 @@ storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
         !s.ok()) {
         return s;
     }
+    out.any_data_file = any_data_file(paths);
     const bool everything = wanted == files_wanted::everything;
     const bool records = everything || wanted == files_wanted::records;
     if (records || wanted == files_wanted::customers) {
@@ -79,6 +107,7 @@ storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
         look_for(paths.bill_rewrite.c_str(), out.bill_rewrite);
         look_for(paths.customer_counter_new.c_str(), out.customer_counter_new);
         look_for(paths.bill_counter_new.c_str(), out.bill_counter_new);
+        out.shared_by = sharing_group(paths.folder());
     }
     lock.release();
     return storage::status::success();

@@ -6,7 +6,10 @@
 // and a slow reader (a report piped into a pager) never holds a clerk up.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "storage/file.hpp"
@@ -39,6 +42,10 @@ struct snapshot_file {
     // When it is neither open nor missing: why (a refusal or a failure).
     storage::status problem = storage::status::success();
     std::uint64_t size = 0;  // bytes when it was opened
+    // When open: its names (hard links), permission bits and group.
+    std::uint64_t names = 0;
+    mode_t mode = 0;
+    gid_t group = 0;
 
     bool open() const { return file.is_open(); }
 };
@@ -54,12 +61,17 @@ struct leftover {
 struct register_snapshot {
     snapshot_file customers, bills, customer_counter, bill_counter;
     leftover bill_rewrite, customer_counter_new, bill_counter_new;
+    // Something is at one of the four data files' names: this is a register.
+    bool any_data_file = false;
+    // For a check: the folder's group, when its group shares it.
+    std::optional<gid_t> shared_by;
 };
 
 enum class files_wanted { customers, bills, records, everything };
 
 // Takes the shared lock on the folder (waiting while a change holds it),
-// opens the files wanted, notes what check needs, and lets the lock go. Fails
+// opens the files wanted, notes what check needs and whether anything is at
+// the data files' names, and lets the lock go. Fails
 // only when the folder itself cannot be opened or locked; each file's own
 // trouble is in its entry.
 [[nodiscard]] storage::status take_snapshot(const register_paths& paths, files_wanted wanted,

@@ -298,4 +298,43 @@ TEST_F(SharedFolder, NewFilesAreTheGroupsOnlyInAFolderTheGroupShares) {
     }
 }
 
+// tessarin-report check in a folder the clerks' group shares: a data file
+// the group may not read and write shuts a clerk out, and is reported with
+// its mend; in a folder that is not shared the same files are no finding.
+TEST_F(SharedFolder, CheckFindsADataFileTheGroupMayNotUse) {
+    place("cust.txt", customers, {0660, clerk_a, clerks});
+    place("bill1.txt", bills, {0660, clerk_a, strangers});
+    place("cus.txt", "3", {0640, clerk_a, clerks});
+    place("bi.txt", "3", {0644, clerk_b, strangers});
+    auto check = [&] {
+        support::launch_options options{.argv = {TESSARIN_REPORT, "check"},
+                                        .folder = data_.path(),
+                                        .uid = clerk_a,
+                                        .gid = clerks};
+        return support::run(options, "", support::hang_limit);
+    };
+    const std::string shared = std::to_string(clerks);
+    const std::string other = std::to_string(strangers);
+    const std::string shut_out = "; a clerk of the group is shut out by it: `";
+    ASSERT_EQ(::chmod(data_.path().c_str(), 02770), 0);  // install -d -m 2770 -g clerks
+    const support::run_result found = check();
+    EXPECT_EQ(found.output, "bill1.txt: the folder's group " + shared +
+                                " may not read and write it (its group is " + other +
+                                ", mode 0660)" + shut_out + "chgrp " + shared +
+                                " bill1.txt` (its owner or root)\n"
+                                "cus.txt: the folder's group " +
+                                shared + " may not read and write it (mode 0640)" + shut_out +
+                                "chmod g+rw cus.txt` (its owner or root)\n"
+                                "bi.txt: the folder's group " +
+                                shared + " may not read and write it (its group is " + other +
+                                ", mode 0644)" + shut_out + "chgrp " + shared +
+                                " bi.txt && chmod g+rw bi.txt` (its owner or root)\n");
+    EXPECT_TRUE(found.status.exited_with(1)) << found.describe_end() << found.errors;
+
+    ASSERT_EQ(::chmod(data_.path().c_str(), 0770), 0);
+    const support::run_result unshared = check();
+    EXPECT_EQ(unshared.output, "");
+    EXPECT_TRUE(unshared.clean_exit()) << unshared.describe_end() << unshared.errors;
+}
+
 }  // namespace

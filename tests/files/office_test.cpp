@@ -197,4 +197,37 @@ TEST_F(Office, ARenewalThatCannotKeepTheGroupLeavesTheOldFile) {
     EXPECT_EQ(entries, 1);
 }
 
+// A bill file put back by root from elsewhere keeps root's group and its
+// 0644: the clerks are shut out of it. tessarin-report check says so, with
+// the mend, and the mend as root makes the folder sound.
+TEST_F(Office, CheckFindsADataFileOfAnotherGroupAndItsMendWorks) {
+    as_root("install -d -m 2770 -g " + group_ + " " + shared_ + "\n" + "install -d -m 755 " +
+                settings_folder_ + "\n" + "tessarin-passwd -o " + settings_ + " clerk\n" +
+                "chgrp " + group_ + " " + settings_ + "\n" + "chmod 640 " + settings_ + "\n",
+            office.password + "\n");
+    session(anna, 022, office, registration("Ann Lee") + bill_for(1, 120) + "5\n");
+    as_root("cp " + shared_ + "/bill1.txt " + root_.path() + "/backup\n" + "rm " + shared_ +
+            "/bill1.txt\n" + "umask 022\n" + "cp " + root_.path() + "/backup " + shared_ +
+            "/bill1.txt\n" + "chgrp 0 " + shared_ + "/bill1.txt\n");
+    auto check = [&] {
+        return support::run(
+            {.argv = {TESSARIN_REPORT, "check"}, .folder = shared_, .uid = bert, .gid = clerks}, "",
+            support::hang_limit);
+    };
+    const support::run_result found = check();
+    const std::string mend = "chgrp " + group_ + " bill1.txt && chmod g+rw bill1.txt";
+    EXPECT_EQ(found.output, "bill1.txt: the folder's group " + group_ +
+                                " may not read and write it (its group is root, mode 0644); a "
+                                "clerk of the group is shut out by it: `" +
+                                mend + "` (its owner or root)\n");
+    EXPECT_TRUE(found.status.exited_with(1)) << found.describe_end() << found.errors;
+
+    as_root("cd " + shared_ + "\n" + mend + "\n");
+    const support::run_result sound = check();
+    EXPECT_EQ(sound.output, "");
+    EXPECT_TRUE(sound.clean_exit()) << sound.describe_end() << sound.errors;
+    support::run_result b = session(bert, 022, office, deletion_of(1));
+    EXPECT_TRUE(contains(b.output, deleted(1))) << b.output;
+}
+
 }  // namespace

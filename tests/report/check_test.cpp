@@ -46,10 +46,16 @@ std::vector<bill> bills_with(const std::function<void(std::vector<bill>&)>& chan
     return b;
 }
 
+// One finding: "FILE: what is wrong" as txt starts its line, and what to do.
+struct finding {
+    std::string line;
+    std::string remedy;
+};
+
 struct planted_problem {
     const char* what;
     std::function<void(const support::scratch_folder&)> plant;  // on a sound register
-    std::vector<std::string> findings;                          // the lines check writes
+    std::vector<finding> findings;                              // what check says, in order
 };
 
 // The case's own words, in test names and messages.
@@ -57,23 +63,46 @@ void PrintTo(const planted_problem& c, std::ostream* os) {
     *os << c.what;
 }
 
+const std::string cut_off =
+    "nothing to do: the program cuts it off at its next change, nothing confirmed is in it";
+const std::string by_hand = "ask who changed it by hand, or restore it from a backup";
+const std::string not_rising =
+    "the program adds customers only at the end, each number above the last; " + by_hand;
+const std::string nobodys_bill =
+    "it still shows and may be deleted; ask who changed cust.txt or this file by hand, or "
+    "restore them from a backup";
+const std::string damaged_customers =
+    "no number is issued twice, as the program goes by the highest in cust.txt; set it to the "
+    "highest number: `flock . sh -c 'echo 3 > cus.txt'`";
+const std::string damaged_bills =
+    "no number is issued twice, as the program goes by the highest in bill1.txt; set it to the "
+    "highest number: `flock . sh -c 'echo 4 > bi.txt'`";
+const std::string not_plain =
+    "the program will not use it: ask who put it there, and put the register's own file at its "
+    "name";
+
+std::string removable(const std::string& file, const std::string& why) {
+    return "remove it while no change runs: `flock . sh -c 'rm " + file + "'`; " + why;
+}
+
 const std::vector<planted_problem> planted_problems = {
     {"partial customer record",
      [](const auto& f) { f.append("cust.txt", "torn!"); },
-     {"cust.txt: ends in a partial record of 5 bytes (a write cut short)"}},
+     {{"cust.txt: ends in a partial record of 5 bytes (a write cut short)", cut_off}}},
     {"partial bill record",
      [](const auto& f) {
          f.append("bill1.txt", report_test::bill_record(5, 1, "Ann Lee", 5.5f, 1).substr(0, 35));
      },
-     {"bill1.txt: ends in a partial record of 35 bytes (a write cut short)"}},
+     {{"bill1.txt: ends in a partial record of 35 bytes (a write cut short)", cut_off}}},
     {"a customer number on two records",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
                      c.push_back({2, "Bo Again", 1.0f});
                  })));
      },
-     {"cust.txt: record 4 carries customer number 2, not above the 3 before it",
-      "cust.txt: customer number 2 is on 2 records"}},
+     {{"cust.txt: record 4 carries customer number 2, not above the 3 before it", not_rising},
+      {"cust.txt: customer number 2 is on 2 records",
+       "the menu finds only the first of them; " + by_hand}}},
     {"a bill number on three records",
      [](const auto& f) {
          f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
@@ -81,13 +110,14 @@ const std::vector<planted_problem> planted_problems = {
                      b.push_back({2, 3, "Cy Dee", 1.0f, 2});
                  })));
      },
-     {"bill1.txt: bill number 2 is on 3 records"}},
+     {{"bill1.txt: bill number 2 is on 3 records",
+       "the display shows only the first of them, and a deletion removes them all; " + by_hand}}},
     {"customer numbers that do not rise",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(
                                  customers_with([](auto& c) { std::swap(c[1], c[2]); })));
      },
-     {"cust.txt: record 3 carries customer number 2, not above the 3 before it"}},
+     {{"cust.txt: record 3 carries customer number 2, not above the 3 before it", not_rising}}},
     {"customer numbers that do not rise from the first record",
      [](const auto& f) {
          f.write("cust.txt",
@@ -98,7 +128,7 @@ const std::vector<planted_problem> planted_problems = {
                  })));
          f.write("cus.txt", "5");
      },
-     {"cust.txt: record 2 carries customer number 2, not above the 5 before it"}},
+     {{"cust.txt: record 2 carries customer number 2, not above the 5 before it", not_rising}}},
     {"numbers not rising at the last customer, bills still compared",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
@@ -114,10 +144,11 @@ const std::vector<planted_problem> planted_problems = {
          f.write("cus.txt", "4");
          f.write("bi.txt", "6");
      },
-     {"cust.txt: record 3 carries customer number 2, not above the 4 before it",
-      "bill1.txt: bill 5 (record 5) is for customer 3, who is in no customer record",
-      "bill1.txt: bill 6 (record 6) carries another name than customer 2",
-      "bill1.txt: bill 6 (record 6) carries the price 2.250000, customer 2's is 1.000000"}},
+     {{"cust.txt: record 3 carries customer number 2, not above the 4 before it", not_rising},
+      {"bill1.txt: bill 5 (record 5) is for customer 3, who is in no customer record",
+       nobodys_bill},
+      {"bill1.txt: bill 6 (record 6) carries another name than customer 2",
+       "give its bills the customer's name: `tessarin-edit rename 2 'Cy Dee'`"}}},
     {"gaps in the customer numbers are no problem",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file({{2, "Ann Lee", 5.5f},
@@ -146,41 +177,51 @@ const std::vector<planted_problem> planted_problems = {
                  })));
          f.write("cus.txt", "9");
      },
-     {"bill1.txt: bill 4 (record 4) is for customer 5, who is in no customer record"}},
+     {{"bill1.txt: bill 4 (record 4) is for customer 5, who is in no customer record",
+       nobodys_bill}}},
     {"bills that cross are no problem",
      [](const auto& f) {
          f.write("bill1.txt",
                  report_test::bills_file(bills_with([](auto& b) { std::swap(b[1], b[2]); })));
      },
      {}},
-    {"a counter with a line end",
-     [](const auto& f) { f.write("cus.txt", "3\n"); },
-     {"cus.txt: is damaged: it holds \"3?\", not a number as the program writes it"}},
+    {"a counter with a CR LF line end is sound",
+     [](const auto& f) { f.write("cus.txt", "3\r\n"); },
+     {}},
     {"a counter whose digits are followed by more",
      [](const auto& f) { f.write("bi.txt", "4e3"); },
-     {"bi.txt: is damaged: it holds \"4e3\", not a number as the program writes it"}},
-    {"a counter with a plus sign",
-     [](const auto& f) { f.write("bi.txt", "+4"); },
-     {"bi.txt: is damaged: it holds \"+4\", not a number as the program writes it"}},
-    {"an empty counter",
-     [](const auto& f) { f.write("cus.txt", ""); },
-     {"cus.txt: is damaged: it holds \"\", not a number as the program writes it"}},
-    {"a negative counter",
-     [](const auto& f) { f.write("cus.txt", "-3"); },
-     {"cus.txt: is damaged: it holds \"-3\", not a number as the program writes it"}},
+     {{"bi.txt: is damaged: it holds \"4e3\", not a number as the program reads it",
+       damaged_bills}}},
+    {"a counter with a zero byte",
+     [](const auto& f) { f.write("bi.txt", std::string("4\0", 2)); },
+     {{"bi.txt: is damaged: it holds \"4\\x00\", not a number as the program reads it",
+       damaged_bills}}},
     {"a long damaged counter",
      [](const auto& f) { f.write("cus.txt", std::string(40, '9')); },
-     {"cus.txt: is damaged: it holds \"99999999999999999999...\", not a number as the program "
-      "writes it"}},
+     {{"cus.txt: is damaged: it holds \"99999999999999999999\"..., not a number as the program "
+       "reads it",
+       damaged_customers}}},
+    {"a counter of a number and many blanks is sound",
+     [](const auto& f) { f.write("cus.txt", "3" + std::string(5000, ' ') + "\n"); },
+     {}},
+    {"a counter of a number, many blanks and a letter",
+     [](const auto& f) { f.write("cus.txt", "3" + std::string(5000, ' ') + "x"); },
+     {{"cus.txt: is damaged: it holds \"3                   \"..., not a number as the program "
+       "reads it",
+       damaged_customers}}},
     {"a counter behind its records",
      [](const auto& f) { f.write("bi.txt", "2"); },
-     {"bi.txt: holds 2, behind the highest bill number 4 in bill1.txt"}},
+     {{"bi.txt: holds 2, behind the highest bill number 4 in bill1.txt",
+       "was an old copy put back? set it to the highest number: `flock . sh -c 'echo 4 > "
+       "bi.txt'`"}}},
     {"a counter ahead of its records is no problem",
      [](const auto& f) { f.write("bi.txt", "90"); },
      {}},
     {"a missing counter",
      [](const auto& f) { f.remove("cus.txt"); },
-     {"cus.txt: is missing, while cust.txt has records"}},
+     {{"cus.txt: is missing, while cust.txt has records",
+       "nothing to do: the next number follows the highest in cust.txt, and the program makes "
+       "the counter anew"}}},
     {"a missing counter with no records is no problem",
      [](const auto& f) {
          f.remove("bi.txt");
@@ -192,7 +233,8 @@ const std::vector<planted_problem> planted_problems = {
          f.write("bill1.txt",
                  report_test::bills_file(bills_with([](auto& b) { b[3].customer = 9; })));
      },
-     {"bill1.txt: bill 4 (record 4) is for customer 9, who is in no customer record"}},
+     {{"bill1.txt: bill 4 (record 4) is for customer 9, who is in no customer record",
+       nobodys_bill}}},
     {"bills with no customer file at all",
      [](const auto& f) {
          f.remove("cust.txt");
@@ -200,19 +242,39 @@ const std::vector<planted_problem> planted_problems = {
          f.write("bill1.txt", report_test::bills_file({{1, 1, "Ann Lee", 5.5f, 1}}));
          f.write("bi.txt", "1");
      },
-     {"bill1.txt: bill 1 (record 1) is for customer 1, who is in no customer record"}},
+     {{"bill1.txt: bill 1 (record 1) is for customer 1, who is in no customer record",
+       nobodys_bill}}},
     {"a bill with another name",
      [](const auto& f) {
          f.write("bill1.txt",
                  report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo Smyth"; })));
      },
-     {"bill1.txt: bill 2 (record 2) carries another name than customer 2"}},
-    {"a bill with another price",
+     {{"bill1.txt: bill 2 (record 2) carries another name than customer 2",
+       "give its bills the customer's name: `tessarin-edit rename 2 'Bo Smith'`"}}},
+    {"a bill with another name, its customer's hard to type",
+     [](const auto& f) {
+         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
+                     c[1].name = "Bo's \"Bar\"";
+                     c[2].name = "Cy\x7f";
+                 })));
+         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
+                     b[1].name = "Bo";
+                     b[3].name = "Cy";
+                 })));
+     },
+     {{"cust.txt: the name of customer 3 (record 3) has control characters",
+       "the screen shows each as ?; give it a name that shows as it is: `tessarin-edit rename 3 "
+       "NAME`"},
+      {"bill1.txt: bill 2 (record 2) carries another name than customer 2",
+       "give its bills the customer's name: `tessarin-edit rename 2 'Bo'\\''s \"Bar\"'`"},
+      {"bill1.txt: bill 4 (record 4) carries another name than customer 3",
+       "give its bills the customer's name: `tessarin-edit rename 3 NAME`"}}},
+    {"a bill with another price is no problem: a bill keeps its price",
      [](const auto& f) {
          f.write("bill1.txt",
                  report_test::bills_file(bills_with([](auto& b) { b[2].price = 5.25f; })));
      },
-     {"bill1.txt: bill 3 (record 3) carries the price 5.250000, customer 1's is 5.500000"}},
+     {}},
     {"bytes after the zero of a name are no problem",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
@@ -227,7 +289,9 @@ const std::vector<planted_problem> planted_problems = {
          f.write("bill1.txt",
                  report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo\x1b[2J"; })));
      },
-     {"cust.txt: the name of customer 2 (record 2) has control characters"}},
+     {{"cust.txt: the name of customer 2 (record 2) has control characters",
+       "the screen shows each as ?; give it a name that shows as it is: `tessarin-edit rename 2 "
+       "NAME`"}}},
     {"a customer name with a C1 control",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
@@ -241,7 +305,9 @@ const std::vector<planted_problem> planted_problems = {
                          "1m";
                  })));
      },
-     {"cust.txt: the name of customer 3 (record 3) has control characters"}},
+     {{"cust.txt: the name of customer 3 (record 3) has control characters",
+       "the screen shows each as ?; give it a name that shows as it is: `tessarin-edit rename 3 "
+       "NAME`"}}},
     {"UTF-8 letters are no control",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(
@@ -255,8 +321,11 @@ const std::vector<planted_problem> planted_problems = {
          f.write("bill1.txt",
                  report_test::bills_file(bills_with([](auto& b) { b[0].name = "Ann\tLee"; })));
      },
-     {"bill1.txt: bill 1 (record 1) carries another name than customer 1",
-      "bill1.txt: the name on bill 1 (record 1) has control characters"}},
+     {{"bill1.txt: bill 1 (record 1) carries another name than customer 1",
+       "give its bills the customer's name: `tessarin-edit rename 1 'Ann Lee'`"},
+      {"bill1.txt: the name on bill 1 (record 1) has control characters",
+       "the screen shows each as ?; give its bills the customer's name: `tessarin-edit rename 1 "
+       "'Ann Lee'`"}}},
     {"a customer name without its zero byte",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(customers_with(
@@ -266,36 +335,60 @@ const std::vector<planted_problem> planted_problems = {
                      b[2].name = "ABCDEFGHIJKLMNOPQRST";
                  })));
      },
-     {"cust.txt: the name of customer 1 (record 1) has no zero byte at its end"}},
+     {{"cust.txt: the name of customer 1 (record 1) has no zero byte at its end",
+       "the screen shows its first 19 bytes; give it a name that shows as it is: `tessarin-edit "
+       "rename 1 NAME`"}}},
     {"a leftover bill deletion",
      [](const auto& f) { f.write("temp.txt", "half"); },
-     {"temp.txt: is left over from a bill deletion that did not finish"}},
+     {{"temp.txt: is left over from a bill deletion that did not finish",
+       removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
     {"a leftover customer counter",
      [](const auto& f) { f.write("cus.txt.new", "4"); },
-     {"cus.txt.new: is left over from a new customer number that did not finish"}},
+     {{"cus.txt.new: is left over from a new customer number that did not finish",
+       removable("cus.txt.new", "nothing confirmed is in it")}}},
     {"a leftover bill counter that is a link",
      [](const auto& f) { ASSERT_EQ(::symlink("bi.txt", f.file("bi.txt.new").c_str()), 0); },
-     {"bi.txt.new: is left over from a new bill number that did not finish",
-      "bi.txt.new: is not a plain file"}},
+     {{"bi.txt.new: is left over from a new bill number that did not finish",
+       removable("bi.txt.new", "nothing confirmed is in it")},
+      {"bi.txt.new: is not a plain file",
+       "the program removes a link there at its next change, but a folder stops that change: "
+       "move it out of the register's folder"}}},
     {"a customer file that is a folder",
      [](const auto& f) {
          f.remove("cust.txt");
          f.make_folder("cust.txt");
      },
-     {"cust.txt: is not a plain file"}},
+     {{"cust.txt: is not a plain file", not_plain}}},
     {"a bill file that is a link",
      [](const auto& f) {
          f.write("elsewhere", f.contents("bill1.txt"));
          f.remove("bill1.txt");
          ASSERT_EQ(::symlink("elsewhere", f.file("bill1.txt").c_str()), 0);
      },
-     {"bill1.txt: is not a plain file"}},
+     {{"bill1.txt: is not a plain file", not_plain}}},
     {"a counter that is a FIFO",
      [](const auto& f) {
          f.remove("bi.txt");
          ASSERT_EQ(::mkfifo(f.file("bi.txt").c_str(), 0600), 0);
      },
-     {"bi.txt: is not a plain file"}},
+     {{"bi.txt: is not a plain file", not_plain}}},
+    {"a bill file with a second name",
+     [](const auto& f) {
+         ASSERT_EQ(::link(f.file("bill1.txt").c_str(), f.file("snapshot").c_str()), 0);
+     },
+     {{"bill1.txt: has 2 names (hard links): an append reaches the other names too, but a "
+       "deletion or a new number gives this name a new file and leaves them behind",
+       "give it a file of its own: `flock . sh -c 'cp -p bill1.txt bill1.txt.own && mv "
+       "bill1.txt.own bill1.txt'`"}}},
+    {"a counter with two more names",
+     [](const auto& f) {
+         ASSERT_EQ(::link(f.file("cus.txt").c_str(), f.file("a").c_str()), 0);
+         ASSERT_EQ(::link(f.file("cus.txt").c_str(), f.file("b").c_str()), 0);
+     },
+     {{"cus.txt: has 3 names (hard links): an append reaches the other names too, but a "
+       "deletion or a new number gives this name a new file and leaves them behind",
+       "give it a file of its own: `flock . sh -c 'cp -p cus.txt cus.txt.own && mv cus.txt.own "
+       "cus.txt'`"}}},
 };
 
 class Check : public ::testing::TestWithParam<planted_problem> {
@@ -315,12 +408,10 @@ TEST(SoundRegister, HasNothingToReport) {
     EXPECT_EQ(json.output, "[]\n");
 }
 
-TEST(FreshFolder, WithNoFilesIsSound) {
-    support::scratch_folder folder("report-check");
-    const support::run_result r = report_test::run_report({"check"}, folder.path());
-    EXPECT_TRUE(r.clean_exit()) << r.output << r.errors;
-    EXPECT_EQ(r.output, "");
-    EXPECT_TRUE(folder.snapshot().empty());
+std::string txt_lines(const std::vector<finding>& findings) {
+    std::string text;
+    for (const finding& f : findings) text += f.line + "; " + f.remedy + "\n";
+    return text;
 }
 
 TEST_P(Check, FindsThePlantedProblemAndChangesNothing) {
@@ -329,9 +420,7 @@ TEST_P(Check, FindsThePlantedProblemAndChangesNothing) {
     p.plant(folder_);
     const support::folder_snapshot before = folder_.snapshot();
     const support::run_result r = report_test::run_report({"check"}, folder_.path());
-    std::string expected;
-    for (const std::string& line : p.findings) expected += line + "\n";
-    EXPECT_EQ(r.output, expected);
+    EXPECT_EQ(r.output, txt_lines(p.findings));
     EXPECT_EQ(r.errors, "");
     EXPECT_TRUE(r.status.exited_with(p.findings.empty() ? 0 : 1)) << r.describe_end();
     EXPECT_EQ(folder_.snapshot(), before) << "check changed the folder";
@@ -345,21 +434,25 @@ TEST_P(Check, GivesTheSameFindingsAsJsonAndCsv) {
         report_test::run_report({"check", "-O", "json"}, folder_.path());
     const nlohmann::json found = report_test::parse_json(json.output);
     ASSERT_TRUE(found.is_array());
-    std::vector<std::string> lines;
-    for (const nlohmann::json& f : found) {
-        EXPECT_EQ(f.size(), 2U);
-        lines.push_back(f.at("file").get<std::string>() + ": " +
-                        f.at("problem").get<std::string>());
+    ASSERT_EQ(found.size(), p.findings.size()) << json.output;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const nlohmann::json& f = found[i];
+        EXPECT_EQ(f.size(), 3U);
+        EXPECT_EQ(f.at("file").get<std::string>() + ": " + f.at("problem").get<std::string>(),
+                  p.findings[i].line);
+        EXPECT_EQ(f.at("remedy").get<std::string>(), p.findings[i].remedy);
     }
-    EXPECT_EQ(lines, p.findings);
     EXPECT_TRUE(json.status.exited_with(p.findings.empty() ? 0 : 1));
 
     const auto rows = report_test::csv_rows(
         report_test::run_report({"check", "-O", "csv"}, folder_.path()).output);
     ASSERT_EQ(rows.size(), p.findings.size() + 1);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"file", "problem"}));
-    for (std::size_t i = 0; i < p.findings.size(); ++i)
-        EXPECT_EQ(rows[i + 1][0] + ": " + rows[i + 1][1], p.findings[i]);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"file", "problem", "remedy"}));
+    for (std::size_t i = 0; i < p.findings.size(); ++i) {
+        ASSERT_EQ(rows[i + 1].size(), 3U);
+        EXPECT_EQ(rows[i + 1][0] + ": " + rows[i + 1][1], p.findings[i].line);
+        EXPECT_EQ(rows[i + 1][2], p.findings[i].remedy);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems),
@@ -374,9 +467,44 @@ TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
         ASSERT_EQ(::rename(folder.file(name).c_str(), (reg + "/" + name).c_str()), 0);
     }
     ASSERT_EQ(::truncate((reg + "/bi.txt").c_str(), 0), 0);
+    ASSERT_EQ(::link((reg + "/cust.txt").c_str(), folder.file("copy").c_str()), 0);
+    folder.write("reg/temp.txt", "");
     const support::run_result r = report_test::run_report({"-C", "reg", "check"}, folder.path());
     EXPECT_EQ(r.output,
-              "reg/bi.txt: is damaged: it holds \"\", not a number as the program writes it\n");
+              "reg/cust.txt: has 2 names (hard links): an append reaches the other names too, but "
+              "a deletion or a new number gives this name a new file and leaves them behind; give "
+              "it a file of its own: `flock reg sh -c 'cp -p reg/cust.txt reg/cust.txt.own && mv "
+              "reg/cust.txt.own reg/cust.txt'`\n"
+              "reg/bi.txt: is damaged: it holds \"\", not a number as the program reads it; no "
+              "number is issued twice, as the program goes by the highest in reg/bill1.txt; set "
+              "it to the highest number: `flock reg sh -c 'echo 4 > reg/bi.txt'`\n"
+              "reg/temp.txt: is left over from a bill deletion that did not finish; remove it "
+              "while no change runs: `flock reg sh -c 'rm reg/temp.txt'`; it holds nothing "
+              "bill1.txt lacks\n");
+    EXPECT_TRUE(r.status.exited_with(1));
+}
+
+// A folder whose name a shell would take apart is quoted in the commands.
+TEST(CheckInAnotherFolder, QuotesTheFolderInTheCommandsItGives) {
+    support::scratch_folder folder("report-check");
+    folder.make_folder("my reg");
+    write_sound(folder);
+    for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt"}) {
+        ASSERT_EQ(
+            ::rename(folder.file(name).c_str(), folder.file(std::string("my reg/") + name).c_str()),
+            0);
+    }
+    ASSERT_EQ(::link(folder.file("my reg/bi.txt").c_str(), folder.file("copy").c_str()), 0);
+    folder.write("my reg/bill1.txt",
+                 report_test::bills_file(bills_with([](auto& b) { b[1].name = "B"; })));
+    const support::run_result r = report_test::run_report({"-C", "my reg", "check"}, folder.path());
+    EXPECT_EQ(r.output,
+              "my reg/bill1.txt: bill 2 (record 2) carries another name than customer 2; give its "
+              "bills the customer's name: `tessarin-edit -C 'my reg' rename 2 'Bo Smith'`\n"
+              "my reg/bi.txt: has 2 names (hard links): an append reaches the other names too, "
+              "but a deletion or a new number gives this name a new file and leaves them behind; "
+              "give it a file of its own: `flock 'my reg' sh -c 'cp -p \"$1\" \"$1\".own && mv "
+              "\"$1\".own \"$1\"' sh 'my reg/bi.txt'`\n");
     EXPECT_TRUE(r.status.exited_with(1));
 }
 
@@ -407,17 +535,22 @@ TEST(LargeRegister, FindsProblemsAcrossTheStretchesOfItsFiles) {
     folder.write("bi.txt", std::to_string(n - 1));
     const support::run_result r = report_test::run_report({"check"}, folder.path());
     const std::string middle = std::to_string(n / 2 - 1);
-    EXPECT_EQ(r.output, "cust.txt: record " + std::to_string(n / 2) + " carries customer number " +
-                            middle + ", not above the " + middle +
-                            " before it\n"
-                            "cust.txt: customer number " +
-                            middle +
-                            " is on 2 records\n"
-                            "bill1.txt: bill " +
-                            std::to_string(n - 7) + " (record " + std::to_string(n - 7) +
-                            ") carries another name than customer " + std::to_string(n - 7) +
-                            "\n"
-                            "bill1.txt: bill number 1 is on 2 records\n");
+    const std::string other = std::to_string(n - 7);
+    EXPECT_EQ(
+        r.output,
+        txt_lines({{"cust.txt: record " + std::to_string(n / 2) + " carries customer number " +
+                        middle + ", not above the " + middle + " before it",
+                    not_rising},
+                   {"cust.txt: customer number " + middle + " is on 2 records",
+                    "the menu finds only the first of them; " + by_hand},
+                   {"bill1.txt: bill " + other + " (record " + other +
+                        ") carries another name than customer " + other,
+                    "give its bills the customer's name: `tessarin-edit rename " + other +
+                        " 'customer " + other + "'`"},
+                   {"bill1.txt: bill number 1 is on 2 records",
+                    "the display shows only the first of them, and a deletion removes them "
+                    "all; " +
+                        by_hand}}));
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end() << r.errors;
 }
 
@@ -476,13 +609,14 @@ TEST(LargeRegister, FindsCustomersThatDoNotRiseAnywhereInTheFile) {
         folder.write("bi.txt", std::to_string(records_in_blocks + 1));
         const support::run_result r = report_test::run_report({"check"}, folder.path());
         const std::string last = std::to_string(records_in_blocks + 1);
-        EXPECT_EQ(r.output, "cust.txt: record " + std::to_string(place) +
-                                " carries customer number " + std::to_string(place - 1) +
-                                ", not above the " + std::to_string(place) +
-                                " before it\n"
-                                "bill1.txt: bill " +
-                                last + " (record " + last +
-                                ") is for customer 0, who is in no customer record\n");
+        EXPECT_EQ(r.output,
+                  txt_lines({{"cust.txt: record " + std::to_string(place) +
+                                  " carries customer number " + std::to_string(place - 1) +
+                                  ", not above the " + std::to_string(place) + " before it",
+                              not_rising},
+                             {"bill1.txt: bill " + last + " (record " + last +
+                                  ") is for customer 0, who is in no customer record",
+                              nobodys_bill}}));
         EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end() << r.errors;
     }
 }
@@ -497,8 +631,191 @@ TEST(UnreadableFile, IsSaidOnStandardErrorAndTheCheckGoesOn) {
     const support::run_result r =
         report_test::run_report_as(report_test::nobody_uid(), {"check"}, folder.path());
     EXPECT_EQ(r.errors, "tessarin-report: bill1.txt: cannot open: Permission denied\n");
-    EXPECT_EQ(r.output, "temp.txt: is left over from a bill deletion that did not finish\n");
+    EXPECT_EQ(r.output,
+              txt_lines({{"temp.txt: is left over from a bill deletion that did not finish",
+                          removable("temp.txt", "it holds nothing bill1.txt lacks")}}));
     EXPECT_TRUE(r.status.exited_with(1));
 }
 
 }  // namespace
+
+// A counter as the program reads it: its number, and nothing after it but
+// blanks and line ends.
+struct counter_case {
+    const char* what;
+    std::string content;
+    bool sound;
+    const char* shown;  // as the finding quotes it
+};
+
+void PrintTo(const counter_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const std::vector<counter_case> counter_cases = {
+    {"digits", "4", true, ""},
+    {"a blank before", " 4", true, ""},
+    {"a plus sign", "+4", true, ""},
+    {"a line end", "4\n", true, ""},
+    {"a CR LF line end", "4\r\n", true, ""},
+    {"a tab before and a line end", "\t4\n", true, ""},
+    {"an exponent", "1e3", false, "\"1e3\""},
+    {"a letter after", "4x", false, "\"4x\""},
+    {"two numbers", "4 8", false, "\"4 8\""},
+    {"a negative number", "-3", false, "\"-3\""},
+    {"nothing", "", false, "\"\""},
+    {"letters", "abc", false, "\"abc\""},
+    {"a number out of range", "2147483648", false, "\"2147483648\""},
+    {"a plus and a minus", "+-4", false, "\"+-4\""},
+    {"a form feed after", "4\f", false, "\"4\\x0c\""},
+    {"a backslash and quotes", "4\\\"", false, "\"4\\\\\\\"\""},
+    {"Latin-1 and UTF-8 letters", "4\xe9\xc3\xa9", false, "\"4\\xe9\xc3\xa9\""},
+    {"a C1 control and DEL", "4\xc2\x9b\x7f", false, "\"4\\xc2\\x9b\\x7f\""},
+};
+
+class Counter : public ::testing::TestWithParam<counter_case> {
+  protected:
+    support::scratch_folder folder_{"report-check"};
+};
+
+TEST_P(Counter, IsSoundOnlyAsTheProgramReadsIt) {
+    const counter_case& c = GetParam();
+    write_sound(folder_);
+    folder_.write("bi.txt", c.content);
+    const support::run_result r = report_test::run_report({"check"}, folder_.path());
+    EXPECT_EQ(r.output, c.sound
+                            ? ""
+                            : txt_lines({{"bi.txt: is damaged: it holds " + std::string(c.shown) +
+                                              ", not a number as the program reads it",
+                                          damaged_bills}}));
+    EXPECT_TRUE(r.status.exited_with(c.sound ? 0 : 1)) << r.describe_end() << r.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, Counter, ::testing::ValuesIn(counter_cases),
+                         support::named_by_what{});
+
+// Each command in a folder with none of the data files says so, status 1,
+// and writes no report; the help and the version answer as anywhere.
+TEST(NoRegister, IsSaidByEveryCommandWithStatusOne) {
+    support::scratch_folder folder("report-check");
+    folder.make_folder("elsewhere");
+    folder.write("elsewhere/temp.txt", "");
+    folder.write("elsewhere/notes.txt", "cust.txt is in the office");
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"check"},
+                                               {"check", "-O", "json"},
+                                               {"customers"},
+                                               {"customers", "-O", "csv"},
+                                               {"bills", "--customer", "1"},
+                                               {"summary", "-O", "json"},
+                                               {"check", "-o", "report.txt"}}) {
+        for (const bool other_folder : {false, true}) {
+            std::vector<std::string> args = command;
+            if (other_folder) args.insert(args.begin(), {"-C", "elsewhere"});
+            SCOPED_TRACE(::testing::PrintToString(args));
+            const support::run_result r = report_test::run_report(args, folder.path());
+            EXPECT_EQ(r.errors, std::string("tessarin-report: ") +
+                                    (other_folder ? "elsewhere" : ".") +
+                                    ": no register here (no cust.txt, bill1.txt, cus.txt or "
+                                    "bi.txt)\n");
+            EXPECT_EQ(r.output, "");
+            EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+            EXPECT_FALSE(folder.exists("report.txt"));
+        }
+    }
+    for (const char* answer : {"--help", "--version"}) {
+        const support::run_result r = report_test::run_report({"check", answer}, folder.path());
+        EXPECT_TRUE(r.clean_exit()) << answer << ": " << r.describe_end();
+        EXPECT_NE(r.output, "");
+        EXPECT_EQ(r.errors, "");
+    }
+}
+
+// Any one of the four files makes a register, even one that is not sound.
+TEST(NoRegister, OneDataFileOfAnyKindMakesARegister) {
+    for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt"}) {
+        SCOPED_TRACE(name);
+        support::scratch_folder folder("report-check");
+        ASSERT_EQ(::symlink("nowhere", folder.file(name).c_str()), 0);
+        const support::run_result r = report_test::run_report({"check"}, folder.path());
+        EXPECT_EQ(r.output, std::string(name) + ": is not a plain file; " + not_plain + "\n");
+        EXPECT_TRUE(r.status.exited_with(1));
+    }
+}
+
+// A zero-filled register: every bill of number 0 for customer 0, every
+// customer number 0. A txt report shows 20 of a kind and how many more
+// there are; CSV lists them all.
+TEST(ZeroFilledRegister, ShowsTwentyOfAKindAndCountsTheRest) {
+    support::scratch_folder folder("report-check");
+    constexpr std::int64_t customers = 3000;
+    constexpr std::int64_t bills = 5000;
+    for (const auto& [name, size] :
+         {std::pair{"cust.txt", customers * 28}, std::pair{"bill1.txt", bills * 36},
+          std::pair{"bi.txt", 100L}}) {
+        folder.write(name, "");
+        ASSERT_EQ(::truncate(folder.file(name).c_str(), size), 0);
+    }
+    const support::run_result r = report_test::run_report({"check"}, folder.path());
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end() << r.errors;
+    std::vector<finding> expected;
+    for (int record = 2; record <= 21; ++record) {
+        expected.push_back({"cust.txt: record " + std::to_string(record) +
+                                " carries customer number 0, not above the 0 before it",
+                            not_rising});
+    }
+    expected.push_back({"cust.txt: customer number 0 is on 3000 records",
+                        "the menu finds only the first of them; " + by_hand});
+    expected.push_back({"cust.txt: 2979 more records whose number does not rise",
+                        "`tessarin-report check -O csv` lists them all"});
+    expected.push_back(
+        {"bill1.txt: bill number 0 is on 5000 records",
+         "the display shows only the first of them, and a deletion removes them all; " + by_hand});
+    expected.push_back({"cus.txt: is missing, while cust.txt has records",
+                        "nothing to do: the next number follows the highest in cust.txt, and the "
+                        "program makes the counter anew"});
+    expected.push_back(
+        {"bi.txt: is damaged: it holds "
+         "\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\"
+         "x00\\x00\\x00\"..., not a number as the program reads it",
+         "no number is issued twice, as the program goes by the highest in bill1.txt; set it to "
+         "the highest number: `flock . sh -c 'echo 0 > bi.txt'`"});
+    EXPECT_EQ(r.output, txt_lines(expected));
+
+    const auto rows = report_test::csv_rows(
+        report_test::run_report({"check", "-O", "csv"}, folder.path()).output);
+    ASSERT_EQ(rows.size(), 1U + (customers - 1) + 1 + 1 + 1 + 1);
+    EXPECT_EQ(rows[customers - 1][1],
+              "record 3000 carries customer number 0, not above the 0 before it");
+}
+
+// Bills of no customer are capped alike, apart from the repeats of their
+// numbers, and in the order found.
+TEST(ZeroFilledRegister, CountsTheRestOfEachKindApart) {
+    support::scratch_folder folder("report-check");
+    std::string bills;
+    for (std::int32_t i = 1; i <= 30; ++i)
+        bills += report_test::bill_record(i, 7, "Eve\x1b", 1.0f, 1);
+    folder.write("bill1.txt", bills);
+    folder.write("cust.txt", report_test::customers_file({{1, "Ann Lee", 5.5f}}));
+    folder.write("bi.txt", "30");
+    folder.write("cus.txt", "1");
+    const support::run_result r = report_test::run_report({"check"}, folder.path());
+    std::vector<finding> expected;
+    for (int i = 1; i <= 20; ++i) {
+        const std::string bill =
+            "bill " + std::to_string(i) + " (record " + std::to_string(i) + ")";
+        expected.push_back(
+            {"bill1.txt: " + bill + " is for customer 7, who is in no customer record",
+             nobodys_bill});
+        expected.push_back({"bill1.txt: the name on " + bill + " has control characters",
+                            "the screen shows each as ?; ask who changed cust.txt or this file by "
+                            "hand, or restore them from a backup"});
+    }
+    expected.push_back({"bill1.txt: 10 more bills for a customer in no record",
+                        "`tessarin-report check -O csv` lists them all"});
+    expected.push_back({"bill1.txt: 10 more names with control characters",
+                        "`tessarin-report check -O csv` lists them all"});
+    EXPECT_EQ(r.output, txt_lines(expected));
+    EXPECT_TRUE(r.status.exited_with(1));
+}

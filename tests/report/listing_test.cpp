@@ -250,8 +250,12 @@ TEST_P(Filter, ListsExactlyTheMatchingRecords) {
 INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases),
                          support::named_by_what{});
 
+// A new office's files before the first customer: empty record files.
 TEST(EmptyRegister, ListsOnlyTheHeaderOrAnEmptyArray) {
     support::scratch_folder folder("report");
+    folder.write("cust.txt", "");
+    folder.write("bill1.txt", "");
+    const support::folder_snapshot files = folder.snapshot();
     EXPECT_EQ(report_test::run_report({"customers"}, folder.path()).output,
               "  number  name                        price\n");
     EXPECT_EQ(report_test::run_report({"bills", "-O", "csv"}, folder.path()).output,
@@ -260,7 +264,7 @@ TEST(EmptyRegister, ListsOnlyTheHeaderOrAnEmptyArray) {
     EXPECT_TRUE(r.clean_exit());
     EXPECT_EQ(r.output, "[]\n");
     EXPECT_TRUE(report_test::parse_json(r.output).empty());
-    EXPECT_TRUE(folder.snapshot().empty()) << "the listing made a file";
+    EXPECT_EQ(folder.snapshot(), files) << "the listing made or changed a file";
 }
 
 TEST(NonFinite, PricesAndTotalsAreNullInJsonAndAsPrintfWritesThemElsewhere) {

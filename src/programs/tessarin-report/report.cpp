@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <new>
 #include <string>
 
 #include "report/check/check.hpp"
+#include "report/check/quoting.hpp"
 #include "report/formats/output_stream.hpp"
 #include "report/formats/output_target.hpp"
 #include "report/messages.hpp"
@@ -14,6 +16,20 @@
 
 namespace report {
 namespace {
+
+const char* command_name(command what) {
+    switch (what) {
+        case command::customers:
+            return "customers";
+        case command::bills:
+            return "bills";
+        case command::summary:
+            return "summary";
+        case command::check:
+            break;
+    }
+    return "check";
+}
 
 files_wanted files_for(command what) {
     switch (what) {
@@ -27,6 +43,16 @@ files_wanted files_for(command what) {
             break;
     }
     return files_wanted::everything;
+}
+
+// The commands of a remedy as the user would type them here.
+advice advice_for(const std::string& folder) {
+    advice words;
+    if (folder.empty()) return words;
+    words.folder = shell_word(folder);
+    words.report += " -C " + words.folder;
+    words.edit += " -C " + words.folder;
+    return words;
 }
 
 int fail(const storage::status& s) {
@@ -65,7 +91,8 @@ int produce(const invocation& inv, register_snapshot& snapshot, output_stream& o
         case command::summary:
             return summarize(inv, snapshot, out);
         case command::check: {
-            const check_result result = check_register(snapshot, inv.output_format, out);
+            const check_result result =
+                check_register(snapshot, inv.output_format, advice_for(inv.folder), out);
             return result.findings > 0 || result.incomplete ? exit_trouble : exit_ok;
         }
     }
@@ -101,7 +128,7 @@ int answer(const invocation& inv, const std::string& text) {
     return exit_ok;
 }
 
-int run(const invocation& inv) {
+int run_in_memory(const invocation& inv) {
     const register_paths paths(inv.folder);
     output_target target;
     const bool to_file = inv.output_file && *inv.output_file != "-";
@@ -116,6 +143,12 @@ int run(const invocation& inv) {
     if (storage::status s = take_snapshot(paths, files_for(inv.what), snapshot); !s.ok()) {
         return fail(s);
     }
+    // A folder without any of the files is the wrong folder, or an office
+    // before its first customer: nothing to list, nothing known sound.
+    if (!snapshot.any_data_file) {
+        complain(std::string(paths.folder()) + ": " + no_register_text);
+        return exit_trouble;
+    }
     output_stream out(target.file());
     const int status = produce(inv, snapshot, out);
     if (storage::status s = out.finish(); !s.ok()) return fail(s);
@@ -124,6 +157,18 @@ int run(const invocation& inv) {
     if (status < 0) return exit_trouble;
     if (storage::status s = target.commit(); !s.ok()) return fail(s);
     return status;
+}
+
+int run(const invocation& inv) {
+    // Memory that cannot be had (a table of customers for a huge, damaged
+    // file) ends the report as any other trouble: said, status 1. The
+    // output file, if any, is not replaced.
+    try {
+        return run_in_memory(inv);
+    } catch (const std::bad_alloc&) {
+        complain(std::string(command_name(inv.what)) + ": out of memory");
+        return exit_trouble;
+    }
 }
 
 }  // namespace report

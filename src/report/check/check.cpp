@@ -1,20 +1,19 @@
 #include "report/check/check.hpp"
 
-#include <cerrno>
 #include <cinttypes>
 #include <new>
 #include <string>
 
-#include "console/screen_name.hpp"
 #include "report/check/check_records.hpp"
+#include "report/check/counter_check.hpp"
 #include "report/check/customer_table.hpp"
+#include "report/check/file_check.hpp"
 #include "report/check/findings.hpp"
 #include "report/check/number_tally.hpp"
-#include "report/formats/number_text.hpp"
+#include "report/check/remedies.hpp"
 #include "report/messages.hpp"
-#include "storage/counters.hpp"
 #include "storage/plain_file.hpp"
-#include "storage/record_scan.hpp"
+#include "storage/records.hpp"
 
 namespace report {
 namespace {
@@ -22,19 +21,29 @@ namespace {
 struct context {
     findings& found;
     check_result& result;
+    const std::optional<gid_t> shared_by;
 
-    void add(const char* file, const std::string& problem) { found.add(file, problem); }
     void failed(const storage::status& s) {
         complain(what_happened(s));
         result.incomplete = true;
     }
+    void out_of_memory() {
+        complain("check: out of memory");
+        result.incomplete = true;
+    }
 };
 
-// Whether a data file can be read; a file that cannot is reported here.
+// Whether a data file can be read; a file that cannot is reported here, and
+// one that can is looked at as a file (its names, its group).
 bool readable(context& ctx, const snapshot_file& f) {
-    if (f.problem.ok()) return true;
+    if (f.problem.ok()) {
+        if (f.open()) check_file_itself(ctx.found, f, ctx.shared_by);
+        return true;
+    }
     if (storage::is_not_plain_file(f.problem)) {
-        ctx.add(f.path, "is not a plain file");
+        ctx.found.add(f.path, finding_kind::not_plain, "is not a plain file",
+                      "the program will not use it: ask who put it there, and put the "
+                      "register's own file at its name");
     } else {
         ctx.failed(f.problem);
     }
@@ -44,36 +53,53 @@ bool readable(context& ctx, const snapshot_file& f) {
 void check_tail(context& ctx, const snapshot_file& f, std::size_t record_size) {
     const std::uint64_t tail = f.size % record_size;
     if (tail == 0) return;
-    ctx.add(f.path, finding_text(
-                        "ends in a partial record of %" PRIu64 " bytes (a write cut short)", tail));
+    ctx.found.add(
+        f.path, finding_kind::partial_record,
+        finding_text("ends in a partial record of %" PRIu64 " bytes (a write cut short)", tail),
+        "nothing to do: the program cuts it off at its next change, nothing confirmed is in it");
 }
 
 // Whether every record of the file was read. A read that failed is said,
 // and so is a table that found no memory.
 template <class Read>
-bool read_whole(context& ctx, const char* path, Read&& read) {
-    storage::status s = storage::status::success();
+bool read_whole(context& ctx, Read&& read) {
     try {
-        s = read();
+        storage::status s = read();
+        if (s.ok()) return true;
+        ctx.failed(s);
     } catch (const std::bad_alloc&) {
-        s = storage::status::failure("keep the numbers of", path, ENOMEM);
+        ctx.out_of_memory();
     }
-    if (s.ok()) return true;
-    ctx.failed(s);
     return false;
+}
+
+// The numbers on two records or more, once the file is read.
+template <class Table>
+void report_repeats(context& ctx, const char* path, Table& table, const char* what,
+                    const char* remedy) {
+    try {
+        table.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
+            ctx.found.add(path, finding_kind::repeated_number,
+                          finding_text("%s number %" PRId32 " is on %" PRIu64 " records", what,
+                                       number, records),
+                          remedy);
+        });
+    } catch (const std::bad_alloc&) {
+        ctx.out_of_memory();
+    }
 }
 
 // cust.txt into the table; whether it was read whole.
 bool check_customer_file(context& ctx, snapshot_file& f, customer_table& customers) {
     check_tail(ctx, f, storage::customer_layout::size);
-    const bool whole = read_whole(ctx, f.path, [&] {
+    const bool whole = read_whole(ctx, [&] {
         customers.reserve(static_cast<std::size_t>(f.size / storage::customer_layout::size));
         return check_customers(f, customers, ctx.found);
     });
-    customers.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
-        ctx.add(f.path, finding_text("customer number %" PRId32 " is on %" PRIu64 " records",
-                                     number, records));
-    });
+    report_repeats(ctx, f.path, customers, "customer",
+                   "the menu finds only the first of them; ask who changed it by hand, or "
+                   "restore it from a backup");
+    ctx.found.end_of(f.path);
     return whole;
 }
 
@@ -82,77 +108,50 @@ bool check_customer_file(context& ctx, snapshot_file& f, customer_table& custome
 bool check_bill_file(context& ctx, snapshot_file& f, const customer_table* customers,
                      number_tally& numbers) {
     check_tail(ctx, f, storage::bill_layout::size);
-    const bool whole = read_whole(ctx, f.path, [&] {
+    const bool whole = read_whole(ctx, [&] {
         numbers.reserve(f.size / storage::bill_layout::size);
         return check_bills(f, customers, numbers, ctx.found);
     });
-    numbers.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
-        ctx.add(f.path,
-                finding_text("bill number %" PRId32 " is on %" PRIu64 " records", number, records));
-    });
+    report_repeats(ctx, f.path, numbers, "bill",
+                   "the display shows only the first of them, and a deletion removes them all; "
+                   "ask who changed it by hand, or restore it from a backup");
+    ctx.found.end_of(f.path);
     return whole;
 }
 
-struct record_numbers {
-    const char* path;  // the record file
-    const char* what;  // "customer", "bill"
-    bool known;        // the record file was read whole
-    bool any;
-    std::int32_t highest;
+// What a leftover is, by the name it has.
+struct transient {
+    const leftover& found;
+    const char* left_by;  // the change that made it
+    const char* lacks;    // what it holds beside the file it was to replace
 };
 
-// A counter holds exactly the "%d" text the program writes, and is not
-// behind the highest number of its records.
-void check_counter(context& ctx, snapshot_file& counter, const record_numbers& records) {
-    if (counter.missing) {
-        if (records.known && records.any) {
-            ctx.add(counter.path, finding_text("is missing, while %s has records", records.path));
-        }
-        return;
-    }
-    if (!readable(ctx, counter)) return;
-    char content[32];
-    storage::result<std::size_t> read = counter.file.read_full(content, sizeof content);
-    if (!read.ok()) {
-        ctx.failed(read.error);
-        return;
-    }
-    const std::size_t got = read.value;
-    const std::string_view stored(content, got);
-    const std::optional<std::int32_t> value = storage::parse_counter(stored);
-    char written[number_text_room];
-    if (!value || stored != std::string_view(written, put_integer(written, *value))) {
-        std::string shown;
-        console::append_screen_name(shown, stored.substr(0, 20));
-        ctx.add(counter.path,
-                finding_text("is damaged: it holds \"%s%s\", not a number as the program writes it",
-                             shown.c_str(), got > 20 ? "..." : ""));
-        return;
-    }
-    if (records.known && records.any && *value < records.highest) {
-        ctx.add(counter.path,
-                finding_text("holds %" PRId32 ", behind the highest %s number %" PRId32 " in %s",
-                             *value, records.what, records.highest, records.path));
-    }
-}
-
-void check_leftover(context& ctx, const leftover& l, const char* left_by) {
+void check_leftover(context& ctx, const transient& t) {
+    const leftover& l = t.found;
     if (!l.problem.ok()) {
         ctx.failed(l.problem);
         return;
     }
     if (!l.present) return;
-    ctx.add(l.path, finding_text("is left over from %s that did not finish", left_by));
-    if (!l.plain) ctx.add(l.path, "is not a plain file");
+    ctx.found.add(l.path, finding_kind::leftover,
+                  finding_text("is left over from %s that did not finish", t.left_by),
+                  "remove it while no change runs: " +
+                      under_lock(ctx.found.words(), "rm %F", l.path) + "; " + t.lacks);
+    if (!l.plain) {
+        ctx.found.add(l.path, finding_kind::not_plain, "is not a plain file",
+                      "the program removes a link there at its next change, but a folder "
+                      "stops that change: move it out of the register's folder");
+    }
 }
 
 }  // namespace
 
-check_result check_register(register_snapshot& snapshot, format f, output_stream& out) {
+check_result check_register(register_snapshot& snapshot, format f, const advice& words,
+                            output_stream& out) {
     check_result result;
-    findings found(f, out);
+    findings found(f, out, words);
     found.begin();
-    context ctx{found, result};
+    context ctx{found, result, snapshot.shared_by};
 
     const bool customers_readable = readable(ctx, snapshot.customers);
     const bool bills_readable = readable(ctx, snapshot.bills);
@@ -163,15 +162,27 @@ check_result check_register(register_snapshot& snapshot, format f, output_stream
     const bool bills_known =
         bills_readable &&
         check_bill_file(ctx, snapshot.bills, customers_known ? &customers : nullptr, bill_numbers);
-    check_counter(ctx, snapshot.customer_counter,
-                  {snapshot.customers.path, "customer", customers_known, !customers.empty(),
-                   customers.empty() ? 0 : customers.highest()});
-    check_counter(ctx, snapshot.bill_counter,
-                  {snapshot.bills.path, "bill", bills_known, !bill_numbers.empty(),
-                   bill_numbers.empty() ? 0 : bill_numbers.highest()});
-    check_leftover(ctx, snapshot.bill_rewrite, "a bill deletion");
-    check_leftover(ctx, snapshot.customer_counter_new, "a new customer number");
-    check_leftover(ctx, snapshot.bill_counter_new, "a new bill number");
+    for (auto [counter, records] :
+         {std::pair{
+              &snapshot.customer_counter,
+              record_numbers{snapshot.customers.path, "customer", customers_known,
+                             !customers.empty(), customers.empty() ? 0 : customers.highest()}},
+          std::pair{&snapshot.bill_counter,
+                    record_numbers{snapshot.bills.path, "bill", bills_known, !bill_numbers.empty(),
+                                   bill_numbers.empty() ? 0 : bill_numbers.highest()}}}) {
+        if (readable(ctx, *counter)) {
+            if (storage::status s = check_counter(found, *counter, records); !s.ok()) ctx.failed(s);
+        }
+    }
+    const std::string lacks_bills =
+        std::string("it holds nothing ") + storage::bill_file + " lacks";
+    const char* unused = "nothing confirmed is in it";
+    for (const transient& t :
+         {transient{snapshot.bill_rewrite, "a bill deletion", lacks_bills.c_str()},
+          transient{snapshot.customer_counter_new, "a new customer number", unused},
+          transient{snapshot.bill_counter_new, "a new bill number", unused}}) {
+        check_leftover(ctx, t);
+    }
 
     found.finish();
     result.findings = found.count();

@@ -2,29 +2,44 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "console/screen_name.hpp"
 #include "report/check/name_check.hpp"
-#include "report/formats/number_text.hpp"
+#include "report/check/remedies.hpp"
 #include "storage/coding.hpp"
 #include "storage/record_scan.hpp"
 
 namespace report {
 namespace {
 
-std::string fixed6(float value) {
-    char digits[number_text_room];
-    return {digits, put_fixed6(digits, static_cast<double>(value))};
+// The faults of a stored name field: no zero byte within it, or bytes that
+// a screen cannot show as they are. whose() names the field, remedy() says
+// how it gets a sound one; both are made only for a finding written.
+void report_name(findings& found, const char* file, const unsigned char* field,
+                 const std::function<std::string()>& whose,
+                 const std::function<std::string()>& remedy) {
+    const std::string_view name = stored_name(field);
+    if (name.size() == storage::name_field_size &&
+        found.note(file, finding_kind::name_without_zero)) {
+        found.write(file, whose() + " has no zero byte at its end",
+                    "the screen shows its first 19 bytes; " + remedy());
+    }
+    if (console::has_screen_controls(name) && found.note(file, finding_kind::name_controls)) {
+        found.write(file, whose() + " has control characters",
+                    "the screen shows each as ?; " + remedy());
+    }
 }
 
-// The faults of a stored name field: no zero byte within it, or bytes that
-// a screen cannot show as they are.
-void report_name(findings& found, const char* file, const unsigned char* field,
-                 const std::string& whose) {
-    const std::string_view name = stored_name(field);
-    if (name.size() == storage::name_field_size)
-        found.add(file, whose + " has no zero byte at its end");
-    if (console::has_screen_controls(name)) found.add(file, whose + " has control characters");
+// The remedy of a bill whose name is not its customer's, or is not sound:
+// the customer's name given to its bills again.
+std::string rename_remedy(const findings& found, std::int32_t customer_number,
+                          const unsigned char* customer) {
+    const unsigned char* name = customer + storage::customer_layout::name;
+    const std::string_view shown = name_field_is_sound(name) ? stored_name(name) : "";
+    return "give its bills the customer's name: " +
+           rename_command(found.words(), customer_number, shown);
 }
 
 // Reads the whole records of f, calling visit(image, record) with the
@@ -41,28 +56,31 @@ storage::status scan_file(snapshot_file& f, std::size_t record_size, Visit&& vis
     });
 }
 
-// A bill beside its customer's record: the same name, and the same price.
-// A name the bill shares with its customer was looked at on the customer.
+// "bill 12 (record 14)"
+std::string bill_words(const unsigned char* image, std::uint64_t record) {
+    return finding_text("bill %" PRId32 " (record %" PRIu64 ")", storage::bill_number_of(image),
+                        record);
+}
+
+// A bill beside a customer record of its number but another name. A bill
+// keeps the price it was made with, so prices may differ.
 void compare_with_customer(findings& found, const char* file, const unsigned char* image,
-                           const unsigned char* customer, const std::string& bill) {
+                           const unsigned char* customer, std::uint64_t record) {
     const std::int32_t customer_number = storage::bill_customer_number_of(image);
     const unsigned char* name = image + storage::bill_layout::name;
-    const bool own_name =
-        stored_name(name) != stored_name(customer + storage::customer_layout::name);
-    if (own_name) {
-        found.add(file, finding_text("%s carries another name than customer %" PRId32, bill.c_str(),
-                                     customer_number));
+    if (stored_name(name) == stored_name(customer + storage::customer_layout::name)) return;
+    auto remedy = [&] { return rename_remedy(found, customer_number, customer); };
+    if (found.note(file, finding_kind::other_name)) {
+        found.write(file,
+                    finding_text("%s carries another name than customer %" PRId32,
+                                 bill_words(image, record).c_str(), customer_number),
+                    remedy());
     }
-    const unsigned char* bill_price = image + storage::bill_layout::price;
-    const unsigned char* price = customer + storage::customer_layout::price;
-    if (std::memcmp(bill_price, price, 4) != 0) {
-        found.add(file,
-                  finding_text("%s carries the price %s, customer %" PRId32 "'s is %s",
-                               bill.c_str(), fixed6(storage::decode_float(bill_price)).c_str(),
-                               customer_number, fixed6(storage::decode_float(price)).c_str()));
+    // A name the bill shares with its customer was looked at on the customer.
+    if (!name_field_is_sound(name)) {
+        report_name(
+            found, file, name, [&] { return "the name on " + bill_words(image, record); }, remedy);
     }
-    if (own_name && !name_field_is_sound(name))
-        report_name(found, file, name, "the name on " + bill);
 }
 
 void check_bill(findings& found, const char* file, const unsigned char* image,
@@ -71,27 +89,24 @@ void check_bill(findings& found, const char* file, const unsigned char* image,
     const unsigned char* name = image + storage::bill_layout::name;
     const std::size_t position =
         customers != nullptr ? customers->find(customer_number) : customer_table::none;
-    // The usual bill: its customer's name and price, byte for byte.
     if (position != customer_table::none) {
-        const unsigned char* customer = customers->record(position).data();
-        if (std::memcmp(name, customer + storage::customer_layout::name,
-                        storage::name_field_size) == 0 &&
-            std::memcmp(image + storage::bill_layout::price,
-                        customer + storage::customer_layout::price, 4) == 0) {
-            return;
-        }
-    }
-    const std::string bill = finding_text("bill %" PRId32 " (record %" PRIu64 ")",
-                                          storage::bill_number_of(image), record);
-    if (position != customer_table::none) {
-        compare_with_customer(found, file, image, customers->record(position).data(), bill);
+        compare_with_customer(found, file, image, customers->record(position).data(), record);
         return;
     }
-    if (customers != nullptr) {
-        found.add(file, finding_text("%s is for customer %" PRId32 ", who is in no customer record",
-                                     bill.c_str(), customer_number));
+    auto remedy = [] {
+        return "ask who changed " + std::string(storage::customer_file) +
+               " or this file by hand, or restore them from a backup";
+    };
+    if (customers != nullptr && found.note(file, finding_kind::no_customer)) {
+        found.write(file,
+                    finding_text("%s is for customer %" PRId32 ", who is in no customer record",
+                                 bill_words(image, record).c_str(), customer_number),
+                    "it still shows and may be deleted; " + remedy());
     }
-    if (!name_field_is_sound(name)) report_name(found, file, name, "the name on " + bill);
+    if (!name_field_is_sound(name)) {
+        report_name(
+            found, file, name, [&] { return "the name on " + bill_words(image, record); }, remedy);
+    }
 }
 
 }  // namespace
@@ -102,19 +117,29 @@ storage::status check_customers(snapshot_file& f, customer_table& customers, fin
     storage::status s = scan_file(
         f, storage::customer_layout::size, [&](const unsigned char* image, std::uint64_t record) {
             const std::int32_t number = storage::customer_number_of(image);
-            if (any && number <= before) {
-                found.add(f.path, finding_text("record %" PRIu64 " carries customer number %" PRId32
-                                               ", not above the %" PRId32 " before it",
-                                               record, number, before));
+            if (any && number <= before && found.note(f.path, finding_kind::number_order)) {
+                found.write(f.path,
+                            finding_text("record %" PRIu64 " carries customer number %" PRId32
+                                         ", not above the %" PRId32 " before it",
+                                         record, number, before),
+                            "the program adds customers only at the end, each number above the "
+                            "last; ask who changed it by hand, or restore it from a backup");
             }
             any = true;
             before = number;
             customers.add(image);
             const unsigned char* name = image + storage::customer_layout::name;
             if (!name_field_is_sound(name)) {
-                report_name(found, f.path, name,
-                            finding_text("the name of customer %" PRId32 " (record %" PRIu64 ")",
-                                         number, record));
+                report_name(
+                    found, f.path, name,
+                    [&] {
+                        return finding_text("the name of customer %" PRId32 " (record %" PRIu64 ")",
+                                            number, record);
+                    },
+                    [&] {
+                        return "give it a name that shows as it is: " +
+                               rename_command(found.words(), number, "");
+                    });
             }
         });
     customers.seal();

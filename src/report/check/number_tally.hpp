@@ -1,8 +1,9 @@
 // The bill numbers of bill1.txt, kept to find the ones that two records
 // carry. Numbers are issued from 1 up, so a bit for each number from 0 to a
 // few times the file's count of records holds nearly all of them: half a
-// byte a record. A number seen twice, and any number outside that range (a
-// damaged record), is kept whole, 4 bytes each, and sorted at the end.
+// byte a record. Each sighting of a number after its first, and any number
+// outside that range (a damaged record), is kept whole, 4 bytes each, and
+// sorted at the end: never more than 4 bytes a record, whatever the damage.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace report {
 class number_tally {
   public:
     // Sizes the bits for a file of that many records; throws std::bad_alloc
-    // when there is no memory for them.
+    // when there is no memory for them (add may throw it too).
     void reserve(std::uint64_t records);
 
     void add(std::int32_t number);
@@ -33,8 +34,8 @@ class number_tally {
     std::uint64_t bits_ = 0;
     std::uint64_t count_ = 0;
     std::int32_t highest_ = std::numeric_limits<std::int32_t>::min();
-    std::vector<std::int32_t> again_;    // each sighting after the first
-    std::vector<std::int32_t> outside_;  // numbers without a bit
+    std::uint64_t records_ = 0;       // of the file, as reserve was told
+    std::vector<std::int32_t> kept_;  // repeats, and numbers without a bit
 };
 
 }  // namespace report

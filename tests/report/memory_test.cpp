@@ -1,0 +1,116 @@
+// tessarin-report check of a zero-filled register, as a disk fault or a
+// careless copy leaves one, run without sanitizers under an address-space
+// limit: its findings are written as they are found, so its memory is the
+// customer table (a copy of each 28-byte record, 4 bytes more to index them
+// when their numbers do not rise) and 4 bytes a bill at the most, whatever
+// the damage; memory it cannot have is said, never an abort.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace {
+
+constexpr std::int64_t records = 4000000;
+constexpr long megabyte = 1000 * 1000;
+
+// A register of zero bytes: 4,000,000 customers and as many bills, and two
+// counters of 64 zero bytes. Sparse: made at once, read as zeros.
+void write_zero_register(const support::scratch_folder& folder) {
+    for (const auto& [name, size] :
+         {std::pair{"cust.txt", records * 28}, std::pair{"bill1.txt", records * 36},
+          std::pair{"cus.txt", std::int64_t{64}}, std::pair{"bi.txt", std::int64_t{64}}}) {
+        folder.write(name, "");
+        ASSERT_EQ(::truncate(folder.file(name).c_str(), size), 0) << name;
+    }
+}
+
+// The plain program under RLIMIT_AS of limit bytes, set in the child by the
+// shell that then becomes the program.
+support::child_process start_limited(const std::string& folder, long limit,
+                                     const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c", "ulimit -v " + std::to_string(limit / 1024) + " && exec \"$0\" \"$@\"",
+        TESSARIN_REPORT_PLAIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return support::child_process({.argv = argv, .folder = folder, .whole_input = std::string()});
+}
+
+const std::string more = "; `tessarin-report check -O csv` lists them all\n";
+const std::string by_hand = "ask who changed it by hand, or restore it from a backup";
+
+std::string expected_report() {
+    std::string text;
+    for (int record = 2; record <= 21; ++record) {
+        text += "cust.txt: record " + std::to_string(record) +
+                " carries customer number 0, not above the 0 before it; the program adds "
+                "customers only at the end, each number above the last; " +
+                by_hand + "\n";
+    }
+    text +=
+        "cust.txt: customer number 0 is on 4000000 records; the menu finds only the first of "
+        "them; " +
+        by_hand + "\n";
+    text += "cust.txt: 3999979 more records whose number does not rise" + more;
+    text +=
+        "bill1.txt: bill number 0 is on 4000000 records; the display shows only the first of "
+        "them, and a deletion removes them all; " +
+        by_hand + "\n";
+    const std::string zeros =
+        "\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+        "\\x00\\x00\\x00\"...";
+    for (const auto& [counter, records_file] :
+         {std::pair{"cus.txt", "cust.txt"}, std::pair{"bi.txt", "bill1.txt"}}) {
+        text += std::string(counter) + ": is damaged: it holds " + zeros +
+                ", not a number as the program reads it; no number is issued twice, as the "
+                "program goes by the highest in " +
+                records_file + "; set it to the highest number: `flock . sh -c 'echo 0 > " +
+                counter + "'`\n";
+    }
+    return text;
+}
+
+TEST(ZeroFilledRegister, IsCheckedWithinItsMemoryUnderTheLimit) {
+    support::scratch_folder folder("report-memory");
+    write_zero_register(folder);
+    support::child_process c = start_limited(folder.path(), 600 * megabyte, {"check"});
+    const support::exit_status status = c.finish(support::deadline_after(support::hang_limit));
+    EXPECT_TRUE(status.exited_with(1)) << status.describe() << c.errors();
+    EXPECT_EQ(c.errors(), "");
+    EXPECT_EQ(c.output(), expected_report());
+    // The table of customers, its index and the bills' repeated numbers;
+    // 16 MiB beside them for the program itself and its buffers.
+    const long bound_kib = static_cast<long>((28 + 4 + 4) * records / 1024) + 16 * 1024;
+    const long peak_kib = c.usage().ru_maxrss;
+    EXPECT_LT(peak_kib, bound_kib);
+    std::printf("peak resident memory of the check: %ld KiB (bound %ld KiB)\n", peak_kib,
+                bound_kib);
+}
+
+TEST(ZeroFilledRegister, MemoryThatCannotBeHadIsSaidWithStatusOne) {
+    support::scratch_folder folder("report-memory");
+    write_zero_register(folder);
+    // Room for the program and the bills' numbers, not for the customers.
+    const long limit = 80 * megabyte;
+    support::child_process c = start_limited(folder.path(), limit, {"check"});
+    const support::exit_status status = c.finish(support::deadline_after(support::hang_limit));
+    EXPECT_TRUE(status.exited_with(1)) << status.describe();
+    EXPECT_EQ(c.errors(), "tessarin-report: check: out of memory\n");
+    // What needs no table is still checked.
+    EXPECT_NE(c.output().find("bill1.txt: bill number 0 is on 4000000 records"), std::string::npos)
+        << c.output();
+
+    support::child_process summary = start_limited(folder.path(), limit, {"summary"});
+    const support::exit_status summed =
+        summary.finish(support::deadline_after(support::hang_limit));
+    EXPECT_TRUE(summed.exited_with(1)) << summed.describe();
+    EXPECT_EQ(summary.errors(), "tessarin-report: summary: out of memory\n");
+    EXPECT_EQ(summary.output(), "");
+}
+
+}  // namespace
