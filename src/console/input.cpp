@@ -68,6 +68,14 @@ ssize_t read_some(int fd, char* buf, std::size_t n) {
 
 }  // namespace
 
+std::optional<float> decimal_real(std::string_view word) {
+    if (!is_decimal(word)) return std::nullopt;
+    const std::string text(word);
+    const float value = std::strtof(text.c_str(), nullptr);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 input::input(int fd, bool (*before_each_answer)())
     : fd_(fd), before_answer_(before_each_answer), buf_(std::make_unique<char[]>(buffer_size)) {}
 
@@ -193,10 +201,9 @@ read_result input::read_real(float& out) {
     // The whole word is kept: a long one still rounds correctly.
     std::string text;
     while (!at_word_end()) text += static_cast<char>(get());
-    if (!is_decimal(text)) return refuse(text);
-    float value = std::strtof(text.c_str(), nullptr);
-    if (!std::isfinite(value)) return refuse(text);
-    out = value;
+    const std::optional<float> value = decimal_real(text);
+    if (!value) return refuse(text);
+    out = *value;
     return read_result::ok;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,6 +105,11 @@ class input {
     bool stopped_ = false;
     std::string refused_;
 };
+
+// The whole of word as a real answer is read (read_real's rule), or
+// nothing when it is not one. Shared with the programs that take a price
+// on their command line.
+std::optional<float> decimal_real(std::string_view word);
 
 // Standard input, shared by every console read of the program.
 input& in();

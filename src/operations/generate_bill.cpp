@@ -26,13 +26,26 @@ result<std::int32_t> issue_number() {
     return issue_bill_number();
 }
 
+// Why a bill was not appended: a file that failed, or its customer gone.
+struct append_trouble {
+    status error = status::success();
+    bool customer_gone = false;
+};
+
 // The bill file is opened afresh under the lock: one opened before the
 // units prompt may since have been replaced by another session's deletion,
-// and a record appended to that one would be lost.
-status append_bill(const bill& b) {
+// and a record appended to that one would be lost. The customer is read
+// again too: a correction made while the units were asked for is what the
+// bill must carry, and a customer removed meanwhile gets no bill.
+append_trouble append_bill(bill& b) {
+    result<std::optional<customer>> now = find_customer(b.customer_number);
+    if (!now.ok()) return {now.error};
+    if (!now.value) return {status::success(), true};
+    b.name = now.value->name;
+    b.price = now.value->price;
     record_appender bills;
-    if (status s = bills.open(bill_file, bill_layout::size); !s.ok()) return s;
-    return bills.append(encode(b).data());
+    if (status s = bills.open(bill_file, bill_layout::size); !s.ok()) return {s};
+    return {bills.append(encode(b).data())};
 }
 
 }  // namespace
@@ -62,20 +75,25 @@ void generate_bill() {
         return;
     }
     b.number = number.value;
-    const customer& c = *found.value;
-    b.name = c.name;
-    b.price = c.price;
-    b.customer_number = c.number;
+    // The name and price are taken under the lock of the append.
+    b.customer_number = found.value->number;
     if (!console::ask_number("\n Enter number of unit consumed in this month.  ", b.units)) return;
     in.discard_pending();
 
     locked_change change;
-    status s = change.begin();
-    if (s.ok()) s = append_bill(b);
+    append_trouble trouble{change.begin()};
+    if (trouble.error.ok()) trouble = append_bill(b);
     change.unlock();
-    if (!s.ok()) {
+    if (trouble.customer_gone) {
+        out.print(
+            "\n Error! Bill not generated; bill id %d stays unused (customer %d was "
+            "removed meanwhile).",
+            b.number, b.customer_number);
+        return;
+    }
+    if (!trouble.error.ok()) {
         out.print("\n Error! Bill not generated; bill id %d stays unused (%s).", b.number,
-                  describe(s).c_str());
+                  describe(trouble.error).c_str());
         return;
     }
     out.write("\n Bill has been generated successfully.   ");

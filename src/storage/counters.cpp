@@ -123,6 +123,17 @@ result<std::int32_t> issue_next(const sequence& seq) {
     return {.value = next};
 }
 
+// The counter itself must cover number: the records that covered it may be
+// about to lose it.
+status keep_issued(const sequence& seq, std::int32_t number) {
+    result<counter_state> counter = read_counter(seq);
+    if (!counter.ok()) return counter.error;
+    if (counter.value.value && *counter.value.value >= number) return status::success();
+    result<std::int32_t> last = last_issued(seq, counter.value);
+    if (!last.ok()) return last.error;
+    return write_counter(seq, counter.value, std::max(last.value, number));
+}
+
 }  // namespace
 
 std::optional<std::int32_t> parse_counter(std::string_view text) {
@@ -147,6 +158,10 @@ result<std::int32_t> issue_customer_number() {
 }
 result<std::int32_t> issue_bill_number() {
     return issue_next(bills);
+}
+
+status keep_customer_number_issued(std::int32_t number) {
+    return keep_issued(customers, number);
 }
 
 }  // namespace storage

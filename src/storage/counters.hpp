@@ -18,6 +18,11 @@ namespace storage {
 result<std::int32_t> issue_customer_number();
 result<std::int32_t> issue_bill_number();
 
+// Makes sure the customer counter holds at least number, so that number is
+// never issued again once its last record is gone. A counter already at or
+// past it (or records beyond it) is left as it is.
+[[nodiscard]] status keep_customer_number_issued(std::int32_t number);
+
 // The value of a counter file's content: a decimal integer after optional
 // white space, as "%d" reads it. Empty when the content is damaged: no
 // integer, one outside the 32-bit range, or a negative one.

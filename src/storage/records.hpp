@@ -73,9 +73,10 @@ inline constexpr const char* bill_counter_file = "bi.txt";
 // The program's own transient files: each new content of a file it
 // replaces whole, under its name until the rename.
 inline constexpr const char* bill_rewrite_file = "temp.txt";
+inline constexpr const char* customer_rewrite_file = "cust.txt.new";
 inline constexpr const char* customer_counter_new_file = "cus.txt.new";
 inline constexpr const char* bill_counter_new_file = "bi.txt.new";
-inline constexpr const char* transient_files[] = {bill_rewrite_file, customer_counter_new_file,
-                                                  bill_counter_new_file};
+inline constexpr const char* transient_files[] = {bill_rewrite_file, customer_rewrite_file,
+                                                  customer_counter_new_file, bill_counter_new_file};
 
 }  // namespace storage

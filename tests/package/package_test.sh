@@ -82,10 +82,12 @@ description=$(field Description)
 
 echo "== contents"
 expected="./usr/bin/tessarin
+./usr/bin/tessarin-edit
 ./usr/bin/tessarin-passwd
 ./usr/bin/tessarin-report
 ./usr/share/doc/tessarin/changelog.gz
 ./usr/share/doc/tessarin/copyright
+./usr/share/man/man1/tessarin-edit.1.gz
 ./usr/share/man/man1/tessarin-passwd.1.gz
 ./usr/share/man/man1/tessarin-report.1.gz
 ./usr/share/man/man1/tessarin.1.gz"
@@ -95,7 +97,7 @@ if [[ $files != "$expected" ]]; then
   fail "the package holds other files than expected"
   diff <(echo "$expected") <(echo "$files")
 fi
-for prog in tessarin tessarin-passwd tessarin-report; do
+for prog in tessarin tessarin-passwd tessarin-report tessarin-edit; do
   grep -Eq "^-rwxr-xr-x root/root .* \./usr/bin/$prog$" <<<"$listing" ||
     fail "/usr/bin/$prog is not an executable owned by root"
 done
@@ -156,7 +158,7 @@ status=$?
 "$root/usr/bin/tessarin-report" check >check.txt
 status=$?
 [[ $status -eq 0 && ! -s check.txt ]] || fail "tessarin-report check exits with $status on a sound register: $(cat check.txt)"
-for program in tessarin tessarin-passwd tessarin-report; do
+for program in tessarin tessarin-passwd tessarin-report tessarin-edit; do
   said=$("$root/usr/bin/$program" --version </dev/null)
   [[ $said == "$program (Tessarin) $version" ]] || fail "$program --version says: $said"
 done
@@ -164,8 +166,24 @@ done
 status=$?
 [[ $status -eq 2 ]] || fail "tessarin-report with a bad number exits with $status, not 2"
 
+# The correction program changes what the menu program wrote.
+said=$("$root/usr/bin/tessarin-edit" rename 1 'Ann Lee-Ng')
+status=$?
+[[ $status -eq 0 ]] || fail "tessarin-edit rename exits with $status"
+[[ $said == 'customer 1: name "Ann Lee" -> "Ann Lee-Ng"; 1 bill' ]] || fail "tessarin-edit rename says: $said"
+report=$("$root/usr/bin/tessarin-report" bills -O csv)
+[[ $report == $'bill,customer,name,price,units,total\r\n1,1,Ann Lee-Ng,5.500000,120,660.000000\r' ]] ||
+  fail "after tessarin-edit rename the bills are: $report"
+"$root/usr/bin/tessarin-edit" reprice 1 6 >/dev/null || fail "tessarin-edit reprice failed"
+"$root/usr/bin/tessarin-report" check >check.txt ||
+  fail "tessarin-report check is not sound after a new price: $(cat check.txt)"
+"$root/usr/bin/tessarin-edit" remove 1 >/dev/null 2>err.txt
+status=$?
+[[ $status -eq 1 ]] || fail "tessarin-edit removed a customer with a bill (status $status)"
+grep -q '^tessarin-edit: customer 1: has 1 bill' err.txt || fail "tessarin-edit remove said: $(cat err.txt)"
+
 echo "== manual pages"
-for page in tessarin tessarin-passwd tessarin-report; do
+for page in tessarin tessarin-passwd tessarin-report tessarin-edit; do
   gz=$root/usr/share/man/man1/$page.1.gz
   if have man; then
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$gz" 2>&1 >/dev/null)
@@ -193,6 +211,12 @@ if [[ -s $work/man/tessarin.txt ]]; then
     grep -q -- "$word" "$work/man/tessarin.txt" || fail "tessarin(1) does not mention $word"
   done
 fi
+if [[ -s $work/man/tessarin-edit.txt ]]; then
+  for word in rename reprice remove --bills --dry-run cust.txt.new bill1.txt temp.txt \
+              'tessarin-report check' 'EXIT STATUS' EXAMPLES 'SEE ALSO' 'no login' 'permissions'; do
+    grep -qi -- "$word" "$work/man/tessarin-edit.txt" || fail "tessarin-edit(1) does not mention $word"
+  done
+fi
 if [[ -s $work/man/tessarin-report.txt ]]; then
   for word in customers bills summary check --output-format --output-file cust.txt bill1.txt \
               temp.txt 'bills --name' 'EXIT STATUS' EXAMPLES 'SEE ALSO' \
@@ -204,8 +228,9 @@ fi
 echo "== cmake --install"
 prefix=$work/prefix
 if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
-  for f in bin/tessarin bin/tessarin-passwd bin/tessarin-report share/man/man1/tessarin.1 \
-           share/man/man1/tessarin-passwd.1 share/man/man1/tessarin-report.1; do
+  for f in bin/tessarin bin/tessarin-passwd bin/tessarin-report bin/tessarin-edit \
+           share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1 \
+           share/man/man1/tessarin-report.1 share/man/man1/tessarin-edit.1; do
     [[ -f $prefix/$f ]] || fail "cmake --install gives no $f"
   done
   [[ -x $prefix/bin/tessarin ]] || fail "the installed tessarin is not executable"

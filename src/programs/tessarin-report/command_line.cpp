@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "process/command_options.hpp"
 #include "programs/tessarin-report/help_text.hpp"
 
 namespace report {
@@ -117,44 +118,16 @@ struct given {
     std::string value;
 };
 
-// The long options that start with what was typed ("--output" is two).
-std::vector<std::string> long_names_from(std::string_view typed) {
-    std::vector<std::string> names;
-    for (const struct option& o : long_options) {
-        if (o.name != nullptr && std::string_view(o.name).starts_with(typed))
-            names.push_back(std::string("--") + o.name);
-    }
-    return names;
-}
-
 // What getopt_long could not take. word is the argument it stopped at;
 // a short option is named by its letter, which may stand inside "-xyz".
 std::string not_taken(std::string_view word, int code) {
     if (code >= long_format) return std::string(kind_of(code)->typed) + " takes no value";
     if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
-    const std::string_view typed = word.substr(0, word.find('='));
-    const std::vector<std::string> names = long_names_from(typed.substr(2));
-    if (names.size() < 2) return "unknown option " + std::string(typed);
-    std::string text = "option " + std::string(typed) + " is ambiguous (";
-    for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : "") + names[i];
-    return text + ")";
+    return process::long_option_trouble(word, long_options);
 }
 
-// A decimal number from 0 to the largest int32: digits and nothing else.
 std::optional<std::string> read_number(const given& g, std::int32_t& out) {
-    const std::string& text = g.value;
-    const bool negative = text.size() > 1 && text[0] == '-';
-    const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
-    std::uint64_t value = 0;
-    auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    const bool all_digits = !digits.empty() && stop == digits.data() + digits.size() &&
-                            digits.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!all_digits) return std::string(g.kind->typed) + ": " + text + " is not a number";
-    if (negative || ec != std::errc() || value > std::numeric_limits<std::int32_t>::max()) {
-        return std::string(g.kind->typed) + ": " + text + " is out of range (0 to 2147483647)";
-    }
-    out = static_cast<std::int32_t>(value);
-    return std::nullopt;
+    return process::read_count(g.kind->typed, g.value, out);
 }
 
 char ascii_lower(char c) {

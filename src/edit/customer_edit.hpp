@@ -1,0 +1,60 @@
+// The three corrections of a customer, made under the exclusive folder lock
+// with the signals held back. Each looks at both record files before it
+// changes anything, then replaces cust.txt whole and, when bills change,
+// bill1.txt after it. Each is idempotent: run again, a correction cut short
+// between the two files finishes the bills, and one that is done changes
+// nothing more.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "storage/records.hpp"
+#include "storage/status.hpp"
+
+namespace edit {
+
+enum class action { rename, reprice, remove };
+
+struct request {
+    action what = action::rename;
+    std::int32_t customer = 0;
+    storage::name_field name{};  // rename: as it is to be stored
+    float price = 0;             // reprice
+    bool bills = false;          // reprice: the customer's bills too
+    bool dry_run = false;        // look, tell, change nothing
+};
+
+// What was found, and what the correction changes (or would change).
+struct survey {
+    std::uint64_t records = 0;  // customer records carrying the number
+    storage::customer found{};  // the first of them, as it was
+    std::int64_t bills = 0;     // bills of the customer
+    std::int64_t changing = 0;  // of those, the ones the correction changes
+    bool customer_changes = false;
+};
+
+enum class refusal {
+    none,
+    no_customer,  // no record carries the number
+    repeated,     // more than one record carries it
+    has_bills,    // remove: the customer has bills
+};
+
+struct outcome {
+    survey seen;
+    refusal refused = refusal::none;
+    storage::status error = storage::status::success();
+    bool customers_replaced = false;  // cust.txt is the new one
+    bool bills_replaced = false;      // bill1.txt is the new one
+
+    bool done() const { return refused == refusal::none && error.ok(); }
+};
+
+// Works in the current folder, which holds the register. tell is called
+// once the files are whole and the lock is gone, while an ending signal is
+// still held back: what was done is said before such a signal takes effect.
+// A dry run takes the lock shared, only to see the files agree.
+void correct_customer(const request& r, const std::function<void(const outcome&)>& tell);
+
+}  // namespace edit

@@ -1,0 +1,119 @@
+#include "edit/edit_texts.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "console/screen_name.hpp"
+#include "storage/coding.hpp"
+
+namespace edit {
+namespace {
+
+// A name shown as the screen shows it, in double quotes.
+std::string shown(const storage::name_field& name) {
+    std::string text = "\"";
+    console::append_screen_name(text, storage::name_text(name));
+    return text + "\"";
+}
+
+// The display's "%f".
+std::string price_text(float price) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(price));
+    return text;
+}
+
+std::string bills_text(std::int64_t count) {
+    return std::to_string(count) + (count == 1 ? " bill" : " bills");
+}
+
+std::string customer_text(std::int32_t number) {
+    return "customer " + std::to_string(number);
+}
+
+std::string value_change(const std::string& what, const std::string& old_value,
+                         const std::string& new_value, bool changes) {
+    if (!changes) return what + " already " + new_value;
+    return what + " " + old_value + " -> " + new_value;
+}
+
+std::string change_words(const request& r, const survey& seen) {
+    const storage::customer& c = seen.found;
+    switch (r.what) {
+        case action::rename:
+            return value_change("name", shown(c.name), shown(r.name), seen.customer_changes) +
+                   "; " + bills_text(seen.changing);
+        case action::reprice: {
+            std::string text = value_change("price", price_text(c.price), price_text(r.price),
+                                            seen.customer_changes);
+            return r.bills ? text + "; " + bills_text(seen.changing) : text;
+        }
+        case action::remove:
+            return "removed " + shown(c.name) + " (price " + price_text(c.price) + ")";
+    }
+    return "";
+}
+
+const char* done_word(action what) {
+    switch (what) {
+        case action::rename:
+            return "renamed";
+        case action::reprice:
+            return "repriced";
+        case action::remove:
+            return "removed";
+    }
+    return "";
+}
+
+std::string failure_text(const storage::status& s) {
+    if (s.is(storage::error_kind::failed_call)) return "cannot " + storage::describe(s);
+    return storage::describe(s);
+}
+
+std::string refusal_text(const request& r, const outcome& o) {
+    const std::string who = customer_text(r.customer);
+    switch (o.refused) {
+        case refusal::no_customer:
+            return who + ": no such customer in cust.txt";
+        case refusal::repeated:
+            return who + ": the number is on " + std::to_string(o.seen.records) +
+                   " records of cust.txt, so it is not clear which to change (see "
+                   "'tessarin-report check')";
+        case refusal::has_bills:
+            return who + ": has " + bills_text(o.seen.bills) +
+                   "; only a customer without bills may be removed";
+        case refusal::none:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string change_text(const request& r, const survey& seen) {
+    std::string text = customer_text(r.customer) + ": " + change_words(r, seen);
+    if (r.dry_run) text += " (dry run: nothing changed)";
+    return text + "\n";
+}
+
+std::vector<std::string> trouble_lines(const request& r, const outcome& o,
+                                       const std::string& again) {
+    if (o.refused != refusal::none) return {refusal_text(r, o) + "; nothing changed"};
+    const std::string failed = failure_text(o.error);
+    const std::string who = customer_text(r.customer);
+    const bool bills_pending = o.customers_replaced && o.seen.changing > 0 && !o.bills_replaced;
+    if (bills_pending) {
+        return {failed, who + " is " + done_word(r.what) +
+                            ", its bills not yet; to finish, run again: " + again};
+    }
+    if (o.customers_replaced || o.bills_replaced) {
+        return {failed, who + " is " + done_word(r.what) +
+                            ", but the change may not survive a power cut; to make it last, run "
+                            "again: " +
+                            again};
+    }
+    return {failed + "; nothing changed"};
+}
+
+}  // namespace edit

@@ -1,0 +1,35 @@
+// The command line of tessarin-edit:
+//   tessarin-edit [-C DIR] rename N NAME
+//   tessarin-edit [-C DIR] reprice N PRICE [--bills]
+//   tessarin-edit [-C DIR] remove N
+// with -n/--dry-run, -h/--help and --version before or after the command.
+// Read with getopt_long, as tessarin-report's; every message is the
+// program's own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "edit/customer_edit.hpp"
+
+namespace edit {
+
+struct invocation {
+    request what;
+    std::string folder;  // -C; empty for the current folder
+    // The same correction as words for a shell, to finish it if cut short.
+    std::string again;
+};
+
+enum class parse_outcome {
+    run,      // inv holds what to do
+    answer,   // the help or the version is in the answer, for standard output
+    misused,  // the complaint is in the answer, for standard error
+};
+
+parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer);
+
+// Words quoted for a POSIX shell where they need it.
+std::string shell_words(const std::vector<std::string>& words);
+
+}  // namespace edit

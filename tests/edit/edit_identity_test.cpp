@@ -1,0 +1,116 @@
+// Clerks as separate Unix users sharing a group and a set-group-ID folder:
+// the files tessarin-edit replaces keep their permission bits and group,
+// and their owner where the process may set it (root), whatever the
+// clerk's umask; a bill file the clerk may not write is not replaced, and
+// nothing is. The runs are made as unprivileged users, which only root can
+// start: elsewhere these tests are skipped.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "edit_runs.hpp"
+
+namespace {
+
+using namespace edit_test;
+
+constexpr uid_t clerk_a = 61101;
+constexpr uid_t clerk_b = 61102;
+constexpr gid_t clerks = 61100;
+constexpr gid_t strangers = 61109;
+constexpr uid_t root = 0;
+
+struct identity {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    bool operator==(const identity&) const = default;
+};
+
+void PrintTo(const identity& id, std::ostream* os) {
+    *os << "mode " << std::oct << id.mode << std::dec << ", owner " << id.owner << ", group "
+        << id.group;
+}
+
+class EditSharedFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "runs as other users need root";
+        // Shared by the clerks' group: set-group-ID, theirs to write, not others'.
+        data_.hand_to(root, clerks);
+        ASSERT_EQ(::chmod(data_.path().c_str(), 02770), 0);
+    }
+
+    void place(const char* name, const std::string& bytes, identity id) const {
+        data_.write(name, bytes, id.mode);
+        ASSERT_EQ(::chown(data_.file(name).c_str(), id.owner, id.group), 0);
+        ASSERT_EQ(::chmod(data_.file(name).c_str(), id.mode), 0);  // chown may clear bits
+    }
+
+    identity identity_of(const char* name) const {
+        struct stat st {};
+        EXPECT_EQ(::lstat(data_.file(name).c_str(), &st), 0) << name;
+        return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+    }
+
+    support::run_result edit_as(std::optional<uid_t> uid, mode_t umask,
+                                const std::vector<std::string>& args) const {
+        support::launch_options options = edit_options(args, data_.path());
+        options.umask = umask;
+        if (uid) {
+            options.uid = uid;
+            options.gid = clerks;
+        }
+        return support::run(options, "", support::hang_limit);
+    }
+
+    support::scratch_folder data_{"edit-shared"};
+};
+
+TEST_F(EditSharedFolder, AClerksTightUmaskLeavesTheFilesTheGroups) {
+    const identity shared{0660, clerk_a, clerks};
+    place("cust.txt", support::encode_all(three_customers), shared);
+    place("bill1.txt", support::encode_all(four_bills), shared);
+    support::run_result r = edit_as(clerk_b, 077, {"rename", "2", "Jon Smith"});
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << "\n" << r.errors;
+    // Only root may give a file away: the clerk who replaced it owns it.
+    const identity replaced{0660, clerk_b, clerks};
+    EXPECT_EQ(identity_of("cust.txt"), replaced);
+    EXPECT_EQ(identity_of("bill1.txt"), replaced);
+    EXPECT_EQ(support::customers_in(data_.contents("cust.txt"))[1].name, "Jon Smith");
+    EXPECT_EQ(support::bills_in(data_.contents("bill1.txt"))[0].name, "Jon Smith");
+    // And the other clerk goes on with them.
+    support::run_result other = edit_as(clerk_a, 022, {"reprice", "2", "8", "--bills"});
+    ASSERT_TRUE(other.clean_exit()) << other.errors;
+    EXPECT_EQ(identity_of("cust.txt"), (identity{0660, clerk_a, clerks}));
+}
+
+TEST_F(EditSharedFolder, RootKeepsOwnerGroupAndBits) {
+    const identity customers_id{0640, clerk_a, strangers};
+    const identity bills_id{0604, clerk_b, clerks};
+    place("cust.txt", support::encode_all(three_customers), customers_id);
+    place("bill1.txt", support::encode_all(four_bills), bills_id);
+    support::run_result r = edit_as(std::nullopt, 077, {"rename", "2", "Jon Smith"});
+    ASSERT_TRUE(r.clean_exit()) << r.errors;
+    EXPECT_EQ(identity_of("cust.txt"), customers_id);
+    EXPECT_EQ(identity_of("bill1.txt"), bills_id);
+}
+
+TEST_F(EditSharedFolder, ABillFileTheClerkMayNotWriteIsNotReplacedNorAnythingElse) {
+    place("cust.txt", support::encode_all(three_customers), {0660, clerk_a, clerks});
+    place("bill1.txt", support::encode_all(four_bills), {0640, clerk_a, clerks});
+    const support::folder_snapshot before = data_.snapshot();
+    support::run_result r = edit_as(clerk_b, 022, {"rename", "2", "Jon Smith"});
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors,
+              "tessarin-edit: cannot open bill1.txt: Permission denied; nothing changed\n");
+    EXPECT_EQ(data_.snapshot(), before);
+    // A correction that leaves the bills alone goes on.
+    support::run_result price = edit_as(clerk_b, 022, {"reprice", "2", "8"});
+    EXPECT_TRUE(price.clean_exit()) << price.errors;
+}
+
+}  // namespace

@@ -1,0 +1,606 @@
+// tessarin-edit as a clerk meets it: each correction with what it prints
+// and the files it leaves (read back with the tests' own record coding),
+// the same as a dry run that changes nothing, its refusals with the folder
+// byte for byte as it was, a correction cut short between the two files and
+// finished by running it again, and what tessarin-report check makes of it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "edit_runs.hpp"
+#include "support/output_text.hpp"
+#include "support/records.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace {
+
+using namespace edit_test;
+using support::bill_rec;
+using support::customer_rec;
+using support::scratch_folder;
+
+using prepare = std::function<void(const scratch_folder&)>;
+
+// A case's title as a test name: its words run together, each capitalised.
+std::string test_name(std::string_view title) {
+    std::string name;
+    bool word_start = true;
+    for (char c : title) {
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) {
+            word_start = true;
+            continue;
+        }
+        name += word_start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        word_start = false;
+    }
+    return name;
+}
+
+struct correction_case {
+    const char* title;
+    std::vector<std::string> args;
+    prepare before;  // changes to the register of make_register
+    std::string said;
+    std::vector<customer_rec> customers;
+    std::vector<bill_rec> bills;
+    std::string customer_counter = "3";
+};
+
+std::vector<customer_rec> customers_with(const std::function<void(std::vector<customer_rec>&)>& f) {
+    std::vector<customer_rec> c = three_customers;
+    f(c);
+    return c;
+}
+
+std::vector<bill_rec> bills_with(const std::function<void(std::vector<bill_rec>&)>& f) {
+    std::vector<bill_rec> b = four_bills;
+    f(b);
+    return b;
+}
+
+void rename_bills(std::vector<bill_rec>& b, const std::string& name) {
+    for (bill_rec& r : b) {
+        if (r.cid == 2) r.name = name;
+    }
+}
+
+void nothing(const scratch_folder&) {}
+
+const std::vector<correction_case> corrections = {
+    {"rename: the customer and all of its bills",
+     {"rename", "2", "Jon Smith"},
+     nothing,
+     "customer 2: name \"Jon Smth\" -> \"Jon Smith\"; 3 bills\n",
+     customers_with([](auto& c) { c[1].name = "Jon Smith"; }),
+     bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })},
+    {"rename: a long name kept to 19 bytes at a whole character",
+     {"rename", "2", "Jonathan Smithsons\xc3\xb8"},
+     nothing,
+     "customer 2: name \"Jon Smth\" -> \"Jonathan Smithsons\"; 3 bills\n",
+     customers_with([](auto& c) { c[1].name = "Jonathan Smithsons"; }),
+     bills_with([](auto& b) { rename_bills(b, "Jonathan Smithsons"); })},
+    {"rename: a Latin-1 name keeps its 19 bytes",
+     {"rename", "3", "Cy Dee Caf\xe9 de la Gare"},
+     nothing,
+     "customer 3: name \"Cy Dee\" -> \"Cy Dee Caf\xe9 de la G\"; 0 bills\n",
+     customers_with([](auto& c) { c[2].name = "Cy Dee Caf\xe9 de la G"; }),
+     four_bills},
+    {"rename: an empty name, as an empty line is stored",
+     {"rename", "1", ""},
+     nothing,
+     "customer 1: name \"Ann Lee\" -> \"\"; 1 bill\n",
+     customers_with([](auto& c) { c[0].name = ""; }),
+     bills_with([](auto& b) { b[1].name = ""; })},
+    {"rename: a name that begins with a dash, after --",
+     {"rename", "--", "1", "-Ann"},
+     nothing,
+     "customer 1: name \"Ann Lee\" -> \"-Ann\"; 1 bill\n",
+     customers_with([](auto& c) { c[0].name = "-Ann"; }),
+     bills_with([](auto& b) { b[1].name = "-Ann"; })},
+    {"rename: control bytes are stored as given and shown masked",
+     {"rename", "1", "Ann\x1b[2J"},
+     nothing,
+     "customer 1: name \"Ann Lee\" -> \"Ann?[2J\"; 1 bill\n",
+     customers_with([](auto& c) { c[0].name = "Ann\x1b[2J"; }),
+     bills_with([](auto& b) { b[1].name = "Ann\x1b[2J"; })},
+    {"rename: done already, nothing more changes",
+     {"rename", "2", "Jon Smith"},
+     [](const scratch_folder& f) {
+         f.write("cust.txt",
+                 support::encode_all(customers_with([](auto& c) { c[1].name = "Jon Smith"; })));
+         f.write("bill1.txt",
+                 support::encode_all(bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })));
+     },
+     "customer 2: name already \"Jon Smith\"; 0 bills\n",
+     customers_with([](auto& c) { c[1].name = "Jon Smith"; }),
+     bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })},
+    {"rename: cut short after cust.txt, finished by running it again",
+     {"rename", "2", "Jon Smith"},
+     [](const scratch_folder& f) {
+         f.write("cust.txt",
+                 support::encode_all(customers_with([](auto& c) { c[1].name = "Jon Smith"; })));
+     },
+     "customer 2: name already \"Jon Smith\"; 3 bills\n",
+     customers_with([](auto& c) { c[1].name = "Jon Smith"; }),
+     bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })},
+    {"rename: a partial record at the end of cust.txt is dropped",
+     {"rename", "3", "Cy Day"},
+     [](const scratch_folder& f) { f.append("cust.txt", std::string("Eve\0\0\0\0\0\0", 9)); },
+     "customer 3: name \"Cy Dee\" -> \"Cy Day\"; 0 bills\n",
+     customers_with([](auto& c) { c[2].name = "Cy Day"; }),
+     four_bills},
+    {"reprice: the customer only, its bills keep their price",
+     {"reprice", "2", "8"},
+     nothing,
+     "customer 2: price 7.250000 -> 8.000000\n",
+     customers_with([](auto& c) { c[1].price = 8.0f; }),
+     four_bills},
+    {"reprice --bills: the customer and its bills",
+     {"reprice", "2", "8.5", "--bills"},
+     nothing,
+     "customer 2: price 7.250000 -> 8.500000; 3 bills\n",
+     customers_with([](auto& c) { c[1].price = 8.5f; }),
+     bills_with([](auto& b) {
+         for (bill_rec& r : b) {
+             if (r.cid == 2) r.price = 8.5f;
+         }
+     })},
+    {"reprice: a decimal price with an exponent, held in single precision",
+     {"reprice", "1", "7.3e0"},
+     nothing,
+     "customer 1: price 2.500000 -> 7.300000\n",
+     customers_with([](auto& c) { c[0].price = 7.3f; }),
+     four_bills},
+    {"reprice --bills: done already but for one bill",
+     {"--bills", "reprice", "1", "2.5"},
+     [](const scratch_folder& f) {
+         f.write("bill1.txt", support::encode_all(bills_with([](auto& b) { b[1].price = 9.0f; })));
+     },
+     "customer 1: price already 2.500000; 1 bill\n",
+     three_customers,
+     four_bills},
+    {"remove: a customer without bills; the counter keeps its number",
+     {"remove", "3"},
+     nothing,
+     "customer 3: removed \"Cy Dee\" (price 0.500000)\n",
+     {three_customers[0], three_customers[1]},
+     four_bills},
+    {"remove: the last customer with no counter, whose number is then kept issued",
+     {"remove", "3"},
+     [](const scratch_folder& f) { f.remove("cus.txt"); },
+     "customer 3: removed \"Cy Dee\" (price 0.500000)\n",
+     {three_customers[0], three_customers[1]},
+     four_bills},
+    {"remove: a counter behind the records is brought up to the removed number",
+     {"-C", ".", "remove", "3"},
+     [](const scratch_folder& f) { f.write("cus.txt", "1"); },
+     "customer 3: removed \"Cy Dee\" (price 0.500000)\n",
+     {three_customers[0], three_customers[1]},
+     four_bills},
+    {"remove: a counter ahead stays as it is",
+     {"remove", "1"},
+     [](const scratch_folder& f) {
+         f.write("cus.txt", "7");
+         f.write("bill1.txt",
+                 support::encode_all(bills_with([](auto& b) { b.erase(b.begin() + 1); })));
+     },
+     "customer 1: removed \"Ann Lee\" (price 2.500000)\n",
+     {three_customers[1], three_customers[2]},
+     bills_with([](auto& b) { b.erase(b.begin() + 1); }),
+     "7"},
+};
+
+void PrintTo(const correction_case& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class Correction : public ::testing::TestWithParam<correction_case> {
+  protected:
+    void SetUp() override {
+        make_register(folder_);
+        GetParam().before(folder_);
+    }
+    scratch_folder folder_{"edit"};
+};
+
+TEST_P(Correction, SaysOldAndNewAndLeavesTheFiles) {
+    const correction_case& c = GetParam();
+    support::run_result r = run_edit(c.args, folder_.path());
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << "\n" << r.errors;
+    EXPECT_EQ(r.output, c.said);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(support::customers_in(folder_.contents("cust.txt")), c.customers);
+    EXPECT_EQ(folder_.contents("cust.txt").size() % support::customer_size, 0u);
+    EXPECT_EQ(support::bills_in(folder_.contents("bill1.txt")), c.bills);
+    EXPECT_EQ(folder_.contents("cus.txt"), c.customer_counter);
+    EXPECT_EQ(folder_.contents("bi.txt"), "4");
+    for (const char* transient : {"cust.txt.new", "temp.txt"}) {
+        EXPECT_FALSE(folder_.exists(transient)) << transient;
+    }
+}
+
+TEST_P(Correction, DryRunSaysTheSameAndChangesNothing) {
+    const correction_case& c = GetParam();
+    const support::folder_snapshot before = folder_.snapshot();
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--dry-run");
+    support::run_result r = run_edit(args, folder_.path());
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << "\n" << r.errors;
+    std::string said = c.said;
+    said.insert(said.size() - 1, " (dry run: nothing changed)");
+    EXPECT_EQ(r.output, said);
+    EXPECT_EQ(folder_.snapshot(), before);
+}
+
+TEST_P(Correction, RunAgainChangesNothingMore) {
+    const correction_case& c = GetParam();
+    ASSERT_TRUE(run_edit(c.args, folder_.path()).clean_exit());
+    const support::folder_snapshot after_once = folder_.snapshot();
+    support::run_result again = run_edit(c.args, folder_.path());
+    if (std::find(c.args.begin(), c.args.end(), "remove") != c.args.end()) {
+        EXPECT_TRUE(again.status.exited_with(1)) << again.describe_end();
+        EXPECT_TRUE(support::contains(again.errors, "no such customer")) << again.errors;
+    } else {
+        ASSERT_TRUE(again.clean_exit()) << again.describe_end() << "\n" << again.errors;
+        EXPECT_TRUE(support::contains(again.output, " already ")) << again.output;
+        EXPECT_TRUE(support::contains(again.output, "; 0 bills") ||
+                    !support::contains(again.output, "bill"))
+            << again.output;
+    }
+    EXPECT_EQ(folder_.snapshot(), after_once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edit, Correction, ::testing::ValuesIn(corrections),
+                         [](const auto& test) { return test_name(test.param.title); });
+
+struct refusal_case {
+    const char* title;
+    prepare before;
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // the first line on standard error, after the program's name
+};
+
+const std::vector<refusal_case> refusals = {
+    {"an unknown customer",
+     nothing,
+     {"rename", "9", "Bo"},
+     1,
+     "customer 9: no such customer in cust.txt; nothing changed"},
+    {"an unknown customer, no cust.txt at all",
+     [](const scratch_folder& f) { f.remove("cust.txt"); },
+     {"reprice", "1", "3"},
+     1,
+     "customer 1: no such customer in cust.txt; nothing changed"},
+    {"a number on two customer records",
+     [](const scratch_folder& f) {
+         f.append("cust.txt", support::encode(customer_rec{"Jo", 2, 1.0f}));
+     },
+     {"rename", "2", "Jon Smith"},
+     1,
+     "customer 2: the number is on 2 records of cust.txt, so it is not clear which to change "
+     "(see 'tessarin-report check'); nothing changed"},
+    {"remove with bills",
+     nothing,
+     {"remove", "2"},
+     1,
+     "customer 2: has 3 bills; only a customer without bills may be removed; nothing changed"},
+    {"a price with a comma",
+     nothing,
+     {"reprice", "2", "5,75"},
+     2,
+     "PRICE: 5,75 is not a decimal number"},
+    {"a hex price", nothing, {"reprice", "2", "0x1A"}, 2, "PRICE: 0x1A is not a decimal number"},
+    {"inf as a price", nothing, {"reprice", "2", "inf"}, 2, "PRICE: inf is not a decimal number"},
+    {"a price beyond single precision",
+     nothing,
+     {"reprice", "2", "1e39"},
+     2,
+     "PRICE: 1e39 is not a decimal number"},
+    {"a price with units",
+     nothing,
+     {"reprice", "2", "12kWh"},
+     2,
+     "PRICE: 12kWh is not a decimal number"},
+    {"an empty price", nothing, {"reprice", "2", ""}, 2, "PRICE:  is not a decimal number"},
+    {"a name of two lines", nothing, {"rename", "2", "Jon\nSmith"}, 2, "NAME: a name is one line"},
+    {"a customer number that is not one",
+     nothing,
+     {"rename", "12x", "Bo"},
+     2,
+     "N: 12x is not a number"},
+    {"a negative customer number",
+     nothing,
+     {"remove", "--", "-1"},
+     2,
+     "N: -1 is out of range (0 to 2147483647)"},
+    {"a customer number beyond 32 bits",
+     nothing,
+     {"remove", "2147483648"},
+     2,
+     "N: 2147483648 is out of range (0 to 2147483647)"},
+    {"no register here",
+     [](const scratch_folder& f) {
+         for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt"}) f.remove(name);
+     },
+     {"remove", "1"},
+     1,
+     ".: no register here (no cust.txt, bill1.txt, cus.txt or bi.txt)"},
+    {"cust.txt a link",
+     [](const scratch_folder& f) {
+         f.write("elsewhere", f.contents("cust.txt"));
+         f.remove("cust.txt");
+         f.place("cust.txt", support::file_entry::link_to("elsewhere"));
+     },
+     {"rename", "1", "Bo"},
+     1,
+     "cust.txt is not a plain file; nothing changed"},
+    {"bill1.txt a link",
+     [](const scratch_folder& f) {
+         f.write("elsewhere", f.contents("bill1.txt"));
+         f.remove("bill1.txt");
+         f.place("bill1.txt", support::file_entry::link_to("elsewhere"));
+     },
+     {"rename", "1", "Bo"},
+     1,
+     "bill1.txt is not a plain file; nothing changed"},
+    {"bill1.txt a FIFO",
+     [](const scratch_folder& f) {
+         f.remove("bill1.txt");
+         ASSERT_EQ(::mkfifo(f.file("bill1.txt").c_str(), 0644), 0);
+     },
+     {"remove", "3"},
+     1,
+     "bill1.txt is not a plain file; nothing changed"},
+    {"no command", nothing, {"-n"}, 2, "no command given: rename, reprice or remove"},
+    {"an unknown command",
+     nothing,
+     {"delete", "2"},
+     2,
+     "unknown command delete (rename, reprice or remove)"},
+    {"an unknown option", nothing, {"rename", "2", "Bo", "--bogus"}, 2, "unknown option --bogus"},
+    {"an unknown short option", nothing, {"-x", "remove", "3"}, 2, "unknown option -x"},
+    {"a value for an option that takes none",
+     nothing,
+     {"--dry-run=yes", "remove", "3"},
+     2,
+     "--dry-run takes no value"},
+    {"--bills on a rename",
+     nothing,
+     {"rename", "2", "Bo", "--bills"},
+     2,
+     "--bills is not an option of rename"},
+    {"-C without its folder", nothing, {"remove", "3", "-C"}, 2, "-C needs a value"},
+    {"a word too many", nothing, {"remove", "3", "4"}, 2, "not expected here: 4"},
+    {"a rename without its name", nothing, {"rename", "2"}, 2, "rename needs a NAME"},
+    {"a reprice without its number", nothing, {"reprice"}, 2, "reprice needs a customer number N"},
+};
+
+void PrintTo(const refusal_case& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class Refusal : public ::testing::TestWithParam<refusal_case> {
+  protected:
+    void SetUp() override {
+        make_register(folder_);
+        GetParam().before(folder_);
+    }
+    scratch_folder folder_{"edit"};
+};
+
+TEST_P(Refusal, SaysWhyAndChangesNothing) {
+    const refusal_case& c = GetParam();
+    const support::folder_snapshot before = folder_.snapshot();
+    support::run_result r = run_edit(c.args, folder_.path());
+    EXPECT_TRUE(r.status.exited_with(c.status)) << r.describe_end();
+    EXPECT_TRUE(r.errors.starts_with("tessarin-edit: " + c.said + "\n")) << r.errors;
+    if (c.status == 2) {
+        EXPECT_TRUE(support::contains(r.errors, "try 'tessarin-edit --help'"));
+    }
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(folder_.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edit, Refusal, ::testing::ValuesIn(refusals),
+                         [](const auto& test) { return test_name(test.param.title); });
+
+TEST(EditCommandLine, AnswersVersionAndHelp) {
+    scratch_folder folder("edit");
+    support::run_result version = run_edit({"--version"}, folder.path());
+    EXPECT_TRUE(version.clean_exit());
+    EXPECT_EQ(version.output, "tessarin-edit (Tessarin) " TESSARIN_RELEASE "\n");
+    support::run_result help = run_edit({"rename", "--help"}, folder.path());
+    EXPECT_TRUE(help.clean_exit());
+    for (const char* line : {"tessarin-edit [-C DIR] [-n] rename N NAME",
+                             "tessarin-edit [-C DIR] [-n] reprice N PRICE [--bills]",
+                             "tessarin-edit [-C DIR] [-n] remove N", "-n, --dry-run"}) {
+        EXPECT_TRUE(support::contains(help.output, line)) << line << " in\n" << help.output;
+    }
+    EXPECT_TRUE(folder.snapshot().empty());
+}
+
+TEST(EditFolder, DashCNamesTheRegistersFolder) {
+    scratch_folder place("edit");
+    const std::string inner = place.make_folder("office");
+    scratch_folder elsewhere("edit");
+    const std::string customers = support::encode_all(three_customers);
+    place.write("office/cust.txt", customers);
+    support::run_result r = run_edit({"-C", inner, "reprice", "3", "1"}, elsewhere.path());
+    ASSERT_TRUE(r.clean_exit()) << r.errors;
+    EXPECT_EQ(r.output, "customer 3: price 0.500000 -> 1.000000\n");
+    EXPECT_EQ(support::customers_in(place.contents("office/cust.txt")),
+              customers_with([](auto& c) { c[2].price = 1.0f; }));
+    EXPECT_TRUE(elsewhere.snapshot().empty());
+    support::run_result missing =
+        run_edit({"-C", inner + "/none", "remove", "3"}, elsewhere.path());
+    EXPECT_TRUE(missing.status.exited_with(1));
+    EXPECT_TRUE(
+        missing.errors.starts_with("tessarin-edit: " + inner + "/none: cannot open the folder: "))
+        << missing.errors;
+}
+
+// A correction cut short between the two files: bill1.txt cannot be
+// replaced (a directory sits at its transient name), after cust.txt was.
+TEST(EditCutShort, SaysTheCustomerChangedAndHowToFinish) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    ASSERT_EQ(::mkdir(folder.file("temp.txt").c_str(), 0755), 0);
+    support::run_result r = run_edit({"rename", "2", "Jon Smith"}, folder.path());
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_TRUE(support::contains(r.errors, "temp.txt")) << r.errors;
+    EXPECT_TRUE(
+        support::contains(r.errors,
+                          "tessarin-edit: customer 2 is renamed, its bills not yet; to finish, run "
+                          "again: tessarin-edit rename 2 'Jon Smith'\n"))
+        << r.errors;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(support::customers_in(folder.contents("cust.txt")),
+              customers_with([](auto& c) { c[1].name = "Jon Smith"; }));
+    EXPECT_EQ(folder.contents("bill1.txt"), support::encode_all(four_bills));
+
+    ASSERT_EQ(::rmdir(folder.file("temp.txt").c_str()), 0);
+    support::run_result check = run_check(folder.path());
+    EXPECT_TRUE(check.status.exited_with(1)) << check.describe_end();
+    for (int record : {1, 3, 4}) {
+        const std::string finding = "bill1.txt: bill " + std::to_string(record) + " (record " +
+                                    std::to_string(record) +
+                                    ") carries another name than customer 2";
+        EXPECT_TRUE(support::contains(check.output, finding)) << finding << " in\n" << check.output;
+    }
+    // The remedy the check gives is the same command, and it finishes the rename.
+    EXPECT_TRUE(support::contains(check.output, "`tessarin-edit rename 2 'Jon Smith'`"))
+        << check.output;
+
+    support::run_result again = run_edit({"rename", "2", "Jon Smith"}, folder.path());
+    ASSERT_TRUE(again.clean_exit()) << again.errors;
+    EXPECT_EQ(again.output, "customer 2: name already \"Jon Smith\"; 3 bills\n");
+    EXPECT_EQ(support::bills_in(folder.contents("bill1.txt")),
+              bills_with([](auto& b) { rename_bills(b, "Jon Smith"); }));
+    support::run_result sound = run_check(folder.path());
+    EXPECT_TRUE(sound.clean_exit()) << sound.output;
+    EXPECT_EQ(sound.output, "");
+}
+
+TEST(EditCutShort, CommandToFinishQuotesWhatTheShellWouldSplit) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    ASSERT_EQ(::mkdir(folder.file("temp.txt").c_str(), 0755), 0);
+    support::run_result r = run_edit({"-C", folder.path(), "rename", "2", "-Jo's"}, folder.path());
+    EXPECT_TRUE(r.status.exited_with(2)) << "a name with a dash needs --: " << r.errors;
+    r = run_edit({"-C", folder.path(), "rename", "--", "2", "-Jo's"}, folder.path());
+    EXPECT_TRUE(r.status.exited_with(1));
+    EXPECT_TRUE(support::contains(r.errors, "to finish, run again: tessarin-edit -C " +
+                                                folder.path() + " rename -- 2 '-Jo'\\''s'\n"))
+        << r.errors;
+}
+
+TEST(EditAndCheck, ARepriceWithoutBillsLeavesASoundRegister) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    ASSERT_TRUE(run_check(folder.path()).clean_exit());
+    ASSERT_TRUE(run_edit({"reprice", "2", "9.75"}, folder.path()).clean_exit());
+    support::run_result check = run_check(folder.path());
+    EXPECT_TRUE(check.clean_exit()) << check.output;
+    EXPECT_EQ(check.output, "");
+    EXPECT_EQ(support::bills_in(folder.contents("bill1.txt")), four_bills);
+}
+
+}  // namespace
+
+namespace {
+
+// A screen that cannot be written: the correction is still made whole, and
+// the program says why it could not tell, with status 1.
+struct screen_case {
+    const char* title;
+    std::function<void(support::launch_options&)> screen;
+    std::string said;
+};
+
+const std::vector<screen_case> screens = {
+    {"a full disk", [](support::launch_options& o) { o.output_file = "/dev/full"; },
+     "tessarin-edit: standard output: No space left on device\n"},
+    {"a closed descriptor", [](support::launch_options& o) { o.closed = {STDOUT_FILENO}; },
+     "tessarin-edit: standard output: Bad file descriptor\n"},
+};
+
+void PrintTo(const screen_case& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class EditScreen : public ::testing::TestWithParam<screen_case> {};
+
+TEST_P(EditScreen, TheCorrectionIsMadeAndTheLostScreenSaid) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    support::launch_options options = edit_options({"rename", "2", "Jon Smith"}, folder.path());
+    GetParam().screen(options);
+    support::run_result r = support::run(options, "", support::hang_limit);
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors, GetParam().said);
+    EXPECT_EQ(support::customers_in(folder.contents("cust.txt")),
+              customers_with([](auto& c) { c[1].name = "Jon Smith"; }));
+    EXPECT_EQ(support::bills_in(folder.contents("bill1.txt")),
+              bills_with([](auto& b) { rename_bills(b, "Jon Smith"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edit, EditScreen, ::testing::ValuesIn(screens),
+                         [](const auto& test) { return test_name(test.param.title); });
+
+// A file-size limit that cust.txt fits under and bill1.txt does not: the
+// write fails as on a full disk, between the two files, and nothing
+// temporary is left.
+TEST(EditCutShort, AFileSizeLimitBetweenTheTwoFilesIsSaidAndFinishedLater) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    std::vector<bill_rec> many = four_bills;
+    for (std::int32_t b = 5; b <= 12; ++b) many.push_back({b, 2, "Jon Smth", 7.25f, b});
+    folder.write("bill1.txt", support::encode_all(many));
+    folder.write("bi.txt", "12");
+    support::launch_options options = edit_options({"rename", "2", "Jon Smith"}, folder.path());
+    options.file_size_limit = 200;  // cust.txt is 84 bytes, bill1.txt 432
+    support::run_result r = support::run(options, "", support::hang_limit);
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_TRUE(support::contains(r.errors, "File too large")) << r.errors;
+    EXPECT_TRUE(support::contains(r.errors,
+                                  "customer 2 is renamed, its bills not yet; to finish, "
+                                  "run again: tessarin-edit rename 2 'Jon Smith'\n"))
+        << r.errors;
+    EXPECT_EQ(support::customers_in(folder.contents("cust.txt")),
+              customers_with([](auto& c) { c[1].name = "Jon Smith"; }));
+    EXPECT_EQ(folder.contents("bill1.txt"), support::encode_all(many));
+    EXPECT_FALSE(folder.exists("temp.txt"));
+    EXPECT_FALSE(folder.exists("cust.txt.new"));
+
+    support::run_result again = run_edit({"rename", "2", "Jon Smith"}, folder.path());
+    ASSERT_TRUE(again.clean_exit()) << again.errors;
+    EXPECT_EQ(again.output, "customer 2: name already \"Jon Smith\"; 11 bills\n");
+    support::run_result check = run_check(folder.path());
+    EXPECT_TRUE(check.clean_exit()) << check.output;
+}
+
+// Before cust.txt: nothing changes.
+TEST(EditRefused, AFileSizeLimitBelowCustTxtChangesNothing) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    const support::folder_snapshot before = folder.snapshot();
+    support::launch_options options = edit_options({"reprice", "1", "3"}, folder.path());
+    options.file_size_limit = 50;
+    support::run_result r = support::run(options, "", support::hang_limit);
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_TRUE(
+        r.errors.starts_with("tessarin-edit: cannot write cust.txt.new: File too large; "
+                             "nothing changed\n"))
+        << r.errors;
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+}  // namespace
