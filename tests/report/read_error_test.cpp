@@ -2,18 +2,13 @@
 // failing part way through a file: the failure is said on standard error,
 // the status is 1, and what was read before it is still checked; the check
 // never passes for sound.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "programs/tessarin-report/command_line.hpp"
-#include "programs/tessarin-report/report.hpp"
+#include "captured_run.hpp"
 #include "report_runs.hpp"
 #include "support/scratch_folder.hpp"
 #include "unit/failing_sys.hpp"
@@ -22,55 +17,6 @@ namespace {
 
 using report_test::bill;
 using report_test::customer;
-
-// Standard output and error of a run in this process, on files of their own.
-class captured_run {
-  public:
-    explicit captured_run(std::vector<std::string> args) : args_(std::move(args)) {}
-
-    int run() {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const int out = ::memfd_create("out", MFD_CLOEXEC);
-        const int err = ::memfd_create("err", MFD_CLOEXEC);
-        const int kept_out = ::dup(STDOUT_FILENO);
-        const int kept_err = ::dup(STDERR_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (std::string& a : args_) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        report::invocation inv;
-        std::string answer;
-        int status = -1;
-        if (report::parse_command_line(static_cast<int>(args_.size()), argv.data(), inv, answer) ==
-            report::parse_outcome::run) {
-            status = report::run(inv);
-        }
-        ::dup2(kept_out, STDOUT_FILENO);
-        ::dup2(kept_err, STDERR_FILENO);
-        ::close(kept_out);
-        ::close(kept_err);
-        output = contents(out);
-        errors = contents(err);
-        return status;
-    }
-
-    std::string output;
-    std::string errors;
-
-  private:
-    static std::string contents(int fd) {
-        std::string text;
-        char buf[4096];
-        ::lseek(fd, 0, SEEK_SET);
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-            text.append(buf, static_cast<std::size_t>(n));
-        ::close(fd);
-        return text;
-    }
-    std::vector<std::string> args_;
-};
 
 // More records than one read takes, so a later read fails part way
 // through the file. With a fault: the second customer's number does not
@@ -109,13 +55,13 @@ TEST_F(CheckReadError, IsSaidWithStatusOneAndWhatWasReadIsStillChecked) {
     for (bool with_fault : {false, true}) {
         write_register(folder_, with_fault);
         // Without a failure: sound, or that one finding.
-        captured_run whole({"tessarin-report", "check"});
+        report_test::captured_run whole({"tessarin-report", "check"});
         EXPECT_EQ(whole.run(), with_fault ? 1 : 0);
         EXPECT_EQ(whole.errors, "");
         EXPECT_EQ(whole.output.starts_with(not_rising), with_fault) << whole.output;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.where) + (with_fault ? ", with a fault" : ", sound"));
-            captured_run check({"tessarin-report", "check"});
+            report_test::captured_run check({"tessarin-report", "check"});
             int status = 0;
             {
                 test::failing_sys failing(test::op::read, c.nth, EIO);
