@@ -5,6 +5,7 @@
 // finished by running it again, and what tessarin-report check makes of it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -510,6 +511,96 @@ TEST(EditAndCheck, ARepriceWithoutBillsLeavesASoundRegister) {
     EXPECT_TRUE(check.clean_exit()) << check.output;
     EXPECT_EQ(check.output, "");
     EXPECT_EQ(support::bills_in(folder.contents("bill1.txt")), four_bills);
+}
+
+}  // namespace
+
+namespace {
+
+// A screen that cannot be written: the correction is still made whole, and
+// the program says why it could not tell, with status 1.
+struct screen_case {
+    const char* title;
+    std::function<void(support::launch_options&)> screen;
+    std::string said;
+};
+
+const std::vector<screen_case> screens = {
+    {"a full disk", [](support::launch_options& o) { o.output_file = "/dev/full"; },
+     "tessarin-edit: standard output: No space left on device\n"},
+    {"a closed descriptor", [](support::launch_options& o) { o.closed = {STDOUT_FILENO}; },
+     "tessarin-edit: standard output: Bad file descriptor\n"},
+};
+
+void PrintTo(const screen_case& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class EditScreen : public ::testing::TestWithParam<screen_case> {};
+
+TEST_P(EditScreen, TheCorrectionIsMadeAndTheLostScreenSaid) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    support::launch_options options = edit_options({"rename", "2", "Jon Smith"}, folder.path());
+    GetParam().screen(options);
+    support::run_result r = support::run(options, "", support::hang_limit);
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors, GetParam().said);
+    EXPECT_EQ(support::customers_in(folder.contents("cust.txt")),
+              customers_with([](auto& c) { c[1].name = "Jon Smith"; }));
+    EXPECT_EQ(support::bills_in(folder.contents("bill1.txt")),
+              bills_with([](auto& b) { rename_bills(b, "Jon Smith"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edit, EditScreen, ::testing::ValuesIn(screens),
+                         [](const auto& test) { return test_name(test.param.title); });
+
+// A file-size limit that cust.txt fits under and bill1.txt does not: the
+// write fails as on a full disk, between the two files, and nothing
+// temporary is left.
+TEST(EditCutShort, AFileSizeLimitBetweenTheTwoFilesIsSaidAndFinishedLater) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    std::vector<bill_rec> many = four_bills;
+    for (std::int32_t b = 5; b <= 12; ++b) many.push_back({b, 2, "Jon Smth", 7.25f, b});
+    folder.write("bill1.txt", support::encode_all(many));
+    folder.write("bi.txt", "12");
+    support::launch_options options = edit_options({"rename", "2", "Jon Smith"}, folder.path());
+    options.file_size_limit = 200;  // cust.txt is 84 bytes, bill1.txt 432
+    support::run_result r = support::run(options, "", support::hang_limit);
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_TRUE(support::contains(r.errors, "File too large")) << r.errors;
+    EXPECT_TRUE(support::contains(r.errors,
+                                  "customer 2 is renamed, its bills not yet; to finish, "
+                                  "run again: tessarin-edit rename 2 'Jon Smith'\n"))
+        << r.errors;
+    EXPECT_EQ(support::customers_in(folder.contents("cust.txt")),
+              customers_with([](auto& c) { c[1].name = "Jon Smith"; }));
+    EXPECT_EQ(folder.contents("bill1.txt"), support::encode_all(many));
+    EXPECT_FALSE(folder.exists("temp.txt"));
+    EXPECT_FALSE(folder.exists("cust.txt.new"));
+
+    support::run_result again = run_edit({"rename", "2", "Jon Smith"}, folder.path());
+    ASSERT_TRUE(again.clean_exit()) << again.errors;
+    EXPECT_EQ(again.output, "customer 2: name already \"Jon Smith\"; 11 bills\n");
+    support::run_result check = run_check(folder.path());
+    EXPECT_TRUE(check.clean_exit()) << check.output;
+}
+
+// Before cust.txt: nothing changes.
+TEST(EditRefused, AFileSizeLimitBelowCustTxtChangesNothing) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    const support::folder_snapshot before = folder.snapshot();
+    support::launch_options options = edit_options({"reprice", "1", "3"}, folder.path());
+    options.file_size_limit = 50;
+    support::run_result r = support::run(options, "", support::hang_limit);
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_TRUE(
+        r.errors.starts_with("tessarin-edit: cannot write cust.txt.new: File too large; "
+                             "nothing changed\n"))
+        << r.errors;
+    EXPECT_EQ(folder.snapshot(), before);
 }
 
 }  // namespace

@@ -25,11 +25,19 @@ if [[ ${#files[@]} -eq 0 ]]; then
   echo "no C++ files found under $root" >&2
   exit 1
 fi
-bad=0
-for f in "${files[@]}"; do
-  if ! clang-format --dry-run --Werror "$f" 2>/dev/null; then
-    echo "not formatted: $f (run: clang-format -i $f)"
-    bad=1
-  fi
+# Checked a few files a process, on every core: one at a time took most
+# of a test run's wall time.
+jobs=${TESSARIN_TEST_JOBS:-$(nproc)}
+report=$(printf '%s\0' "${files[@]}" |
+           xargs -0 -n 8 -P "$jobs" clang-format --dry-run --Werror 2>&1 || true)
+mapfile -t bad < <(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*clang-format.*/\1/p' <<<"$report" |
+                     sort -u)
+for f in "${bad[@]}"; do
+  echo "not formatted: $f (run: clang-format -i $f)"
 done
-exit $bad
+if [[ ${#bad[@]} -eq 0 && -n "$report" ]]; then
+  # clang-format failed otherwise than on the layout: show why.
+  echo "$report" >&2
+  exit 1
+fi
+[[ ${#bad[@]} -eq 0 ]]

@@ -8,8 +8,9 @@
 #   long   10 min a target: `make fuzz`
 # FUZZ_SECONDS overrides the time a target; TESSARIN_FUZZ_BUILD the build
 # folder; TESSARIN_TEST_JOBS the jobs of the build (`make test JOBS=N` sets
-# it; all cores without it). Inputs found to break a target are kept in <build>/artifacts/ and
-# their names printed; add them to the corpus once the fault is mended.
+# it; all cores without it). Inputs found to break a target are kept in
+# <build>/artifacts/ and their names printed; add them to the corpus once
+# the fault is mended.
 set -euo pipefail
 
 mode=${1:-}

@@ -29,7 +29,9 @@ void complain(const std::string& text) {
 // Whether text reached standard output; a failure is said (but for a
 // reader that has gone, who is past telling).
 bool tell(const std::string& text) {
-    const int err = storage::write_text(STDOUT_FILENO, text);
+    // Closed when the program started: /dev/null stands in for it.
+    const int err =
+        process::closed_at_start(STDOUT_FILENO) ? EBADF : storage::write_text(STDOUT_FILENO, text);
     if (err == 0) return true;
     if (err != EPIPE) complain(std::string("standard output: ") + std::strerror(err));
     return false;
