@@ -10,7 +10,7 @@ std::optional<std::string> register_file_at(int fd, const register_paths& reg) {
     if (::fstat(fd, &open_file) < 0 || !S_ISREG(open_file.st_mode)) return std::nullopt;
     for (const std::string* path :
          {&reg.customers, &reg.bills, &reg.customer_counter, &reg.bill_counter, &reg.bill_rewrite,
-          &reg.customer_counter_new, &reg.bill_counter_new}) {
+          &reg.customer_rewrite, &reg.customer_counter_new, &reg.bill_counter_new}) {
         struct stat st {};
         // stat follows a link at the name to the file it leads to.
         if (::stat(path->c_str(), &st) == 0 && st.st_dev == open_file.st_dev &&

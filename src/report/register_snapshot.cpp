@@ -81,6 +81,7 @@ register_paths::register_paths(const std::string& dir)
       customer_counter(in_folder(dir, storage::customer_counter_file)),
       bill_counter(in_folder(dir, storage::bill_counter_file)),
       bill_rewrite(in_folder(dir, storage::bill_rewrite_file)),
+      customer_rewrite(in_folder(dir, storage::customer_rewrite_file)),
       customer_counter_new(in_folder(dir, storage::customer_counter_new_file)),
       bill_counter_new(in_folder(dir, storage::bill_counter_new_file)),
       folder_(dir.empty() ? "." : dir) {}
@@ -105,6 +106,7 @@ storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
         open_snapshot_file(paths.customer_counter.c_str(), out.customer_counter);
         open_snapshot_file(paths.bill_counter.c_str(), out.bill_counter);
         look_for(paths.bill_rewrite.c_str(), out.bill_rewrite);
+        look_for(paths.customer_rewrite.c_str(), out.customer_rewrite);
         look_for(paths.customer_counter_new.c_str(), out.customer_counter_new);
         look_for(paths.bill_counter_new.c_str(), out.bill_counter_new);
         out.shared_by = sharing_group(paths.folder());

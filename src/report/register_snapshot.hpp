@@ -29,7 +29,7 @@ class register_paths {
 
     const char* folder() const { return folder_.c_str(); }
     const std::string customers, bills, customer_counter, bill_counter;
-    const std::string bill_rewrite, customer_counter_new, bill_counter_new;
+    const std::string bill_rewrite, customer_rewrite, customer_counter_new, bill_counter_new;
 
   private:
     std::string folder_;
@@ -60,7 +60,7 @@ struct leftover {
 
 struct register_snapshot {
     snapshot_file customers, bills, customer_counter, bill_counter;
-    leftover bill_rewrite, customer_counter_new, bill_counter_new;
+    leftover bill_rewrite, customer_rewrite, customer_counter_new, bill_counter_new;
     // Something is at one of the four data files' names: this is a register.
     bool any_data_file = false;
     // For a check: the folder's group, when its group shares it.

@@ -269,6 +269,15 @@ const std::vector<planted_problem> planted_problems = {
        "give its bills the customer's name: `tessarin-edit rename 2 'Bo'\\''s \"Bar\"'`"},
       {"bill1.txt: bill 4 (record 4) carries another name than customer 3",
        "give its bills the customer's name: `tessarin-edit rename 3 NAME`"}}},
+    {"a bill with another name, its customer's beginning with a dash",
+     [](const auto& f) {
+         f.write("cust.txt",
+                 report_test::customers_file(customers_with([](auto& c) { c[1].name = "-Bo"; })));
+         f.write("bill1.txt",
+                 report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo"; })));
+     },
+     {{"bill1.txt: bill 2 (record 2) carries another name than customer 2",
+       "give its bills the customer's name: `tessarin-edit rename 2 -- -Bo`"}}},
     {"a bill with another price is no problem: a bill keeps its price",
      [](const auto& f) {
          f.write("bill1.txt",
@@ -342,6 +351,10 @@ const std::vector<planted_problem> planted_problems = {
      [](const auto& f) { f.write("temp.txt", "half"); },
      {{"temp.txt: is left over from a bill deletion that did not finish",
        removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
+    {"a leftover customer correction",
+     [](const auto& f) { f.write("cust.txt.new", "half"); },
+     {{"cust.txt.new: is left over from a correction of a customer that did not finish",
+       removable("cust.txt.new", "it holds nothing cust.txt lacks")}}},
     {"a leftover customer counter",
      [](const auto& f) { f.write("cus.txt.new", "4"); },
      {{"cus.txt.new: is left over from a new customer number that did not finish",

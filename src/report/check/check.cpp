@@ -176,9 +176,13 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
     }
     const std::string lacks_bills =
         std::string("it holds nothing ") + storage::bill_file + " lacks";
+    const std::string lacks_customers =
+        std::string("it holds nothing ") + storage::customer_file + " lacks";
     const char* unused = "nothing confirmed is in it";
     for (const transient& t :
          {transient{snapshot.bill_rewrite, "a bill deletion", lacks_bills.c_str()},
+          transient{snapshot.customer_rewrite, "a correction of a customer",
+                    lacks_customers.c_str()},
           transient{snapshot.customer_counter_new, "a new customer number", unused},
           transient{snapshot.bill_counter_new, "a new bill number", unused}}) {
         check_leftover(ctx, t);

@@ -46,7 +46,9 @@ std::string under_lock(const advice& words, std::string_view script, std::string
 }
 
 std::string rename_command(const advice& words, std::int32_t number, std::string_view name) {
-    return "`" + words.edit + " rename " + std::to_string(number) + " " +
+    // A name that begins with a dash would be read as an option.
+    const char* end_of_options = !name.empty() && name.front() == '-' ? "-- " : "";
+    return "`" + words.edit + " rename " + std::to_string(number) + " " + end_of_options +
            (typable(name) ? shell_word(name) : std::string("NAME")) + "`";
 }
 
