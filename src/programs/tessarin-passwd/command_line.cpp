@@ -38,9 +38,10 @@ const char* const help_text =
     "its password. On a terminal the password is asked twice, without echo;\n"
     "otherwise one line of standard input is the password.\n"
     "\n"
-    "  -o, --output FILE  write the settings to FILE, mode 0600, replacing it\n"
-    "                     only once they are complete (without -o they go to\n"
-    "                     standard output)\n"
+    "  -o, --output FILE  write the settings to FILE, replacing it only once\n"
+    "                     they are complete (without -o they go to standard\n"
+    "                     output); a new FILE gets mode 0600, an old one keeps\n"
+    "                     its owner, group and a mode Tessarin accepts\n"
     "  -h, --help         show this help\n"
     "      --version      show the version\n";
 
