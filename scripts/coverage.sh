@@ -45,7 +45,9 @@ gcovr -a "$data" --sort-percentage
 echo
 gcovr -a "$data" --branches --sort-percentage
 echo
-gcovr -a "$data" --print-summary --output /dev/null
+# The summary comes with a report that gcovr writes by replacing the file
+# it names: never a device such as /dev/null, which it would replace too.
+gcovr -a "$data" --print-summary --output "$build/coverage.txt"
 if [[ $status -ne 0 ]]; then
   echo "Some tests failed (ctest status $status): the figures above miss their runs." >&2
 fi
