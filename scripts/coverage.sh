@@ -42,7 +42,9 @@ gcovr "${kept[@]}" -a "$data" --sort-percentage
 echo
 gcovr "${kept[@]}" -a "$data" --branches --sort-percentage
 echo
-gcovr "${kept[@]}" -a "$data" --print-summary --output /dev/null
+# The summary comes with a report that gcovr writes by replacing the file
+# it names: never a device such as /dev/null, which it would replace too.
+gcovr "${kept[@]}" -a "$data" --print-summary --output "$build/coverage.txt"
 if [[ $status -ne 0 ]]; then
   echo "Some tests failed (ctest status $status): the figures above miss their runs." >&2
 fi
