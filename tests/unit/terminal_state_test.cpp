@@ -15,13 +15,15 @@
 #include <cstring>
 #include <string>
 
-#include "console/terminal_calls.hpp"
+#include "refusing_terminal.hpp"
 #include "support/forked_body.hpp"
 
 namespace {
 
 using console::terminal_mode;
 using console::terminal_state;
+using test::refusal;
+using test::refusing_terminal;
 
 bool same_mode(const struct termios& a, const struct termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -128,55 +130,6 @@ TEST_F(TerminalState, AnIgnoredSignalStaysIgnored) {
     EXPECT_EQ(after.sa_handler, SIG_IGN);
 }
 
-// A terminal that refuses a mode change, from the nth call of a kind on
-// (from 1): the set fails, or is taken without effect (as when only a part
-// of a change is made), or the mode cannot be read back.
-enum class refusal { set_fails, set_ignored, get_fails };
-
-class refusing_terminal {
-  public:
-    refusing_terminal(refusal how, int nth) {
-        how_ = how;
-        nth_ = nth;
-        sets_ = gets_ = 0;
-        console::terminal_calls& t = console::terminal_sys();
-        t.set_mode = [](int fd, int when, const struct termios* mode) {
-            if (how_ == refusal::get_fails || ++sets_ < nth_)
-                return console::real_terminal_sys().set_mode(fd, when, mode);
-            if (how_ == refusal::set_ignored) return 0;
-            errno = EIO;
-            return -1;
-        };
-        t.get_mode = [](int fd, struct termios* mode) {
-            if (how_ != refusal::get_fails || ++gets_ < nth_)
-                return console::real_terminal_sys().get_mode(fd, mode);
-            errno = EIO;
-            return -1;
-        };
-    }
-    ~refusing_terminal() { console::terminal_sys() = console::real_terminal_sys(); }
-    refusing_terminal(const refusing_terminal&) = delete;
-    refusing_terminal& operator=(const refusing_terminal&) = delete;
-
-  private:
-    static inline refusal how_;
-    static inline int nth_;
-    static inline int sets_;
-    static inline int gets_;
-};
-
-const char* refusal_name(refusal how) {
-    switch (how) {
-        case refusal::set_fails:
-            return "the set fails";
-        case refusal::set_ignored:
-            return "the set is taken without effect";
-        case refusal::get_fails:
-            return "the mode cannot be read back";
-    }
-    return "?";
-}
-
 // Refused from the start: no state, the terminal in its own mode, and no
 // handler of the state's left behind.
 TEST_F(TerminalState, ARefusedChangeLeavesTheModeAndTheDispositionsAsTheyWere) {
@@ -184,7 +137,7 @@ TEST_F(TerminalState, ARefusedChangeLeavesTheModeAndTheDispositionsAsTheyWere) {
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
     for (refusal how : {refusal::set_fails, refusal::set_ignored, refusal::get_fails}) {
         for (terminal_mode mode : {terminal_mode::no_echo, terminal_mode::one_key}) {
-            SCOPED_TRACE(std::string(refusal_name(how)) +
+            SCOPED_TRACE(std::string(test::refusal_name(how)) +
                          (mode == terminal_mode::one_key ? ", one key" : ", no echo"));
             {
                 // The first read of the mode is the terminal's own; the
@@ -211,7 +164,7 @@ TEST_F(TerminalState, AModeThatCannotBeGivenBackIsSaid) {
     struct sigaction before {};
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
     for (refusal how : {refusal::set_fails, refusal::set_ignored, refusal::get_fails}) {
-        SCOPED_TRACE(refusal_name(how));
+        SCOPED_TRACE(test::refusal_name(how));
         {
             // The state's own set is the first, and its two reads of the mode.
             refusing_terminal refusing(how, how == refusal::get_fails ? 3 : 2);
