@@ -36,7 +36,15 @@ echo "Counts merged from programs run as other users: $merged user(s)"
 data=$build/coverage.json
 # Each report leaves out the same branches.
 kept=(-r . --exclude-throw-branches --exclude-unreachable-branches)
-gcovr "${kept[@]}" --filter 'src/' --json "$data" "$build"
+# Sources built a second time (under a folder "__" of a target's objects)
+# are read one build at a time, and added to their own build's counts.
+gcovr "${kept[@]}" --filter 'src/' --exclude-directories '.*/__(/.*)?$' --json "$data" "$build"
+copies=()
+while IFS= read -r -d '' again; do
+  copies+=("$again.json")
+  gcovr "${kept[@]}" --filter 'src/' --json "$again.json" "$again"
+done < <(find "$build" -type d -name __ -prune -print0)
+python3 scripts/coverage_copies.py "$data" "${copies[@]}"
 echo
 gcovr "${kept[@]}" -a "$data" --sort-percentage
 echo
