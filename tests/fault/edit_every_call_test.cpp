@@ -68,6 +68,26 @@ TEST_P(EditEveryCall, FailsSayingSoAndTheSameCommandFinishesIt) {
     std::cout << points.str();
 }
 
+// A removal whose folder flush failed says to run it again; that run finds
+// the customer gone and is refused, but it flushes the folder all the same,
+// so the removal lasts.
+class EditRemovedAgain : public output_runs, public ::testing::Test {};
+
+TEST_F(EditRemovedAgain, FlushesTheFolderThoughItIsRefused) {
+    const edit_case* removal = nullptr;
+    for (const edit_case& c : all_edit_cases()) {
+        if (c.run.args.front() == "remove") removal = &c;
+    }
+    ASSERT_NE(removal, nullptr) << "no removal among the cases";
+    data_.restore(removal->run.before);
+    ASSERT_TRUE(run(removal->run).clean_exit());
+    const support::run_result again = run(removal->run);
+    EXPECT_TRUE(again.status.exited_with(1)) << again.describe_end();
+    bool flushed = false;
+    for (const seam_call& call : calls()) flushed |= call.op == "fsync" && call.path == ".";
+    EXPECT_TRUE(flushed) << "calls made:\n" << calls_made();
+}
+
 INSTANTIATE_TEST_SUITE_P(Corrections, EditEveryCall, ::testing::ValuesIn(all_edit_cases()),
                          [](const auto& test) { return test.param.run.name; });
 
