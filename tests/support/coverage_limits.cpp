@@ -4,7 +4,14 @@
 // before the counts are written, which happens at priority 100.
 #include <sys/resource.h>
 
+// A test body forked from a test writes its counts by this call before it
+// leaves by _exit (tests/support/forked_body.cpp), which refers to it
+// weakly: this reference brings it into every binary of the build.
+extern "C" void __gcov_dump();
+
 namespace {
+
+__attribute__((used)) void (*const write_counts)() = &__gcov_dump;
 
 void lift_soft_limit(int resource) {
     struct rlimit limit {};

@@ -106,6 +106,27 @@ TEST_F(Scan, ReadFailureIsReported) {
 
 class Append : public test::in_scratch_folder {};
 
+// In a folder its group shares, a new record file gets the shared mode
+// after it is made; one that cannot be given it is not left behind.
+TEST_F(Append, ANewFileInASharedFolderThatCannotGetItsModeIsRemoved) {
+    ASSERT_EQ(::mkdir("shared", 02770), 0);
+    ASSERT_EQ(::chmod("shared", 02770), 0);
+    const std::string path = std::string("shared/") + customer_file;
+    status s = status::success();
+    {
+        failing_sys failing(op::fchmod, 1, EPERM);
+        record_appender appender;
+        s = appender.open(path.c_str(), customer_layout::size);
+    }
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(describe(s), "chmod " + path + ": Operation not permitted");
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    // Given the mode, the file is made and kept.
+    record_appender appender;
+    ASSERT_TRUE(appender.open(path.c_str(), customer_layout::size).ok());
+    EXPECT_EQ(::access(path.c_str(), F_OK), 0);
+}
+
 TEST_F(Append, CreatesTheFileWithOneWholeRecord) {
     ASSERT_TRUE(append_customer(1).ok());
     EXPECT_EQ(folder_.contents(customer_file), customer_bytes(1));
