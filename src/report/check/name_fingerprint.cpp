@@ -14,11 +14,8 @@ namespace {
 
 __extension__ typedef unsigned __int128 wide;
 
-// The full product of two words, its halves folded into one: every bit of
-// either reaches the whole result.
-std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
-    const wide product = static_cast<wide>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+wide key_part(const name_fingerprint::key& k, std::size_t i) {
+    return static_cast<wide>(k[2 * i + 1]) << 64 | k[2 * i];
 }
 
 std::uint64_t word_at(const unsigned char* p, std::size_t bytes) {
@@ -30,8 +27,9 @@ std::uint64_t word_at(const unsigned char* p, std::size_t bytes) {
 }  // namespace
 
 name_fingerprint::key name_fingerprint::drawn_key() {
-    key k = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL, 0x165667b19e3779f9ULL,
-             0x27d4eb2f165667c5ULL};
+    key k = {0x243f6a8885a308d3ULL, 0x13198a2e03707344ULL, 0xa4093822299f31d0ULL,
+             0x082efa98ec4e6c89ULL, 0x452821e638d01377ULL, 0xbe5466cf34e90c6cULL,
+             0xc0ac29b7c97c50ddULL, 0x3f84d5b5b5470917ULL};
     key drawn;
     ssize_t got = 0;
     do {
@@ -47,11 +45,10 @@ std::uint64_t name_fingerprint::operator()(const unsigned char* field) const {
     unsigned char name[storage::name_field_size] = {};
     const std::string_view stored = stored_name(field);
     std::memcpy(name, stored.data(), stored.size());
-    const std::uint64_t head = mix(word_at(name, 8) ^ key_[0], word_at(name + 8, 8) ^ key_[1]);
-    // The last four bytes stay below the key's top bit, which is set: the
-    // second factor is never zero, which would give every name one value.
-    constexpr std::uint64_t top = std::uint64_t{1} << 63;
-    return mix(head ^ key_[2], word_at(name + 16, 4) ^ (key_[3] | top));
+    const wide sum = key_part(key_, 0) + key_part(key_, 1) * word_at(name, 8) +
+                     key_part(key_, 2) * word_at(name + 8, 8) +
+                     key_part(key_, 3) * word_at(name + 16, 4);
+    return static_cast<std::uint64_t>(sum >> 64);
 }
 
 }  // namespace report
