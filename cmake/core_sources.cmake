@@ -4,6 +4,7 @@ set(TESSARIN_CORE_SOURCES
   console/input.cpp
   console/output.cpp
   console/terminal.cpp
+  console/terminal_calls.cpp
   console/terminal_state.cpp
   console/key_press.cpp
   console/screen_name.cpp

@@ -23,29 +23,36 @@ status=0
 TESSARIN_COVERAGE_OTHER_USERS=$others TESSARIN_TEST_JOBS=$jobs \
   ctest --preset coverage -j "$jobs" || status=$?
 
-# gcov looks for the notes file beside each counts file.
-roots=("$build")
+# Their counts are added to the build's own, so that one tree holds them
+# all and every report from it leaves out the same branches.
 objects=$(cd "$build" && pwd)
+merged=0
 for tree in "$others"/uid-*; do
-  [[ -d "$tree" ]] || continue
-  find "$objects" -name '*.gcno' -print0 |
-    while IFS= read -r -d '' notes; do
-      counts=${notes%.gcno}.gcda
-      if [[ -f "$tree$counts" ]]; then cp "$notes" "$tree$notes"; fi
-    done
-  roots+=("$tree")
+  [[ -d "$tree$objects" ]] || continue
+  gcov-tool merge "$tree$objects" "$objects" -o "$objects"
+  merged=$((merged + 1))
 done
-
-echo "Counts merged from programs run as other users: $(( ${#roots[@]} - 1 )) user(s)"
+echo "Counts merged from programs run as other users: $merged user(s)"
 data=$build/coverage.json
-gcovr -r . --filter 'src/' --exclude-throw-branches --exclude-unreachable-branches \
-  --json "$data" "${roots[@]}"
+# Each report leaves out the same branches.
+kept=(-r . --exclude-throw-branches --exclude-unreachable-branches)
+# Sources built a second time (under a folder "__" of a target's objects)
+# are read one build at a time, and added to their own build's counts.
+gcovr "${kept[@]}" --filter 'src/' --exclude-directories '.*/__(/.*)?$' --json "$data" "$build"
+copies=()
+while IFS= read -r -d '' again; do
+  copies+=("$again.json")
+  gcovr "${kept[@]}" --filter 'src/' --json "$again.json" "$again"
+done < <(find "$build" -type d -name __ -prune -print0)
+python3 scripts/coverage_copies.py "$data" "${copies[@]}"
 echo
-gcovr -a "$data" --sort-percentage
+gcovr "${kept[@]}" -a "$data" --sort-percentage
 echo
-gcovr -a "$data" --branches --sort-percentage
+gcovr "${kept[@]}" -a "$data" --branches --sort-percentage
 echo
-gcovr -a "$data" --print-summary --output /dev/null
+# The summary comes with a report that gcovr writes by replacing the file
+# it names: never a device such as /dev/null, which it would replace too.
+gcovr "${kept[@]}" -a "$data" --print-summary --output "$build/coverage.txt"
 if [[ $status -ne 0 ]]; then
   echo "Some tests failed (ctest status $status): the figures above miss their runs." >&2
 fi

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <span>
 
+#include "console/terminal_calls.hpp"
 #include "process/ending_signals.hpp"
 #include "process/retry_on_eintr.hpp"
 
@@ -40,14 +41,15 @@ struct changed_terminal {
 changed_terminal current;
 
 bool put_mode(int fd, const struct termios& mode) {
-    return process::retry_on_eintr([&] { return ::tcsetattr(fd, TCSANOW, &mode); }) == 0;
+    return process::retry_on_eintr([&] { return terminal_sys().set_mode(fd, TCSANOW, &mode); }) ==
+           0;
 }
 
 // tcsetattr succeeds when any part of the change was made; only reading
 // the mode back tells whether the part that matters was.
 bool mode_holds(int fd, const struct termios& wanted) {
     struct termios now;
-    if (::tcgetattr(fd, &now) < 0) return false;
+    if (terminal_sys().get_mode(fd, &now) < 0) return false;
     constexpr tcflag_t relevant = ICANON | ECHO;
     if ((now.c_lflag & relevant) != (wanted.c_lflag & relevant)) return false;
     if ((wanted.c_lflag & ICANON) != 0) return true;
@@ -171,7 +173,7 @@ void release_signals() {
 
 terminal_state::terminal_state(int fd, terminal_mode mode) {
     struct termios own;
-    if (fd < 0 || current.fd >= 0 || ::tcgetattr(fd, &own) < 0) return;
+    if (fd < 0 || current.fd >= 0 || terminal_sys().get_mode(fd, &own) < 0) return;
     // No handler may run before the state is whole.
     handlers_held hold;
     current.own_mode = own;

@@ -167,6 +167,12 @@ void correct_locked(const request& r, outcome& o) {
         }
     }
     o.refused = refusal_for(r, o.seen);
+    if (o.refused == refusal::no_customer && r.what == action::remove && !r.dry_run) {
+        // Gone already: perhaps by a removal whose last folder flush
+        // failed, which told the clerk to run it again. This run makes
+        // that removal last; it is still refused.
+        (void)storage::sync_directory();
+    }
     if (o.refused != refusal::none) return;
     o.seen.customer_changes = customer_changes(r, o.seen.found);
     if (r.dry_run) return;

@@ -166,6 +166,43 @@ std::string program_name(const output_case& c) {
 
 }  // namespace
 
+const char* name_of(outcome o) {
+    switch (o) {
+        case outcome::same:
+            return "as plain";
+        case outcome::refused:
+            return "refused";
+        case outcome::refused_or_same:
+            return "refused or as plain";
+        case outcome::killed:
+            return "killed";
+    }
+    return "?";
+}
+
+namespace {
+
+// Locks and unlocks of the folder alternate: every second flock lets go.
+bool is_unlock(const std::vector<seam_call>& calls, const seam_call& call) {
+    if (call.op != "flock") return false;
+    const auto flocks = std::count_if(calls.begin(), calls.end(), [&](const seam_call& c) {
+        return c.op == "flock" && c.index <= call.index;
+    });
+    return flocks % 2 == 0;
+}
+
+}  // namespace
+
+outcome expected_outcome(const std::vector<seam_call>& plain_calls, const seam_call& call,
+                         const std::string& kind) {
+    if (kind == "short" || kind == "eintr") return outcome::same;  // retried
+    if (kind == "kill-after") return outcome::killed;
+    // Nothing is lost by a failed close once the bytes are flushed, or by a
+    // failed unlock, as closing the folder lets go.
+    if (call.op == "close" || is_unlock(plain_calls, call)) return outcome::refused_or_same;
+    return outcome::refused;
+}
+
 const std::vector<output_case>& all_output_cases() {
     static const std::vector<output_case> cases = make_all();
     return cases;

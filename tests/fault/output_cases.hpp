@@ -42,6 +42,12 @@ struct good_run {
     file_map files;
 };
 
+// What breaking a call in a way must lead to.
+enum class outcome { same, refused, refused_or_same, killed };
+const char* name_of(outcome o);
+outcome expected_outcome(const std::vector<seam_call>& plain_calls, const seam_call& call,
+                         const std::string& kind);
+
 class output_runs {
   protected:
     // The case's program in data_, the power cut or fault `kind` at call

@@ -13,41 +13,6 @@
 namespace fault {
 namespace {
 
-enum class outcome { same, refused, refused_or_same, killed };
-
-const char* name_of(outcome o) {
-    switch (o) {
-        case outcome::same:
-            return "as plain";
-        case outcome::refused:
-            return "refused";
-        case outcome::refused_or_same:
-            return "refused or as plain";
-        case outcome::killed:
-            return "killed";
-    }
-    return "?";
-}
-
-// Locks and unlocks of the folder alternate: every second flock lets go.
-bool is_unlock(const std::vector<seam_call>& calls, const seam_call& call) {
-    if (call.op != "flock") return false;
-    const auto flocks = std::count_if(calls.begin(), calls.end(), [&](const seam_call& c) {
-        return c.op == "flock" && c.index <= call.index;
-    });
-    return flocks % 2 == 0;
-}
-
-outcome expected(const std::vector<seam_call>& calls, const seam_call& call,
-                 const std::string& kind) {
-    if (kind == "short" || kind == "eintr") return outcome::same;  // retried
-    if (kind == "kill-after") return outcome::killed;
-    // Nothing is lost by a failed close once the bytes are flushed, or by a
-    // failed unlock, as closing the folder lets go.
-    if (call.op == "close" || is_unlock(calls, call)) return outcome::refused_or_same;
-    return outcome::refused;
-}
-
 // Whether the new file was renamed over the target before this call.
 bool renamed_before(const output_case& c, const std::vector<seam_call>& calls,
                     const seam_call& call) {
@@ -91,7 +56,7 @@ TEST_P(OneJobEveryCall, FailsSayingSoAndKeepsTheOldFile) {
         points << "  " << describe(call) << ":";
         for (const std::string& kind : kinds_for(call)) {
             SCOPED_TRACE("call " + describe(call) + ", " + kind);
-            const outcome o = expected(plain_calls, call, kind);
+            const outcome o = expected_outcome(plain_calls, call, kind);
             points << " " << kind << " -> " << name_of(o) << ";";
             data_.restore(c.before);
             const support::run_result broken = run(c, call.index, kind);

@@ -32,15 +32,19 @@ void write_zero_register(const support::scratch_folder& folder) {
 }
 
 // The plain program under RLIMIT_AS of limit bytes, set in the child by the
-// shell that then becomes the program.
+// shell that then becomes the program. The soft limit alone, which holds it
+// all the same: a coverage build lifts it to write its counts at exit.
 support::child_process start_limited(const std::string& folder, long limit,
                                      const std::vector<std::string>& args) {
     std::vector<std::string> argv = {
-        "/bin/sh", "-c", "ulimit -v " + std::to_string(limit / 1024) + " && exec \"$0\" \"$@\"",
+        "/bin/sh", "-c", "ulimit -S -v " + std::to_string(limit / 1024) + " && exec \"$0\" \"$@\"",
         TESSARIN_REPORT_PLAIN};
     argv.insert(argv.end(), args.begin(), args.end());
     return support::child_process({.argv = argv, .folder = folder, .whole_input = std::string()});
 }
+
+// The time after which a run counts as hung.
+constexpr auto hang_limit = support::hang_limit * TESSARIN_SLOWER_BY;
 
 const std::string more = "; `tessarin-report check -O csv` lists them all\n";
 const std::string by_hand = "ask who changed it by hand, or restore it from a backup";
@@ -80,7 +84,7 @@ TEST(ZeroFilledRegister, IsCheckedWithinItsMemoryUnderTheLimit) {
     support::scratch_folder folder("report-memory");
     write_zero_register(folder);
     support::child_process c = start_limited(folder.path(), 600 * megabyte, {"check"});
-    const support::exit_status status = c.finish(support::deadline_after(support::hang_limit));
+    const support::exit_status status = c.finish(support::deadline_after(hang_limit));
     EXPECT_TRUE(status.exited_with(1)) << status.describe() << c.errors();
     EXPECT_EQ(c.errors(), "");
     EXPECT_EQ(c.output(), expected_report());
@@ -100,7 +104,7 @@ TEST(ZeroFilledRegister, MemoryThatCannotBeHadIsSaidWithStatusOne) {
     // customers' names (32 MB).
     const long limit = 36 * megabyte;
     support::child_process c = start_limited(folder.path(), limit, {"check"});
-    const support::exit_status status = c.finish(support::deadline_after(support::hang_limit));
+    const support::exit_status status = c.finish(support::deadline_after(hang_limit));
     EXPECT_TRUE(status.exited_with(1)) << status.describe();
     EXPECT_EQ(c.errors(), "tessarin-report: check: out of memory\n");
     // What needs no table is still checked.
@@ -108,8 +112,7 @@ TEST(ZeroFilledRegister, MemoryThatCannotBeHadIsSaidWithStatusOne) {
         << c.output();
 
     support::child_process summary = start_limited(folder.path(), limit, {"summary"});
-    const support::exit_status summed =
-        summary.finish(support::deadline_after(support::hang_limit));
+    const support::exit_status summed = summary.finish(support::deadline_after(hang_limit));
     EXPECT_TRUE(summed.exited_with(1)) << summed.describe();
     EXPECT_EQ(summary.errors(), "tessarin-report: summary: out of memory\n");
     EXPECT_EQ(summary.output(), "");

@@ -124,9 +124,13 @@ void exec_plan::become_program(int exec_report) const {
     int program = -1;
     if (uid_ || gid_) program = ::open(argv_[0], O_RDONLY | O_CLOEXEC);
     bool ok = !(uid_ || gid_) || program >= 0;
+    // The soft limit alone: the kernel holds the program to it all the
+    // same, and a coverage build can still write its counts at exit.
     if (ok && file_size_limit_) {
-        const struct rlimit limit = {*file_size_limit_, *file_size_limit_};
-        ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        struct rlimit limit {};
+        ok = ::getrlimit(RLIMIT_FSIZE, &limit) == 0;
+        limit.rlim_cur = *file_size_limit_;
+        ok = ok && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     if (ok && gid_) ok = ::setgroups(1, &*gid_) == 0 && ::setgid(*gid_) == 0;
     if (ok && uid_) ok = ::setuid(*uid_) == 0;

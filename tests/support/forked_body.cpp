@@ -4,19 +4,43 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "child_setup.hpp"
 #include "failure.hpp"
 
+// Present in a coverage build only.
+extern "C" void __gcov_dump() __attribute__((weak));
+
 namespace support {
+namespace {
+
+// The child leaves by _exit, which writes no coverage counts: a coverage
+// build writes them first, as another user under a folder of its own
+// (see child_setup.cpp).
+void write_coverage_counts(uid_t test_user) {
+    if (__gcov_dump == nullptr) return;
+    const char* others = std::getenv("TESSARIN_COVERAGE_OTHER_USERS");
+    if (::geteuid() != test_user && others != nullptr && *others != '\0') {
+        const std::string prefix = std::string(others) + "/uid-" + std::to_string(::geteuid());
+        ::setenv("GCOV_PREFIX", prefix.c_str(), 1);
+    }
+    __gcov_dump();
+}
+
+}  // namespace
 
 exit_status run_forked(const std::function<int()>& body, clock::time_point deadline) {
+    const uid_t test_user = ::geteuid();
     pid_t child = ::fork();
     if (child < 0) fail_errno("fork");
     if (child == 0) {
         default_signals();
-        ::_exit(body());
+        const int code = body();
+        write_coverage_counts(test_user);
+        ::_exit(code);
     }
     exit_status status;
     for (;;) {

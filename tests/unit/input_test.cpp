@@ -222,6 +222,48 @@ TEST(RealRead, LongDigitStringRoundsCorrectly) {
     EXPECT_EQ(value, 1.0f / 3.0f);
 }
 
+// The input is read 64 KiB at a time. An answer is the same wherever a
+// read ends within it: in its exponent, right after the CR before its line
+// end (the buffer is then full, its rest moved to the front), or at the
+// line end itself.
+TEST(RealRead, AnAnswerAcrossTheEndOfAReadIsTheSame) {
+    constexpr std::size_t block = 64 * 1024;
+    struct {
+        const char* typed;
+        float real;
+        std::int32_t number;  // when the word is one
+        bool is_number;
+    } answers[] = {
+        {"1.5e+3\r\n", 1500.0f, 0, false},
+        {"-2.25E-2\r\n", -0.0225f, 0, false},
+        {"-12\r\n", -12.0f, -12, true},
+    };
+    for (const auto& a : answers) {
+        const std::string typed = a.typed;
+        for (std::size_t split = 1; split < typed.size(); ++split) {
+            SCOPED_TRACE(typed + " read up to byte " + std::to_string(split));
+            // A first line that takes the rest of the first read.
+            const std::string first = std::string(block - split - 1, 'x') + "\n";
+            for (bool real : {true, false}) {
+                if (!real && !a.is_number) continue;
+                fed_input f(first + typed + "next\n");
+                EXPECT_EQ(f.line(), std::string(63, 'x'));
+                float r = 0;
+                std::int32_t n = 0;
+                ASSERT_EQ(real ? f.in.read_real(r) : f.in.read_number(n), read_result::ok);
+                if (real) {
+                    EXPECT_EQ(r, a.real);
+                } else {
+                    EXPECT_EQ(n, a.number);
+                }
+                EXPECT_EQ(f.line(), "");
+                EXPECT_EQ(f.line(), "next");
+                EXPECT_EQ(f.line(), "<ended>");
+            }
+        }
+    }
+}
+
 TEST(WordRead, TakesOneWordAndLeavesTheBlankPending) {
     fed_input f("  \n alice bob\n");
     char word[20];

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "failing_sys.hpp"
 #include "fixtures.hpp"
 #include "login/password.hpp"
 #include "login/settings_advice.hpp"
@@ -154,6 +157,59 @@ TEST_F(SettingsFile, PathComesFromTheEnvironmentThenTheFolderThenTheSystem) {
     ::setenv("TESSARIN_CONFIG", "/etc/elsewhere.conf", 1);
     EXPECT_EQ(login::settings_path(), "/etc/elsewhere.conf");
     ::unsetenv("TESSARIN_CONFIG");
+}
+
+// A settings file that is there but cannot be opened, examined or read:
+// the reason is said, with the way out; no new file would mend it.
+TEST_F(SettingsFile, ThatCannotBeOpenedExaminedOrReadIsRefusedWithTheReason) {
+    support::write_login_settings("office.conf", support::login_settings_text(support::login{}));
+    ASSERT_TRUE(login::load_settings("office.conf").ok());
+    struct {
+        test::op fails;
+        int nth;
+        int err;
+        const char* says;
+    } cases[] = {
+        {test::op::open, 1, EIO, "cannot be opened"},
+        {test::op::open, 1, EMFILE, "cannot be opened"},
+        {test::op::fstat, 1, EIO, "cannot be examined"},
+        {test::op::read, 1, EIO, "cannot be read"},
+        // The first read has the whole file; the one that finds its end fails.
+        {test::op::read, 2, EIO, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(test::op_name(c.fails)) + " " + std::to_string(c.nth) + " " +
+                     std::strerror(c.err));
+        login::refusal said;
+        {
+            test::failing_sys failing(c.fails, c.nth, c.err);
+            auto r = login::load_settings("office.conf");
+            ASSERT_FALSE(r.ok());
+            said = r.error;
+        }
+        EXPECT_EQ(said.text, "\n Tessarin cannot start: office.conf: the login settings file " +
+                                 std::string(c.says) + " (" + std::strerror(c.err) +
+                                 ").\n Mend that, or set TESSARIN_CONFIG to another settings "
+                                 "file.\n");
+    }
+    // Nothing of it lasts: the file loads again.
+    EXPECT_TRUE(login::load_settings("office.conf").ok());
+}
+
+TEST_F(SettingsFile, LargerThanSixtyFourKibIsRefused) {
+    std::string text = support::login_settings_text(support::login{});
+    text += std::string(64 * 1024 - text.size(), '#') + "\n";
+    support::write_login_settings("big.conf", text);
+    auto r = login::load_settings("big.conf");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error.text,
+              "\n Tessarin cannot start: big.conf: the file is larger than 64 KiB, too large for "
+              "login settings.\n Make a new one with:  tessarin-passwd -o big.conf USER\n");
+    // One byte less is still read: a comment line as long as that is no fault.
+    text.erase(text.size() - 2, 1);
+    support::write_login_settings("big.conf", text);
+    EXPECT_TRUE(login::load_settings("big.conf").ok())
+        << login::load_settings("big.conf").error.text;
 }
 
 TEST(Password, MatchesOnlyTheHashedPassword) {

@@ -16,6 +16,7 @@
 
 #include "fixtures.hpp"
 #include "login/settings.hpp"
+#include "login/settings_folders.hpp"
 #include "storage/file.hpp"
 #include "support/case_name.hpp"
 #include "support/forked_body.hpp"
@@ -291,6 +292,78 @@ TEST_F(SettingsOwner, ARootFileOfTheClerksGroupIsBelievedAndAThirdUsersIsNot) {
     ASSERT_EQ(::chown("other.conf", nobody - 1, nogroup), 0);
     EXPECT_EQ(load_as_nobody(folder_.file("shared.conf")), 0);
     EXPECT_EQ(load_as_nobody(folder_.file("other.conf")), 1);
+}
+
+// The file opened is judged by its name once more: a name that leads to
+// another file by then, or to nothing, or a folder gone, is refused.
+class SettingsReplaced : public test::in_scratch_folder {};
+
+TEST_F(SettingsReplaced, WhileReadIsRefusedWithTheWayOut) {
+    make_file("login.conf", 0600);
+    make_file("other.conf", 0600);
+    struct stat opened {};
+    ASSERT_EQ(::stat("other.conf", &opened), 0);
+    const std::string replaced =
+        "\n Tessarin cannot start: login.conf: the login settings file was replaced while it was "
+        "read.\n Start Tessarin again.\n";
+    EXPECT_EQ(login::folders_refusal("login.conf", opened), replaced);
+    ASSERT_EQ(::unlink("login.conf"), 0);
+    EXPECT_EQ(login::folders_refusal("login.conf", opened), replaced);
+    // A link that leads to another file than the one opened.
+    ASSERT_EQ(::symlink("elsewhere.conf", "login.conf"), 0);
+    make_file("elsewhere.conf", 0600);
+    EXPECT_EQ(login::folders_refusal("login.conf", opened), replaced);
+    ASSERT_EQ(::stat("other.conf", &opened), 0);
+    EXPECT_EQ(login::folders_refusal("other.conf", opened), "");
+    EXPECT_EQ(login::folders_refusal("gone/login.conf", opened),
+              "\n Tessarin cannot start: gone/login.conf: its folder gone cannot be examined (No "
+              "such file or directory).\n Mend that, or set TESSARIN_CONFIG to another settings "
+              "file.\n");
+}
+
+// The settings as user 65534 see them: what a refusal says, in a child.
+std::string refusal_seen_by_nobody(const std::string& path) {
+    int text[2];
+    if (::pipe(text) != 0) return "no pipe";
+    support::exit_status status = support::run_forked([&] {
+        ::close(text[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
+            return 3;
+        auto r = login::load_settings(path);
+        const std::string said = r.ok() ? "loaded" : r.error.text;
+        return ::write(text[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0
+                                                                                               : 4;
+    });
+    ::close(text[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(text[0], buf, sizeof buf)) > 0;)
+        said.append(buf, static_cast<std::size_t>(n));
+    ::close(text[0]);
+    if (!status.exited() || status.code() != 0) return "the child ended: " + status.describe();
+    return said;
+}
+
+// A file its reader may not open: whose it is and how it is shut, or else
+// that a folder on the way shuts the reader out.
+TEST_F(SettingsOwner, ThatMayNotBeOpenedSayWhoMustLetTheReaderIn) {
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0711), 0);
+    make_file("root.conf", 0600);
+    ASSERT_EQ(::mkdir("shut", 0700), 0);
+    make_file("shut/root.conf", 0600);
+    const std::string start = "\n Tessarin cannot start: " + folder_.file("");
+    EXPECT_EQ(refusal_seen_by_nobody(folder_.file("root.conf")),
+              start +
+                  "root.conf: the login settings file cannot be opened (Permission denied).\n"
+                  " It belongs to user 0 and group 0, mode 0600: its owner or root must let you "
+                  "read it\n (for several clerks: owner root, their group, mode 0640, and each "
+                  "clerk in that group),\n or set TESSARIN_CONFIG to a settings file of your "
+                  "own.\n");
+    EXPECT_EQ(refusal_seen_by_nobody(folder_.file("shut/root.conf")),
+              start +
+                  "shut/root.conf: the login settings file cannot be opened (Permission "
+                  "denied).\n A folder on the way to it may not be entered: its owner or root "
+                  "must let you in,\n or set TESSARIN_CONFIG to a settings file of your own.\n");
 }
 
 }  // namespace

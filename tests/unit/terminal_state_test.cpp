@@ -11,14 +11,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "refusing_terminal.hpp"
 #include "support/forked_body.hpp"
 
 namespace {
 
 using console::terminal_mode;
 using console::terminal_state;
+using test::refusal;
+using test::refusing_terminal;
 
 bool same_mode(const struct termios& a, const struct termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -123,6 +128,56 @@ TEST_F(TerminalState, AnIgnoredSignalStaysIgnored) {
     struct sigaction after {};
     ASSERT_EQ(::sigaction(SIGHUP, &before, &after), 0);
     EXPECT_EQ(after.sa_handler, SIG_IGN);
+}
+
+// Refused from the start: no state, the terminal in its own mode, and no
+// handler of the state's left behind.
+TEST_F(TerminalState, ARefusedChangeLeavesTheModeAndTheDispositionsAsTheyWere) {
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
+    for (refusal how : {refusal::set_fails, refusal::set_ignored, refusal::get_fails}) {
+        for (terminal_mode mode : {terminal_mode::no_echo, terminal_mode::one_key}) {
+            SCOPED_TRACE(std::string(test::refusal_name(how)) +
+                         (mode == terminal_mode::one_key ? ", one key" : ", no echo"));
+            {
+                // The first read of the mode is the terminal's own; the
+                // second reads the change back.
+                refusing_terminal refusing(how, how == refusal::get_fails ? 2 : 1);
+                terminal_state state(slave_, mode);
+                EXPECT_FALSE(state.active());
+                EXPECT_TRUE(state.restore());
+            }
+            EXPECT_TRUE(same_mode(now(), own_));
+            struct sigaction after {};
+            ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
+            EXPECT_EQ(after.sa_handler, before.sa_handler);
+            // Refused, it holds no place: a state can be had afterwards.
+            terminal_state again(slave_, mode);
+            EXPECT_TRUE(again.active());
+        }
+    }
+}
+
+// Refused on the way back: restore says so, and the handlers are gone all
+// the same.
+TEST_F(TerminalState, AModeThatCannotBeGivenBackIsSaid) {
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
+    for (refusal how : {refusal::set_fails, refusal::set_ignored, refusal::get_fails}) {
+        SCOPED_TRACE(test::refusal_name(how));
+        {
+            // The state's own set is the first, and its two reads of the mode.
+            refusing_terminal refusing(how, how == refusal::get_fails ? 3 : 2);
+            terminal_state quiet(slave_, terminal_mode::no_echo);
+            ASSERT_TRUE(quiet.active());
+            EXPECT_FALSE(quiet.restore());
+            EXPECT_TRUE(quiet.restore());  // nothing more to give back
+        }
+        struct sigaction after {};
+        ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
+        ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &own_), 0);
+    }
 }
 
 // A handler of the program's own, in force before the state: it runs with
