@@ -1,9 +1,9 @@
 // report_memory_probe TESSARIN-REPORT: peak resident memory of the report
 // program's listings, exports and check, on a folder of 10 records and on
 // one of 1,000,000. Listings and exports stream, so their memory must not
-// grow with the files by 1 MiB or more. check may keep the customer table
-// (a copy of each 28-byte record) and 4 bytes for the number of each record
-// of both files, and no more than 1 MiB beside them.
+// grow with the files by 1 MiB or more. check may keep 8 bytes of each
+// customer (the fingerprint of its name) and 4 bytes for the number of each
+// bill, and no more than 1 MiB beside them.
 #include <malloc.h>
 
 #include <algorithm>
@@ -24,7 +24,7 @@ constexpr long small_records = 10;
 constexpr long large_records = 1000000;
 constexpr int runs = 3;
 constexpr long limit_kib = 1024;
-constexpr long check_limit_kib = (28 + 4 + 4) * large_records / 1024 + limit_kib;
+constexpr long check_limit_kib = (8 + 4) * large_records / 1024 + limit_kib;
 
 struct listing {
     const char* name;

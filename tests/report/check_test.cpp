@@ -291,6 +291,33 @@ const std::vector<planted_problem> planted_problems = {
                  })));
      },
      {}},
+    {"bytes after the zero of a bill's name are no problem",
+     [](const auto& f) {
+         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
+                     c[1].name = std::string("Bo Smith\0Ann Lee", 16);
+                 })));
+         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
+                     b[0].name = std::string("Ann Lee\0\xff\xff\xff", 11);
+                     b[1].name = std::string("Bo Smith\0Cy Dee", 15);
+                 })));
+     },
+     {}},
+    {"a bill's name apart from its customer's only in its last byte",
+     [](const auto& f) {
+         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
+                     c[0].name = "ABCDEFGHIJKLMNOPQRS";
+                     c[1].name = "ABCDEFGHIJKLMNOPQRS";
+                 })));
+         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
+                     b[0].name = "ABCDEFGHIJKLMNOPQRS";
+                     b[1].name = "ABCDEFGHIJKLMNOPQRT";
+                     b[2].name = "ABCDEFGHIJKLMNOPQR";
+                 })));
+     },
+     {{"bill1.txt: bill 2 (record 2) carries another name than customer 2",
+       "give its bills the customer's name: `tessarin-edit rename 2 ABCDEFGHIJKLMNOPQRS`"},
+      {"bill1.txt: bill 3 (record 3) carries another name than customer 1",
+       "give its bills the customer's name: `tessarin-edit rename 1 ABCDEFGHIJKLMNOPQRS`"}}},
     {"a customer name with an escape",
      [](const auto& f) {
          f.write("cust.txt", report_test::customers_file(

@@ -1,9 +1,10 @@
 // tessarin-report check of a zero-filled register, as a disk fault or a
 // careless copy leaves one, run without sanitizers under an address-space
 // limit: its findings are written as they are found, so its memory is the
-// customer table (a copy of each 28-byte record, 4 bytes more to index them
-// when their numbers do not rise) and 4 bytes a bill at the most, whatever
-// the damage; memory it cannot have is said, never an abort.
+// customer table (8 bytes a record for its name, 4 for its number when the
+// numbers do not rise by one, 4 more to index them when they do not rise)
+// and 4 bytes a bill at the most, whatever the damage; memory it cannot
+// have is said, never an abort.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -89,7 +90,7 @@ TEST(ZeroFilledRegister, IsCheckedWithinItsMemoryUnderTheLimit) {
     EXPECT_EQ(c.output(), expected_report());
     // The table of customers, its index and the bills' repeated numbers;
     // 16 MiB beside them for the program itself and its buffers.
-    const long bound_kib = static_cast<long>((28 + 4 + 4) * records / 1024) + 16 * 1024;
+    const long bound_kib = static_cast<long>((8 + 4 + 4 + 4) * records / 1024) + 16 * 1024;
     const long peak_kib = c.usage().ru_maxrss;
     EXPECT_LT(peak_kib, bound_kib);
     std::printf("peak resident memory of the check: %ld KiB (bound %ld KiB)\n", peak_kib,
@@ -99,8 +100,9 @@ TEST(ZeroFilledRegister, IsCheckedWithinItsMemoryUnderTheLimit) {
 TEST(ZeroFilledRegister, MemoryThatCannotBeHadIsSaidWithStatusOne) {
     support::scratch_folder folder("report-memory");
     write_zero_register(folder);
-    // Room for the program and the bills' numbers, not for the customers.
-    const long limit = 80 * megabyte;
+    // Room for the program and the bills' numbers (16 MB), not for the
+    // customers' names (32 MB).
+    const long limit = 36 * megabyte;
     support::child_process c = start_limited(folder.path(), limit, {"check"});
     const support::exit_status status = c.finish(support::deadline_after(hang_limit));
     EXPECT_TRUE(status.exited_with(1)) << status.describe();

@@ -279,6 +279,11 @@ TEST(NumberTally, FindsEveryRepeat) {
 }
 
 // Each record's name is its position, to show which record a number leads to.
+std::string name_field_of(std::size_t position) {
+    return report_test::customer_record(0, std::to_string(position), 1.0f)
+        .substr(storage::customer_layout::name, storage::name_field_size);
+}
+
 report::customer_table table_of(const std::vector<std::int32_t>& numbers) {
     report::customer_table table;
     table.reserve(numbers.size());
@@ -290,9 +295,9 @@ report::customer_table table_of(const std::vector<std::int32_t>& numbers) {
     return table;
 }
 
-std::string name_at(const report::customer_table& table, std::size_t position) {
-    const storage::customer_image& image = table.record(position);
-    return std::string(storage::name_text(storage::decode_customer(image.data()).name));
+bool may_have_name_of(const report::customer_table& table, std::size_t at, std::size_t position) {
+    const std::string field = name_field_of(position);
+    return table.may_have_name(at, reinterpret_cast<const unsigned char*>(field.data()));
 }
 
 TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
@@ -329,8 +334,10 @@ TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
             if (it == first.end()) {
                 EXPECT_EQ(at, report::customer_table::none) << probe;
             } else {
-                ASSERT_NE(at, report::customer_table::none) << probe;
-                EXPECT_EQ(name_at(table, at), std::to_string(it->second)) << probe;
+                ASSERT_EQ(at, it->second) << probe;
+                // The name kept there is that record's, and no other's.
+                EXPECT_TRUE(may_have_name_of(table, at, it->second)) << probe;
+                EXPECT_FALSE(may_have_name_of(table, at, it->second + 1)) << probe;
             }
         }
         std::vector<std::pair<std::int32_t, std::uint64_t>> found;

@@ -105,7 +105,7 @@ bool check_customer_file(context& ctx, snapshot_file& f, customer_table& custome
 
 // bill1.txt, each bill beside its customer when cust.txt was read whole;
 // whether it was read whole.
-bool check_bill_file(context& ctx, snapshot_file& f, const customer_table* customers,
+bool check_bill_file(context& ctx, snapshot_file& f, const known_customers* customers,
                      number_tally& numbers) {
     check_tail(ctx, f, storage::bill_layout::size);
     const bool whole = read_whole(ctx, [&] {
@@ -159,9 +159,10 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
     const bool customers_known =
         customers_readable && check_customer_file(ctx, snapshot.customers, customers);
     number_tally bill_numbers;
+    const known_customers known{customers, snapshot.customers.file};
     const bool bills_known =
         bills_readable &&
-        check_bill_file(ctx, snapshot.bills, customers_known ? &customers : nullptr, bill_numbers);
+        check_bill_file(ctx, snapshot.bills, customers_known ? &known : nullptr, bill_numbers);
     for (auto [counter, records] :
          {std::pair{
               &snapshot.customer_counter,

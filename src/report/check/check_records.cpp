@@ -1,5 +1,7 @@
 #include "report/check/check_records.hpp"
 
+#include <sys/types.h>
+
 #include <cinttypes>
 #include <cstring>
 #include <functional>
@@ -10,6 +12,7 @@
 #include "report/check/remedies.hpp"
 #include "storage/coding.hpp"
 #include "storage/record_scan.hpp"
+#include "storage/records.hpp"
 
 namespace report {
 namespace {
@@ -43,17 +46,32 @@ std::string rename_remedy(const findings& found, std::int32_t customer_number,
 }
 
 // Reads the whole records of f, calling visit(image, record) with the
-// record's place in the file, from 1.
+// record's place in the file, from 1; a visit that fails ends the reading.
+// The file stays open, for records to be read again by their place.
 template <class Visit>
 storage::status scan_file(snapshot_file& f, std::size_t record_size, Visit&& visit) {
     storage::record_reader reader;
     const std::uint64_t whole = f.size / record_size * record_size;
     if (storage::status s = reader.open(std::move(f.file), record_size, whole); !s.ok()) return s;
     std::uint64_t record = 0;
-    return storage::scan_records(reader, [&](const unsigned char* image) {
-        visit(image, ++record);
-        return false;
+    storage::status failed = storage::status::success();
+    storage::status s = storage::scan_records(reader, [&](const unsigned char* image) {
+        failed = visit(image, ++record);
+        return !failed.ok();
     });
+    f.file = std::move(reader.handle());
+    return s.ok() ? failed : s;
+}
+
+// The record at position in cust.txt, read again.
+storage::status read_customer(storage::file& f, std::size_t position,
+                              storage::customer_image& image) {
+    const auto at = static_cast<off_t>(position * storage::customer_layout::size);
+    const storage::result<std::size_t> got = f.read_full_at(image.data(), image.size(), at);
+    if (!got.ok()) return got.error;
+    if (got.value < image.size())
+        return storage::status::refusal(storage::error_kind::shrank, f.path());
+    return storage::status::success();
 }
 
 // "bill 12 (record 14)"
@@ -63,13 +81,20 @@ std::string bill_words(const unsigned char* image, std::uint64_t record) {
 }
 
 // A bill beside a customer record of its number but another name. A bill
-// keeps the price it was made with, so prices may differ.
-void compare_with_customer(findings& found, const char* file, const unsigned char* image,
-                           const unsigned char* customer, std::uint64_t record) {
-    const std::int32_t customer_number = storage::bill_customer_number_of(image);
+// keeps the price it was made with, so prices may differ. The table tells
+// most bills with their customer's name at once; any other has the
+// customer's record read again and the names compared byte for byte.
+storage::status compare_with_customer(findings& found, const char* file, const unsigned char* image,
+                                      const known_customers& customers, std::size_t position,
+                                      std::uint64_t record) {
     const unsigned char* name = image + storage::bill_layout::name;
-    if (stored_name(name) == stored_name(customer + storage::customer_layout::name)) return;
-    auto remedy = [&] { return rename_remedy(found, customer_number, customer); };
+    if (customers.table.may_have_name(position, name)) return storage::status::success();
+    storage::customer_image customer;
+    if (storage::status s = read_customer(customers.file, position, customer); !s.ok()) return s;
+    if (stored_name(name) == stored_name(customer.data() + storage::customer_layout::name))
+        return storage::status::success();
+    const std::int32_t customer_number = storage::bill_customer_number_of(image);
+    auto remedy = [&] { return rename_remedy(found, customer_number, customer.data()); };
     if (found.note(file, finding_kind::other_name)) {
         found.write(file,
                     finding_text("%s carries another name than customer %" PRId32,
@@ -81,18 +106,17 @@ void compare_with_customer(findings& found, const char* file, const unsigned cha
         report_name(
             found, file, name, [&] { return "the name on " + bill_words(image, record); }, remedy);
     }
+    return storage::status::success();
 }
 
-void check_bill(findings& found, const char* file, const unsigned char* image,
-                const customer_table* customers, std::uint64_t record) {
+storage::status check_bill(findings& found, const char* file, const unsigned char* image,
+                           const known_customers* customers, std::uint64_t record) {
     const std::int32_t customer_number = storage::bill_customer_number_of(image);
     const unsigned char* name = image + storage::bill_layout::name;
     const std::size_t position =
-        customers != nullptr ? customers->find(customer_number) : customer_table::none;
-    if (position != customer_table::none) {
-        compare_with_customer(found, file, image, customers->record(position).data(), record);
-        return;
-    }
+        customers != nullptr ? customers->table.find(customer_number) : customer_table::none;
+    if (position != customer_table::none)
+        return compare_with_customer(found, file, image, *customers, position, record);
     auto remedy = [] {
         return "ask who changed " + std::string(storage::customer_file) +
                " or this file by hand, or restore them from a backup";
@@ -107,6 +131,7 @@ void check_bill(findings& found, const char* file, const unsigned char* image,
         report_name(
             found, file, name, [&] { return "the name on " + bill_words(image, record); }, remedy);
     }
+    return storage::status::success();
 }
 
 }  // namespace
@@ -141,17 +166,18 @@ storage::status check_customers(snapshot_file& f, customer_table& customers, fin
                                rename_command(found.words(), number, "");
                     });
             }
+            return storage::status::success();
         });
     customers.seal();
     return s;
 }
 
-storage::status check_bills(snapshot_file& f, const customer_table* customers,
+storage::status check_bills(snapshot_file& f, const known_customers* customers,
                             number_tally& numbers, findings& found) {
     return scan_file(f, storage::bill_layout::size,
                      [&](const unsigned char* image, std::uint64_t record) {
                          numbers.add(storage::bill_number_of(image));
-                         check_bill(found, f.path, image, customers, record);
+                         return check_bill(found, f.path, image, customers, record);
                      });
 }
 

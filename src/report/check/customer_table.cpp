@@ -1,32 +1,44 @@
 #include "report/check/customer_table.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 #include "storage/coding.hpp"
+#include "storage/records.hpp"
 
 namespace report {
 
 std::int32_t customer_table::number_at(std::size_t position) const {
-    return storage::customer_number_of(records_[position].data());
+    if (!one_more_each_) return numbers_[position];
+    return static_cast<std::int32_t>(first_ + static_cast<std::int64_t>(position));
+}
+
+// From here on every number is kept; the ones so far are filled in.
+void customer_table::keep_numbers() {
+    numbers_.reserve(fingerprints_.capacity());
+    for (std::size_t i = 0; i < fingerprints_.size(); ++i) numbers_.push_back(number_at(i));
+    one_more_each_ = false;
 }
 
 void customer_table::add(const unsigned char* image) {
     const std::int32_t number = storage::customer_number_of(image);
-    if (records_.empty()) {
+    if (fingerprints_.empty()) {
+        first_ = number;
         highest_ = number;
     } else {
-        rising_ = rising_ && number > number_at(records_.size() - 1);
+        if (one_more_each_ && static_cast<std::int64_t>(number) != last_ + std::int64_t{1})
+            keep_numbers();
+        rising_ = rising_ && number > last_;
         highest_ = std::max(highest_, number);
     }
-    records_.emplace_back();
-    std::memcpy(records_.back().data(), image, records_.back().size());
+    if (!one_more_each_) numbers_.push_back(number);
+    fingerprints_.push_back(fingerprint_(image + storage::customer_layout::name));
+    last_ = number;
 }
 
 void customer_table::seal() {
     if (rising_) return;
-    by_number_.resize(records_.size());
+    by_number_.resize(fingerprints_.size());
     std::iota(by_number_.begin(), by_number_.end(), 0U);
     // Of the records of one number, the first in the file comes first.
     std::sort(by_number_.begin(), by_number_.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -37,29 +49,26 @@ void customer_table::seal() {
 }
 
 std::size_t customer_table::find(std::int32_t number) const {
-    if (records_.empty()) return none;
+    const std::size_t size = fingerprints_.size();
+    if (size == 0) return none;
+    if (one_more_each_) {
+        // Every number from the first to the last, in order.
+        const std::int64_t offset = static_cast<std::int64_t>(number) - first_;
+        return offset >= 0 && offset < static_cast<std::int64_t>(size)
+                   ? static_cast<std::size_t>(offset)
+                   : none;
+    }
     std::size_t at = none;
     if (rising_) {
-        const std::int64_t first = number_at(0);
-        const auto size = static_cast<std::int64_t>(records_.size());
-        if (highest_ - first == size - 1) {
-            // No gaps: every number from the first to the highest, in order.
-            const std::int64_t offset = number - first;
-            return offset >= 0 && offset < size ? static_cast<std::size_t>(offset) : none;
-        }
-        const auto found =
-            std::lower_bound(records_.begin(), records_.end(), number,
-                             [](const storage::customer_image& r, std::int32_t value) {
-                                 return storage::customer_number_of(r.data()) < value;
-                             });
-        at = static_cast<std::size_t>(found - records_.begin());
+        at = static_cast<std::size_t>(std::lower_bound(numbers_.begin(), numbers_.end(), number) -
+                                      numbers_.begin());
     } else {
         const auto found = std::lower_bound(
             by_number_.begin(), by_number_.end(), number,
             [&](std::uint32_t i, std::int32_t value) { return number_at(i) < value; });
         if (found != by_number_.end()) at = *found;
     }
-    return at < records_.size() && number_at(at) == number ? at : none;
+    return at < size && number_at(at) == number ? at : none;
 }
 
 void customer_table::for_each_repeat(
