@@ -12,6 +12,7 @@
 #include <string>
 
 #include "edit_runs.hpp"
+#include "support/file_identity.hpp"
 
 namespace {
 
@@ -23,17 +24,7 @@ constexpr gid_t clerks = 61100;
 constexpr gid_t strangers = 61109;
 constexpr uid_t root = 0;
 
-struct identity {
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-    bool operator==(const identity&) const = default;
-};
-
-void PrintTo(const identity& id, std::ostream* os) {
-    *os << "mode " << std::oct << id.mode << std::dec << ", owner " << id.owner << ", group "
-        << id.group;
-}
+using identity = support::file_identity;
 
 class EditSharedFolder : public ::testing::Test {
   protected:
@@ -46,15 +37,10 @@ class EditSharedFolder : public ::testing::Test {
 
     void place(const char* name, const std::string& bytes, identity id) const {
         data_.write(name, bytes, id.mode);
-        ASSERT_EQ(::chown(data_.file(name).c_str(), id.owner, id.group), 0);
-        ASSERT_EQ(::chmod(data_.file(name).c_str(), id.mode), 0);  // chown may clear bits
+        support::give_identity(data_.file(name), id);
     }
 
-    identity identity_of(const char* name) const {
-        struct stat st {};
-        EXPECT_EQ(::lstat(data_.file(name).c_str(), &st), 0) << name;
-        return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
-    }
+    identity identity_of(const char* name) const { return support::identity_of(data_.file(name)); }
 
     support::run_result edit_as(std::optional<uid_t> uid, mode_t umask,
                                 const std::vector<std::string>& args) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/file_identity.hpp"
 #include "support/login_settings.hpp"
 #include "support/output_text.hpp"
 #include "support/program_texts.hpp"
@@ -42,17 +43,7 @@ const std::string bills = support::encode_all(three_bills);
 const std::string deletion_texts =
     std::string(texts::deleted) + "2" + std::string(texts::deleted_end);
 
-struct identity {
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-    bool operator==(const identity&) const = default;
-};
-
-void PrintTo(const identity& id, std::ostream* os) {
-    *os << "mode " << std::oct << id.mode << std::dec << ", owner " << id.owner << ", group "
-        << id.group;
-}
+using identity = support::file_identity;
 
 class SharedFolder : public ::testing::Test {
   protected:
@@ -71,15 +62,10 @@ class SharedFolder : public ::testing::Test {
 
     void place(const char* name, const std::string& bytes, identity id) const {
         data_.write(name, bytes, id.mode);
-        ASSERT_EQ(::chown(data_.file(name).c_str(), id.owner, id.group), 0);
-        ASSERT_EQ(::chmod(data_.file(name).c_str(), id.mode), 0);  // chown may clear bits
+        support::give_identity(data_.file(name), id);
     }
 
-    identity identity_of(const char* name) const {
-        struct stat st {};
-        EXPECT_EQ(::lstat(data_.file(name).c_str(), &st), 0) << name;
-        return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
-    }
+    identity identity_of(const char* name) const { return support::identity_of(data_.file(name)); }
 
     // A session of the clerk uid (root: std::nullopt) under that umask.
     support::run_result run(std::optional<uid_t> uid, mode_t umask, const std::string& keys) const {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "support/child_process.hpp"
+#include "support/file_identity.hpp"
 #include "support/login_settings.hpp"
 #include "support/output_text.hpp"
 #include "support/program_texts.hpp"
@@ -33,23 +34,9 @@ constexpr gid_t clerks = 62000;
 const support::login office{"clerk", "0ffice"};
 const support::login renewed{"clerk", "N3wPass"};
 
-struct identity {
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-    bool operator==(const identity&) const = default;
-};
+using identity = support::file_identity;
 
-void PrintTo(const identity& id, std::ostream* os) {
-    *os << "mode " << std::oct << id.mode << std::dec << ", owner " << id.owner << ", group "
-        << id.group;
-}
-
-identity identity_of(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
-}
+using support::identity_of;
 
 class Office : public ::testing::Test {
   protected:

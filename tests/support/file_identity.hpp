@@ -1,0 +1,30 @@
+// Who a file belongs to and what it lets others do: its permission bits,
+// owner and group, as the tests of shared folders and replacements compare
+// them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ostream>
+#include <string>
+
+namespace support {
+
+struct file_identity {
+    mode_t mode;  // the permission bits, set-ID and sticky included
+    uid_t owner;
+    gid_t group;
+    bool operator==(const file_identity&) const = default;
+};
+
+// "mode 640, owner 0, group 61100", for Google Test's messages.
+void PrintTo(const file_identity& id, std::ostream* os);
+
+// The identity of the file at path itself (a link is not followed).
+file_identity identity_of(const std::string& path);
+
+// Gives the file at path that owner, group and mode; the mode after the
+// owner, since a change of owner may clear set-ID bits.
+void give_identity(const std::string& path, const file_identity& id);
+
+}  // namespace support
