@@ -52,25 +52,6 @@ bool is_edit_transient(const std::string& name) {
     return name == "cust.txt.new" || support::is_transient(name);
 }
 
-std::set<std::string> names_in(const file_map& a, const file_map& b) {
-    std::set<std::string> names;
-    for (const auto& entry : a) names.insert(entry.first);
-    for (const auto& entry : b) names.insert(entry.first);
-    return names;
-}
-
-std::string show(const file_map& files, const std::string& name) {
-    auto it = files.find(name);
-    return it == files.end() ? "(missing)" : support::describe(it->second);
-}
-
-bool same_entry(const file_map& a, const file_map& b, const std::string& name) {
-    auto in_a = a.find(name);
-    auto in_b = b.find(name);
-    if (in_a == a.end() || in_b == b.end()) return (in_a == a.end()) == (in_b == b.end());
-    return in_a->second == in_b->second;
-}
-
 }  // namespace
 
 const std::vector<edit_case>& all_edit_cases() {

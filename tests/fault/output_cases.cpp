@@ -113,25 +113,6 @@ bool is_writers_own(const output_case& c, const std::string& name) {
     return !c.target.empty() && name.starts_with(c.target + ".");
 }
 
-std::set<std::string> names_in(const file_map& a, const file_map& b) {
-    std::set<std::string> names;
-    for (const auto& entry : a) names.insert(entry.first);
-    for (const auto& entry : b) names.insert(entry.first);
-    return names;
-}
-
-std::string show(const file_map& files, const std::string& name) {
-    auto it = files.find(name);
-    return it == files.end() ? "(missing)" : support::describe(it->second);
-}
-
-bool same_entry(const file_map& a, const file_map& b, const std::string& name) {
-    auto in_a = a.find(name);
-    auto in_b = b.find(name);
-    if (in_a == a.end() || in_b == b.end()) return (in_a == a.end()) == (in_b == b.end());
-    return in_a->second == in_b->second;
-}
-
 // The target as the rules allow; every other file as it was before.
 AssertionResult check_files(const output_case& c, const good_run& plain, const file_map& left,
                             bool old_allowed, bool new_allowed, bool leftover_allowed) {
@@ -165,6 +146,25 @@ std::string program_name(const output_case& c) {
 }
 
 }  // namespace
+
+std::set<std::string> names_in(const file_map& a, const file_map& b) {
+    std::set<std::string> names;
+    for (const auto& entry : a) names.insert(entry.first);
+    for (const auto& entry : b) names.insert(entry.first);
+    return names;
+}
+
+std::string show(const file_map& files, const std::string& name) {
+    auto it = files.find(name);
+    return it == files.end() ? "(missing)" : support::describe(it->second);
+}
+
+bool same_entry(const file_map& a, const file_map& b, const std::string& name) {
+    auto in_a = a.find(name);
+    auto in_b = b.find(name);
+    if (in_a == a.end() || in_b == b.end()) return (in_a == a.end()) == (in_b == b.end());
+    return in_a->second == in_b->second;
+}
 
 const char* name_of(outcome o) {
     switch (o) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ class output_runs {
     support::scratch_folder data_{"one-job"};
     support::scratch_folder logs_{"one-job-log"};
 };
+
+// The names in either of two folders' snapshots; one entry as a message
+// shows it ("(missing)" when it is not there); whether both snapshots hold
+// the name alike (or both lack it).
+std::set<std::string> names_in(const file_map& a, const file_map& b);
+std::string show(const file_map& files, const std::string& name);
+bool same_entry(const file_map& a, const file_map& b, const std::string& name);
 
 // That the plain run did its job through the seam: a clean end, and the
 // target renamed into place by a call the seam saw.
