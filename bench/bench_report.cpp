@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "support/failure.hpp"
 
@@ -134,6 +135,17 @@ void write_table(const collecting_reporter& r, const std::string& path) {
     }
     bool failed = std::ferror(f) != 0;
     if (std::fclose(f) != 0 || failed) support::fail("cannot write " + path);
+}
+
+std::vector<char*> default_flags(int argc, char** argv, std::vector<std::string>& defaults) {
+    std::vector<char*> args = {argv[0]};
+    for (std::string& d : defaults) {
+        std::string_view flag(d.data(), d.find('='));
+        bool given = false;
+        for (int i = 1; i < argc; ++i) given = given || std::string_view(argv[i]).starts_with(flag);
+        if (!given) args.push_back(d.data());
+    }
+    return args;
 }
 
 }  // namespace bench

@@ -49,6 +49,11 @@ struct comparison {
 bool print_ratios(const collecting_reporter& r, const std::vector<comparison>& comparisons,
                   const std::vector<long>& sizes, long target_records);
 
+// The program's name, then each of defaults ("--flag=value") that the
+// command line does not set itself: the start of Google Benchmark's
+// arguments. The strings must outlive the arguments.
+std::vector<char*> default_flags(int argc, char** argv, std::vector<std::string>& defaults);
+
 // For the plot: a block per benchmark of records, min, median, max (s).
 void write_table(const collecting_reporter& r, const std::string& path);
 

@@ -134,17 +134,11 @@ void register_all(const programs& p, const std::string& folder) {
 
 // Our flags out, and the defaults in unless the command line sets them.
 std::vector<char*> arguments(int argc, char** argv, programs& p) {
-    static std::string defaults[] = {
+    static std::vector<std::string> defaults = {
         "--benchmark_repetitions=15",
         "--benchmark_enable_random_interleaving=true",
     };
-    std::vector<char*> args = {argv[0]};
-    for (std::string& d : defaults) {
-        std::string_view flag(d.data(), d.find('='));
-        bool given = false;
-        for (int i = 1; i < argc; ++i) given = given || std::string_view(argv[i]).starts_with(flag);
-        if (!given) args.push_back(d.data());
-    }
+    std::vector<char*> args = bench::default_flags(argc, argv, defaults);
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         std::string* value = a == "--report"    ? &p.report
