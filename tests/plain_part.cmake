@@ -1,0 +1,21 @@
+# The tests of plain programs, in a sanitized build: a build of the project
+# of its own in plain/ of this folder, without the sanitizers, that makes
+# only them (TESSARIN_PLAIN_PART) and the programs they start. It is made
+# with this build, sharing its jobs, and ctest here runs its tests with the
+# rest.
+include(ExternalProject)
+set(plain_build ${PROJECT_BINARY_DIR}/plain)
+ExternalProject_Add(tessarin_plain_part
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${plain_build}
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+             -DTESSARIN_PLAIN_PART=ON
+             -DTESSARIN_WERROR=${TESSARIN_WERROR}
+             -DTESSARIN_SYSTEM_SETTINGS=${TESSARIN_SYSTEM_SETTINGS}
+  INSTALL_COMMAND ""
+  # Its own build decides what is out of date.
+  BUILD_ALWAYS ON)
+
+set(plain_tests ${CMAKE_CURRENT_BINARY_DIR}/plain_tests.cmake)
+file(WRITE ${plain_tests} "subdirs(\"${plain_build}/tests\")\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${plain_tests})
