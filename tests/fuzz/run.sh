@@ -36,6 +36,8 @@ show_artifacts() {
 
 quick() {
   local fuzzer=$1 runs=$2 corpus=$3 work=$4
+  # ctest gives absolute paths; some targets work in a scratch folder of their own.
+  [[ $corpus == /* && $work == /* ]] || { echo "CORPUS and WORK must be absolute" >&2; exit 2; }
   whole_number RUNS "$runs"
   rm -rf "$work"
   mkdir -p "$work/new" "$work/artifacts"
@@ -50,7 +52,9 @@ quick() {
 }
 
 long() {
-  local build=$1
+  # Absolute: some targets work in a scratch folder of their own.
+  local build
+  build=$(cd "$1" && pwd)
   local seconds=${FUZZ_SECONDS:-600}
   local jobs=${TESSARIN_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
   whole_number FUZZ_SECONDS "$seconds"
