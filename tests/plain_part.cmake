@@ -16,6 +16,15 @@ ExternalProject_Add(tessarin_plain_part
   # Its own build decides what is out of date.
   BUILD_ALWAYS ON)
 
+# Until the plain part is made, a failing test stands for its tests, which
+# ctest would otherwise leave out without a word.
 set(plain_tests ${CMAKE_CURRENT_BINARY_DIR}/plain_tests.cmake)
-file(WRITE ${plain_tests} "subdirs(\"${plain_build}/tests\")\n")
+file(WRITE ${plain_tests} "\
+if(EXISTS \"${plain_build}/tests/CTestTestfile.cmake\")
+  subdirs(\"${plain_build}/tests\")
+else()
+  add_test(plain_part_not_built /bin/sh -c \"echo 'build the asan preset whole: ${plain_build} is not made'; exit 1\")
+  set_tests_properties(plain_part_not_built PROPERTIES LABELS fault)
+endif()
+")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${plain_tests})
