@@ -20,6 +20,15 @@ run: all
 	@chmod 600 demo/tessarin.conf
 	@cd demo && ../build/release/tessarin
 
+# The tests' scratch folders (TMPDIR) go to a RAM file system when there is
+# one with a GiB free: they make, flush and remove many thousands of small
+# files, and on a disk that other work keeps busy each flush waits its turn.
+# A TMPDIR of the caller's own is kept.
+ram_folder = $(shell d=/dev/shm; [ -d $$d ] && [ -w $$d ] && \
+  [ "$$(stat -f -c %T $$d)" = tmpfs ] && \
+  [ "$$(df -Pk $$d | awk 'NR == 2 { print $$4 }')" -ge 1048576 ] && echo $$d)
+TEST_TMPDIR ?= $(or $(TMPDIR),$(ram_folder),/tmp)
+
 # The asan build makes its plain part too (tests/plain_part.cmake). JOBS
 # reaches the tests that run jobs of their own (package, format) as
 # TESSARIN_TEST_JOBS.
@@ -27,7 +36,7 @@ test:
 	@bash scripts/ensure-deps.sh test
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
-	TESSARIN_TEST_JOBS=$(JOBS) ctest --preset asan -j $(JOBS)
+	TMPDIR=$(TEST_TMPDIR) TESSARIN_TEST_JOBS=$(JOBS) ctest --preset asan -j $(JOBS)
 
 bench:
 	@bash scripts/ensure-deps.sh bench
