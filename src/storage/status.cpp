@@ -16,8 +16,6 @@ const char* refusal_text(error_kind why) {
             return "is a link to a file that does not exist";
         case error_kind::changed_at_open:
             return "was replaced by another kind of file while it was opened";
-        case error_kind::out_of_memory:
-            return "out of memory";
         case error_kind::none:
         case error_kind::failed_call:
             break;

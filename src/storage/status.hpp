@@ -16,7 +16,6 @@ enum class error_kind : unsigned char {
     shrank,           // the file got shorter while it was read
     dangling_link,    // a link to nothing, offered as a place to write
     changed_at_open,  // another kind of file took the name's place while it was opened
-    out_of_memory,    // path names the work that could not have the memory it needs
 };
 
 struct [[nodiscard]] status {

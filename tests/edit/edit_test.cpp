@@ -341,7 +341,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"rename", "1", "Bo"},
      1,
-     "cust.txt is not a plain file; nothing changed"},
+     "cust.txt: is not a plain file; nothing changed"},
     {"bill1.txt a link",
      [](const scratch_folder& f) {
          f.write("elsewhere", f.contents("bill1.txt"));
@@ -350,7 +350,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"rename", "1", "Bo"},
      1,
-     "bill1.txt is not a plain file; nothing changed"},
+     "bill1.txt: is not a plain file; nothing changed"},
     {"bill1.txt a FIFO",
      [](const scratch_folder& f) {
          f.remove("bill1.txt");
@@ -358,7 +358,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"remove", "3"},
      1,
-     "bill1.txt is not a plain file; nothing changed"},
+     "bill1.txt: is not a plain file; nothing changed"},
     {"no command", nothing, {"-n"}, 2, "no command given: rename, reprice or remove"},
     {"an unknown command",
      nothing,
@@ -445,6 +445,7 @@ TEST(EditFolder, DashCNamesTheRegistersFolder) {
     EXPECT_TRUE(
         missing.errors.starts_with("tessarin-edit: " + inner + "/none: cannot open the folder: "))
         << missing.errors;
+    EXPECT_TRUE(missing.errors.ends_with("; nothing changed\n")) << missing.errors;
 }
 
 // A correction cut short between the two files: bill1.txt cannot be
@@ -455,12 +456,12 @@ TEST(EditCutShort, SaysTheCustomerChangedAndHowToFinish) {
     ASSERT_EQ(::mkdir(folder.file("temp.txt").c_str(), 0755), 0);
     support::run_result r = run_edit({"rename", "2", "Jon Smith"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_TRUE(support::contains(r.errors, "temp.txt")) << r.errors;
+    EXPECT_TRUE(r.errors.starts_with("tessarin-edit: temp.txt: ")) << r.errors;
     EXPECT_TRUE(
-        support::contains(r.errors,
-                          "tessarin-edit: customer 2 is renamed, its bills not yet; to finish, run "
-                          "again: tessarin-edit rename 2 'Jon Smith'\n"))
+        r.errors.ends_with("; customer 2 is renamed, its bills not yet; to finish, run "
+                           "again: tessarin-edit rename 2 'Jon Smith'\n"))
         << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << "one line: " << r.errors;
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(support::customers_in(folder.contents("cust.txt")),
               customers_with([](auto& c) { c[1].name = "Jon Smith"; }));
@@ -597,7 +598,7 @@ TEST(EditRefused, AFileSizeLimitBelowCustTxtChangesNothing) {
     support::run_result r = support::run(options, "", support::hang_limit);
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
     EXPECT_TRUE(
-        r.errors.starts_with("tessarin-edit: cannot write cust.txt.new: File too large; "
+        r.errors.starts_with("tessarin-edit: cust.txt.new: cannot write: File too large; "
                              "nothing changed\n"))
         << r.errors;
     EXPECT_EQ(folder.snapshot(), before);

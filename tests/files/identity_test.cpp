@@ -231,10 +231,11 @@ TEST_F(SharedFolder, AnOutputWhoseGroupCannotBeKeptStaysAsItWas) {
         const helper_output& program;
         std::string error;
     } cases[] = {
-        {report_output, "tessarin-report: out: cannot chown: Operation not permitted\n"},
+        {report_output,
+         "tessarin-report: out: cannot chown: Operation not permitted; out is unchanged\n"},
         {passwd_output,
-         "tessarin-passwd: cannot keep the group 61009 of out; out is unchanged: Operation not "
-         "permitted\n"},
+         "tessarin-passwd: out: cannot keep its group 61009: Operation not permitted; out is "
+         "unchanged\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program.what);

@@ -2,45 +2,22 @@
 // Tessarin with USER and the hash of a password, on standard output or in
 // FILE. On a terminal the password is asked twice without echo; otherwise
 // one line is read from standard input.
-#include <crypt.h>
-#include <string.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <memory>
 #include <string>
-#include <string_view>
 
+#include "front/messages.hpp"
+#include "front/program.hpp"
+#include "front/streams.hpp"
 #include "login/settings.hpp"
-#include "process/start_program.hpp"
+#include "passwd/password_read.hpp"
+#include "passwd/settings_output.hpp"
+#include "passwd/settings_text.hpp"
 #include "programs/tessarin-passwd/command_line.hpp"
-#include "programs/tessarin-passwd/password_read.hpp"
-#include "programs/tessarin-passwd/settings_output.hpp"
-#include "storage/write_all.hpp"
 
 namespace {
 
-constexpr int failed = 1;
-constexpr int misused = 2;
-
-bool write_out(int fd, std::string_view text) {
-    return storage::write_text(fd, text) == 0;
-}
-
 int fail(const std::string& message) {
-    // Standard error is the last word: what it cannot take is lost.
-    (void)write_out(STDERR_FILENO, "tessarin-passwd: " + message + "\n");
-    return failed;
-}
-
-int usage_error(const std::string& message) {
-    (void)write_out(STDERR_FILENO, "tessarin-passwd: " + message + "\n" + passwd::usage_text);
-    return misused;
-}
-
-int print(const char* text) {
-    if (!write_out(STDOUT_FILENO, text)) return fail("standard output could not be written");
-    return 0;
+    front::complain(message);
+    return front::exit_failed;
 }
 
 // Why no usable password was read, for the operator.
@@ -55,30 +32,6 @@ const char* refusal(passwd::read_outcome outcome) {
     }
 }
 
-struct wiped_crypt_data {
-    struct crypt_data data;
-    wiped_crypt_data() { std::memset(&data, 0, sizeof data); }
-    ~wiped_crypt_data() { explicit_bzero(&data, sizeof data); }
-    wiped_crypt_data(const wiped_crypt_data&) = delete;
-    wiped_crypt_data& operator=(const wiped_crypt_data&) = delete;
-};
-
-// The settings text for user and password; empty when hashing failed.
-std::string settings_text(const std::string& user, const passwd::secret& password) {
-    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    // A null prefix asks for the strongest method libxcrypt has.
-    if (crypt_gensalt_rn(nullptr, 0, nullptr, 0, salt, sizeof salt) == nullptr) return {};
-    auto work = std::make_unique<wiped_crypt_data>();
-    const char* hash = crypt_rn(password.text, salt, &work->data, sizeof work->data);
-    if (hash == nullptr || hash[0] == '*') return {};
-    return "# Tessarin login settings, made by tessarin-passwd.\n"
-           "user = " +
-           user +
-           "\n"
-           "password_hash = " +
-           hash + "\n";
-}
-
 int make_settings(const passwd::command_line& command) {
     if (!login::valid_login_word(command.user)) {
         return fail("the user name must be one word of 1 to 19 characters, without blanks");
@@ -91,30 +44,33 @@ int make_settings(const passwd::command_line& command) {
     if (got != passwd::read_outcome::ok) return fail(refusal(got));
     if (!login::valid_login_word({password.text, password.length}))
         return fail(refusal(passwd::read_outcome::too_long));
-    std::string text = settings_text(command.user, password);
+    const std::string text = passwd::settings_text(command.user, password);
     if (text.empty()) return fail("the password could not be hashed");
+    if (!command.output) return front::tell(text) ? front::exit_done : front::exit_failed;
     std::string notice;
-    bool written = command.output ? passwd::replace_file(*command.output, text, error, notice)
-                                  : passwd::write_to_standard_output(text, error);
-    if (written && !notice.empty())
-        (void)write_out(STDERR_FILENO, "tessarin-passwd: " + notice + "\n");
-    return written ? 0 : fail(error);
+    if (!passwd::replace_file(*command.output, text, error, notice)) return fail(error);
+    if (!notice.empty()) front::complain(notice);
+    return front::exit_done;
+}
+
+int answer(const passwd::command_line& command) {
+    switch (command.what) {
+        case passwd::command_line::action::help:
+            return front::tell(passwd::help_text) ? front::exit_done : front::exit_failed;
+        case passwd::command_line::action::version:
+            return front::tell(front::version_text()) ? front::exit_done : front::exit_failed;
+        case passwd::command_line::action::usage_error:
+            return front::usage_error(command.error);
+        case passwd::command_line::action::make_settings:
+            break;
+    }
+    return make_settings(command);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    process::start_program(process::broken_pipe::ends_program);
-    passwd::command_line command = passwd::read_command_line(argc, argv);
-    switch (command.what) {
-        case passwd::command_line::action::help:
-            return print(passwd::help_text);
-        case passwd::command_line::action::version:
-            return print("tessarin-passwd (Tessarin) " TESSARIN_VERSION "\n");
-        case passwd::command_line::action::usage_error:
-            return usage_error(command.error);
-        case passwd::command_line::action::make_settings:
-            break;
-    }
-    return make_settings(command);
+    front::start("tessarin-passwd", process::broken_pipe::ends_program);
+    return front::with_memory_said("",
+                                   [&] { return answer(passwd::read_command_line(argc, argv)); });
 }

@@ -7,15 +7,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/input.hpp"
 #include "console/output.hpp"
 #include "console/terminal.hpp"
+#include "front/program.hpp"
 #include "login/password.hpp"
 #include "login/settings.hpp"
 #include "operations/operations.hpp"
-#include "process/start_program.hpp"
 
 namespace {
 
@@ -124,27 +126,21 @@ constexpr const char* help_text =
     "tessarin-report lists and exports the register; tessarin-passwd makes the\n"
     "login settings. See tessarin(1).\n";
 
-constexpr const char* version_text = "tessarin (Tessarin) " TESSARIN_VERSION "\n";
-
 // The text --help or --version asks for, if any argument does.
-const char* answer_to(int argc, char** argv) {
+std::optional<std::string> answer_to(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word == "--help") return help_text;
-        if (word == "--version") return version_text;
+        if (word == "--version") return front::version_text();
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A closed screen must not kill the program in the middle of a change.
-    process::start_program(process::broken_pipe::is_an_error);
-    if (const char* text = answer_to(argc, argv)) {
-        console::out().write(text);
+int run(int argc, char** argv) {
+    if (const std::optional<std::string> text = answer_to(argc, argv)) {
+        console::out().write(*text);
         console::out().flush();
-        return console::tell_of_lost_screen() ? 1 : 0;
+        return console::tell_of_lost_screen() ? front::exit_failed : front::exit_done;
     }
     auto settings = login::load_settings(login::settings_in_force());
     if (!settings.ok()) {
@@ -153,6 +149,14 @@ int main(int argc, char** argv) {
         run_menu();
     }
     console::out().flush();
-    if (console::tell_of_lost_screen()) return 1;
-    return console::in().refused_to_go_on() ? 1 : 0;
+    if (console::tell_of_lost_screen()) return front::exit_failed;
+    return console::in().refused_to_go_on() ? front::exit_failed : front::exit_done;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed screen must not kill the program in the middle of a change.
+    front::start("tessarin", process::broken_pipe::is_an_error);
+    return front::with_memory_said("", [&] { return run(argc, argv); });
 }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "process/start_program.hpp"
+#include "front/streams.hpp"
 #include "storage/records.hpp"
 #include "storage/write_place.hpp"
 
@@ -70,16 +70,16 @@ bool leads_to_register(const std::string& path, const register_paths& reg) {
 }  // namespace
 
 storage::status output_target::open_standard_output() {
-    // Closed when the program started: /dev/null stands in for it.
-    if (process::closed_at_start(STDOUT_FILENO))
-        return storage::status::failure("write to", "standard output", EBADF);
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return storage::status::failure("write to", "standard output", errno);
-    stream_ = storage::file(fd, "standard output");
+    name_ = front::standard_output_name;
+    standard_output_ = true;
+    storage::result<storage::file> out = front::standard_output();
+    if (!out.ok()) return out.error;
+    stream_ = std::move(out.value);
     return storage::status::success();
 }
 
 storage::status output_target::open_file(const std::string& path, const register_paths& reg) {
+    name_ = path;
     if (leads_to_register(path, reg)) {
         return storage::status::refusal(storage::error_kind::register_file, path);
     }
@@ -101,12 +101,17 @@ storage::status output_target::open_file(const std::string& path, const register
             break;
     }
     replacing_ = true;
-    return replacement_.begin_beside(place.value.path);
+    return given_name(replacement_.begin_beside(place.value.path));
 }
 
 storage::status output_target::commit() {
-    if (replacing_) return replacement_.commit(replaced_);
+    if (replacing_) return given_name(replacement_.commit(replaced_));
     return stream_.close();
+}
+
+storage::status output_target::given_name(storage::status s) const {
+    if (!s.ok()) s.path = name_;
+    return s;
 }
 
 }  // namespace report
