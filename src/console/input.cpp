@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <string.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,6 +67,13 @@ ssize_t read_some(int fd, char* buf, std::size_t n) {
     }
 }
 
+// Whether fd is a terminal that echoes a typed line end.
+bool echoes_line_end(int fd) {
+    struct termios mode;
+    if (::tcgetattr(fd, &mode) != 0) return false;
+    return (mode.c_lflag & ECHO) != 0 || (mode.c_lflag & (ICANON | ECHONL)) == (ICANON | ECHONL);
+}
+
 }  // namespace
 
 std::optional<float> decimal_real(std::string_view word) {
@@ -76,8 +84,11 @@ std::optional<float> decimal_real(std::string_view word) {
     return value;
 }
 
-input::input(int fd, bool (*before_each_answer)())
-    : fd_(fd), before_answer_(before_each_answer), buf_(std::make_unique<char[]>(buffer_size)) {}
+input::input(int fd, bool (*before_each_answer)(), void (*line_echoed)())
+    : fd_(fd),
+      before_answer_(before_each_answer),
+      line_echoed_(line_echoed),
+      buf_(std::make_unique<char[]>(buffer_size)) {}
 
 bool input::before_answer() {
     if (before_answer_ == nullptr || before_answer_()) return true;
@@ -105,6 +116,9 @@ bool input::fill() {
         return false;
     }
     end_ += static_cast<std::size_t>(n);
+    // The read waited for the line, so its echo came after all that was
+    // written before it.
+    if (line_echoed_ != nullptr && buf_[end_ - 1] == '\n' && echoes_line_end(fd_)) line_echoed_();
     return true;
 }
 
@@ -158,8 +172,9 @@ bool input::at_word_end() {
     return c < 0 || c == ' ' || c == '\t' || c == '\n' || (c == '\r' && peek_at(1) == '\n');
 }
 
-read_result input::refuse(std::string_view taken) {
+read_result input::refuse(std::string_view taken, bool whole) {
     refused_.assign(taken.substr(0, cut_length(taken, max_refused_length)));
+    refused_whole_ = whole && refused_.size() == taken.size();
     return drop_line() ? read_result::not_a_number : read_result::ended;
 }
 
@@ -170,13 +185,18 @@ read_result input::read_number(std::int32_t& out) {
     // and the magnitude stops growing once out of range.
     constexpr unsigned long long limit = 1ULL << 31;
     std::string start;
+    bool whole = true;
     bool negative = false;
     bool digits = false;
     bool only_digits = true;
     unsigned long long magnitude = 0;
     for (bool first = true; !at_word_end(); first = false) {
         int c = get();
-        if (start.size() < max_refused_length + 3) start += static_cast<char>(c);
+        if (start.size() < max_refused_length + 3) {
+            start += static_cast<char>(c);
+        } else {
+            whole = false;
+        }
         if (first && (c == '+' || c == '-')) {
             negative = c == '-';
         } else if (is_digit(c)) {
@@ -187,7 +207,7 @@ read_result input::read_number(std::int32_t& out) {
         }
     }
     if (!digits || !only_digits || magnitude > (negative ? limit : limit - 1)) {
-        return refuse(start);
+        return refuse(start, whole);
     }
     long long value =
         negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
@@ -202,7 +222,7 @@ read_result input::read_real(float& out) {
     std::string text;
     while (!at_word_end()) text += static_cast<char>(get());
     const std::optional<float> value = decimal_real(text);
-    if (!value) return refuse(text);
+    if (!value) return refuse(text, true);
     out = *value;
     return read_result::ok;
 }
@@ -254,7 +274,7 @@ bool input::is_terminal() const {
     return ::isatty(fd_) != 0;
 }
 
-void input::stop_after_refusal() {
+void input::stop() {
     stopped_ = true;
     ended_ = true;
     eof_ = true;
@@ -276,7 +296,7 @@ void input::take_in_ready() {
 }
 
 input& in() {
-    static input standard_input(STDIN_FILENO, flush_output);
+    static input standard_input(STDIN_FILENO, flush_output, [] { out().line_ended_on_screen(); });
     return standard_input;
 }
 

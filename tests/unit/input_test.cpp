@@ -182,13 +182,13 @@ TEST(RefusedWord, IsTheFirstWordKeptToNineteenBytesAtAWholeCharacter) {
     }
 }
 
-TEST(StopAfterRefusal, EveryLaterReadSaysTheInputEnded) {
+TEST(Stop, EveryLaterReadSaysTheInputEnded) {
     fed_input f("abc\n5\nname\nword\n");
     std::int32_t n = 0;
     ASSERT_EQ(f.in.read_number(n), read_result::not_a_number);
-    EXPECT_FALSE(f.in.refused_to_go_on());
-    f.in.stop_after_refusal();
-    EXPECT_TRUE(f.in.refused_to_go_on());
+    EXPECT_FALSE(f.in.stopped());
+    f.in.stop();
+    EXPECT_TRUE(f.in.stopped());
     EXPECT_TRUE(f.in.ended());
     EXPECT_EQ(f.in.read_number(n), read_result::ended);
     float r = 0;
