@@ -172,9 +172,10 @@ bool input::at_word_end() {
     return c < 0 || c == ' ' || c == '\t' || c == '\n' || (c == '\r' && peek_at(1) == '\n');
 }
 
-read_result input::refuse(std::string_view taken, bool whole) {
+read_result input::refuse(std::string_view taken) {
     refused_.assign(taken.substr(0, cut_length(taken, max_refused_length)));
-    refused_whole_ = whole && refused_.size() == taken.size();
+    // taken is never cut short below the length kept.
+    refused_whole_ = refused_.size() == taken.size();
     return drop_line() ? read_result::not_a_number : read_result::ended;
 }
 
@@ -185,18 +186,13 @@ read_result input::read_number(std::int32_t& out) {
     // and the magnitude stops growing once out of range.
     constexpr unsigned long long limit = 1ULL << 31;
     std::string start;
-    bool whole = true;
     bool negative = false;
     bool digits = false;
     bool only_digits = true;
     unsigned long long magnitude = 0;
     for (bool first = true; !at_word_end(); first = false) {
         int c = get();
-        if (start.size() < max_refused_length + 3) {
-            start += static_cast<char>(c);
-        } else {
-            whole = false;
-        }
+        if (start.size() < max_refused_length + 3) start += static_cast<char>(c);
         if (first && (c == '+' || c == '-')) {
             negative = c == '-';
         } else if (is_digit(c)) {
@@ -207,7 +203,7 @@ read_result input::read_number(std::int32_t& out) {
         }
     }
     if (!digits || !only_digits || magnitude > (negative ? limit : limit - 1)) {
-        return refuse(start, whole);
+        return refuse(start);
     }
     long long value =
         negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
@@ -222,7 +218,7 @@ read_result input::read_real(float& out) {
     std::string text;
     while (!at_word_end()) text += static_cast<char>(get());
     const std::optional<float> value = decimal_real(text);
-    if (!value) return refuse(text, true);
+    if (!value) return refuse(text);
     out = *value;
     return read_result::ok;
 }

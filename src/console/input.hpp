@@ -97,9 +97,8 @@ class input {
     // Whether the next character ends the first word of an answer.
     bool at_word_end();
     // Consumes the rest of a word that is not a number, keeping its start
-    // as the refused word (whole: taken is all of it), and drops the rest
-    // of its line.
-    read_result refuse(std::string_view taken, bool whole);
+    // as the refused word, and drops the rest of its line.
+    read_result refuse(std::string_view taken);
 
     int fd_;
     bool (*before_answer_)();
