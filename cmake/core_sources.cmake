@@ -30,7 +30,7 @@ set(TESSARIN_CORE_SOURCES
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp
-  storage/write_all.cpp
+  storage/write_in_full.cpp
   storage/temporary_names.cpp
   storage/whole_file.cpp
   storage/write_place.cpp
