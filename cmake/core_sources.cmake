@@ -41,7 +41,7 @@ set(TESSARIN_CORE_SOURCES
   operations/generate_bill.cpp
   operations/display_bill.cpp
   operations/delete_bill.cpp
-  operations/store_error.cpp
+  operations/report_not_done.cpp
   operations/locked_change.cpp
 )
 list(TRANSFORM TESSARIN_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/../src/)
