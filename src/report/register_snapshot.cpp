@@ -68,6 +68,7 @@ void look_for(const char* path, leftover& out) {
     if (::lstat(path, &st) == 0) {
         out.present = true;
         out.plain = S_ISREG(st.st_mode);
+        out.folder = S_ISDIR(st.st_mode);
     } else if (errno != ENOENT) {
         out.problem = storage::status::failure("look at", path, errno);
     }

@@ -1,7 +1,13 @@
 // The record files' part of check: one pass over cust.txt, which fills the
 // table of customers, then one over bill1.txt, which compares each bill
-// with its customer. What they find is said as it is found.
+// with its customer. What they find is said as it is found. A customer
+// record whose remedy hangs on the repeats and the bills (a number below 1,
+// a price that is not finite, a name that is not sound) is looked at in one
+// more pass over cust.txt, made only when such a record is there.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "report/check/customer_table.hpp"
 #include "report/check/findings.hpp"
@@ -12,21 +18,35 @@
 namespace report {
 
 // Reads the whole records of f (cust.txt) into customers: numbers that do
-// not rise, names that are not sound. A failed read ends it. f.file stays
-// open, for check_bills to read a customer's record again.
-storage::status check_customers(snapshot_file& f, customer_table& customers, findings& found);
+// not rise. A failed read ends it. f.file stays open, for check_bills to
+// read a customer's record again. look_again is set when a record is for
+// check_customers_again.
+storage::status check_customers(snapshot_file& f, customer_table& customers, findings& found,
+                                bool& look_again);
 
 // The customers as the bills are compared with them: the table, and
 // cust.txt, still open, to read a customer's record again by its place.
 struct known_customers {
     const customer_table& table;
     storage::file& file;
+    // The numbers on several records, rising: no correction takes them.
+    std::vector<std::int32_t> repeated;
+    // By position, for customers numbered below 1: whether a bill names it.
+    std::vector<bool> billed;
+
+    bool on_several(std::int32_t number) const;
 };
 
 // Reads the whole records of f (bill1.txt), tallying their numbers. Each
 // bill is compared with its customer, unless customers is null (cust.txt
 // was not read whole). A failed read of either file ends it.
-storage::status check_bills(snapshot_file& f, const known_customers* customers,
-                            number_tally& numbers, findings& found);
+storage::status check_bills(snapshot_file& f, known_customers* customers, number_tally& numbers,
+                            findings& found);
+
+// Reads the records of f (cust.txt) that check_customers read, once more,
+// for numbers below 1, prices that are not finite and names that are not
+// sound. bills_known: bill1.txt was read whole, so customers.billed holds.
+storage::status check_customers_again(snapshot_file& f, const known_customers& customers,
+                                      bool bills_known, findings& found);
 
 }  // namespace report
