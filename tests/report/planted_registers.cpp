@@ -448,7 +448,7 @@ const std::vector<planted_problem> planted_problems = {
        on_several},
       {"cust.txt: record 2 carries customer number -5, a number the program never issues",
        on_several}}},
-    {"a customer numbered below 1, its price no number and its name with a control",
+    {"a customer numbered below 1 with no price and a control in its name",
      [](const auto& f) {
          f.write("cust.txt", customers_file(customers_with([](auto& c) {
                      c.insert(c.begin(), {-5, "Neg\x1b", std::numeric_limits<float>::quiet_NaN()});
@@ -525,7 +525,7 @@ const std::vector<planted_problem> planted_problems = {
       {"cus.txt: is damaged: it holds \"x\", not a number as the program reads it",
        "no number is issued twice, as the program goes by the highest in cust.txt; set it to "
        "the highest number: `flock . sh -c 'echo 0 > cus.txt'`"}}},
-    {"a bill with another name than its customer's, whose number two records carry",
+    {"a bill unlike its customer, whose number two records carry",
      [](const auto& f) {
          f.write("cust.txt", customers_file(customers_with([](auto& c) {
                      c.push_back({2, "Bo Again", 1.0f});
@@ -549,7 +549,7 @@ const std::vector<planted_problem> planted_problems = {
        "the menu finds only the first of them; " + by_hand},
       {"cust.txt: the name of customer 2 (record 2) has control characters",
        "the screen shows each as ?; " + on_several}}},
-    {"a bill with another name than its customer's, numbered below 1",
+    {"a bill unlike its customer numbered below 1",
      [](const auto& f) {
          f.write("cust.txt", customers_file(customers_with([](auto& c) {
                      c.insert(c.begin(), {-5, "Neg", 1.0f});
