@@ -82,7 +82,7 @@ storage::status scan_file(snapshot_file& f, std::size_t record_size, Visit&& vis
     return s.ok() ? failed : s;
 }
 
-// The record at position in cust.txt, read again.
+// The record at position in the customer file, read again.
 storage::status read_customer(storage::file& f, std::size_t position,
                               storage::customer_image& image) {
     const auto at = static_cast<off_t>(position * storage::customer_layout::size);
@@ -214,7 +214,7 @@ std::string unissued_remedy(const findings& found, const known_customers& custom
     return "it has no bill, so it may go: " + remove_command(found.words(), number);
 }
 
-// One record of cust.txt looked at again, at position (from 0).
+// One record of the customer file looked at again, the record-th (from 1).
 void check_customer_again(findings& found, const char* file, const unsigned char* image,
                           std::uint64_t record, const known_customers& customers,
                           bool bills_known) {

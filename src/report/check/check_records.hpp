@@ -1,9 +1,10 @@
-// The record files' part of check: one pass over cust.txt, which fills the
-// table of customers, then one over bill1.txt, which compares each bill
-// with its customer. What they find is said as it is found. A customer
-// record whose remedy hangs on the repeats and the bills (a number below 1,
-// a price that is not finite, a name that is not sound) is looked at in one
-// more pass over cust.txt, made only when such a record is there.
+// The record files' part of check: one pass over the customer file, which
+// fills the table of customers, then one over the bill file, which compares
+// each bill with its customer. What they find is said as it is found. A
+// customer record whose remedy hangs on the repeats and the bills (a number
+// below 1, a price that is not finite, a name that is not sound) is looked
+// at in one more pass over the customer file, made only when such a record
+// is there.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +18,15 @@
 
 namespace report {
 
-// Reads the whole records of f (cust.txt) into customers: numbers that do
-// not rise. A failed read ends it. f.file stays open, for check_bills to
-// read a customer's record again. look_again is set when a record is for
-// check_customers_again.
+// Reads the whole records of f (the customer file) into customers: numbers
+// that do not rise. A failed read ends it. f.file stays open, for
+// check_bills to read a customer's record again. look_again is set when a
+// record is for check_customers_again.
 storage::status check_customers(snapshot_file& f, customer_table& customers, findings& found,
                                 bool& look_again);
 
-// The customers as the bills are compared with them: the table, and
-// cust.txt, still open, to read a customer's record again by its place.
+// The customers as the bills are compared with them: the table, and the
+// customer file, still open, to read a customer's record again by its place.
 struct known_customers {
     const customer_table& table;
     storage::file& file;
@@ -37,15 +38,16 @@ struct known_customers {
     bool on_several(std::int32_t number) const;
 };
 
-// Reads the whole records of f (bill1.txt), tallying their numbers. Each
-// bill is compared with its customer, unless customers is null (cust.txt
-// was not read whole). A failed read of either file ends it.
+// Reads the whole records of f (the bill file), tallying their numbers.
+// Each bill is compared with its customer, unless customers is null (the
+// customer file was not read whole). A failed read of either file ends it.
 storage::status check_bills(snapshot_file& f, known_customers* customers, number_tally& numbers,
                             findings& found);
 
-// Reads the records of f (cust.txt) that check_customers read, once more,
-// for numbers below 1, prices that are not finite and names that are not
-// sound. bills_known: bill1.txt was read whole, so customers.billed holds.
+// Reads the records of f (the customer file) that check_customers read,
+// once more, for numbers below 1, prices that are not finite and names that
+// are not sound. bills_known: the bill file was read whole, so
+// customers.billed holds.
 storage::status check_customers_again(snapshot_file& f, const known_customers& customers,
                                       bool bills_known, findings& found);
 
