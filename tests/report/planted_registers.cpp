@@ -448,7 +448,7 @@ const std::vector<planted_problem> planted_problems = {
        on_several},
       {"cust.txt: record 2 carries customer number -5, a number the program never issues",
        on_several}}},
-    {"a customer numbered below 1 with no price and a control in its name",
+    {"a customer below 1 with no price and a control in its name",
      [](const auto& f) {
          f.write("cust.txt", customers_file(customers_with([](auto& c) {
                      c.insert(c.begin(), {-5, "Neg\x1b", std::numeric_limits<float>::quiet_NaN()});
