@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
@@ -201,6 +202,22 @@ bool plain_shell_word(std::string_view word) {
     return true;
 }
 
+// Words quoted for a POSIX shell where they need it.
+std::string shell_words(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        if (!text.empty()) text += ' ';
+        if (plain_shell_word(word)) {
+            text += word;
+            continue;
+        }
+        text += '\'';
+        for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        text += '\'';
+    }
+    return text;
+}
+
 // The correction as typed again: the name as it is stored, after "--" when
 // a word could pass for an option (a name, a number below 0).
 std::string again_text(const reading& r, const request& q) {
@@ -218,21 +235,6 @@ std::string again_text(const reading& r, const request& q) {
 }
 
 }  // namespace
-
-std::string shell_words(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) {
-        if (!text.empty()) text += ' ';
-        if (plain_shell_word(word)) {
-            text += word;
-            continue;
-        }
-        text += '\'';
-        for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        text += '\'';
-    }
-    return text;
-}
 
 parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer) {
     reading r;
