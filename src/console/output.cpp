@@ -13,6 +13,7 @@
 namespace console {
 
 void output::write(std::string_view text) {
+    if (!text.empty()) line_open_ = text.back() != '\n';
     while (!text.empty()) {
         if (used_ == sizeof buf_) flush();
         if (failed()) return;
@@ -40,6 +41,10 @@ void output::flush() {
     // The work under way goes on without the screen; the caller takes no
     // further answer.
     if (int err = front::write_output(fd_, {buf_, used}); err != 0) fail(err);
+}
+
+void output::end_open_line() {
+    if (line_open_ && !failed() && ::isatty(fd_)) write("\n");
 }
 
 void output::fail(int err) {

@@ -3,7 +3,6 @@
 #include <getopt.h>
 
 #include <charconv>
-#include <limits>
 
 #include "front/messages.hpp"
 #include "front/program.hpp"
@@ -78,10 +77,15 @@ std::string long_option_trouble(std::string_view word, std::span<const option_sp
 // What getopt_long could not take: word is the argument it stopped at,
 // code its optopt. A short option is named by its letter, which may stand
 // inside "-xyz".
-std::string not_taken(std::string_view word, int code, std::span<const option_spec> options) {
+std::string not_taken(std::string_view word, int code, std::span<const option_spec> options,
+                      const char* negative_number_goes) {
     std::string typed;
     if (code >= first_long_code && spec_of(code, options, typed) != nullptr)
         return typed + " takes no value";
+    if (negative_number_goes != nullptr && is_negative_number(word)) {
+        return "unknown option " + std::string(word) + " (a number that begins with a dash goes " +
+               negative_number_goes + " " + std::string(word) + ")";
+    }
     if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
     return long_option_trouble(word, options);
 }
@@ -115,11 +119,13 @@ const given_option* command_words::find(int key) const {
 
 std::optional<std::string> read_command_line(int argc, char** argv,
                                              std::span<const option_spec> options,
-                                             command_words& out) {
+                                             command_words& out, const char* negative_number_goes) {
     const getopt_tables t = tables_for(options);
     optind = 0;  // a fresh scan, also when called more than once
     opterr = 0;  // the messages are ours
     for (;;) {
+        // The word getopt_long looks at next, also within "-xyz".
+        const int at = optind > 0 ? optind : 1;
         const int code = getopt_long(argc, argv, t.letters.c_str(), t.long_options.data(), nullptr);
         if (code == -1) break;
         if (code == 1) {
@@ -132,7 +138,7 @@ std::optional<std::string> read_command_line(int argc, char** argv,
             return typed + " needs a value";
         }
         const option_spec* spec = code == '?' ? nullptr : spec_of(code, options, typed);
-        if (spec == nullptr) return not_taken(argv[optind - 1], optopt, options);
+        if (spec == nullptr) return not_taken(argv[at], optopt, options, negative_number_goes);
         if (auto complaint = take(*spec, std::move(typed), optarg, out)) return complaint;
     }
     for (int i = optind; i < argc; ++i) out.words.emplace_back(argv[i]);
@@ -141,19 +147,24 @@ std::optional<std::string> read_command_line(int argc, char** argv,
 
 std::optional<std::string> read_number(std::string_view named, const std::string& text,
                                        std::int32_t& out) {
-    const bool negative = text.size() > 1 && text[0] == '-';
-    const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
-    std::uint64_t value = 0;
-    auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    const bool all_digits = !digits.empty() && stop == digits.data() + digits.size() &&
-                            digits.find_first_not_of("0123456789") == std::string_view::npos;
+    const std::string_view typed(text);
+    const std::string_view digits = typed.substr(typed.starts_with('-') ? 1 : 0);
     const std::string prefix = std::string(named) + ": " + text;
-    if (!all_digits) return prefix + " is not a number";
-    if (negative || ec != std::errc() || value > std::numeric_limits<std::int32_t>::max()) {
-        return prefix + " is out of range (0 to 2147483647)";
-    }
-    out = static_cast<std::int32_t>(value);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return prefix + " is not a number";
+    // Parsed whole, sign and all, so that the lowest int32 is in range.
+    std::int32_t value = 0;
+    auto [stop, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
+    if (ec != std::errc() || stop != typed.data() + typed.size())
+        return prefix + " is out of range (-2147483648 to 2147483647)";
+    out = value;
     return std::nullopt;
+}
+
+bool is_negative_number(std::string_view word) {
+    // No option of the programs is a digit or a point.
+    return word.size() >= 2 && word[0] == '-' &&
+           ((word[1] >= '0' && word[1] <= '9') || word[1] == '.');
 }
 
 std::string no_command(std::string_view command_list) {

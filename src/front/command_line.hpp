@@ -52,14 +52,23 @@ enum class parse_outcome {
 int answer_or_refuse(parse_outcome outcome, const std::string& text);
 
 // Reads argv[1] on. The complaint, or nothing when every option was taken.
+// getopt takes a number below 0 for options: where negative_number_goes
+// is given, the complaint about one says so ("unknown option -5 (a number
+// that begins with a dash goes after --, as in -- -5)" for "after --, as
+// in --").
 std::optional<std::string> read_command_line(int argc, char** argv,
                                              std::span<const option_spec> options,
-                                             command_words& out);
+                                             command_words& out,
+                                             const char* negative_number_goes = nullptr);
 
-// A decimal number from 0 to the largest int32, digits and nothing else;
-// else the complaint, naming what was typed ("--bill: 12x is not a number").
+// A decimal number in the int32 range: digits, a minus before them for one
+// below zero, and nothing else; else the complaint, naming what was typed
+// ("--bill: 12x is not a number").
 std::optional<std::string> read_number(std::string_view named, const std::string& text,
                                        std::int32_t& out);
+
+// Whether word begins as a number with a minus does ("-5", "-2.5").
+bool is_negative_number(std::string_view word);
 
 // "no command given: a, b or c"
 std::string no_command(std::string_view command_list);

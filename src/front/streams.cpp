@@ -11,7 +11,7 @@
 #include "front/messages.hpp"
 #include "process/retry_on_eintr.hpp"
 #include "process/start_program.hpp"
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 namespace front {
 
@@ -25,7 +25,7 @@ ssize_t read_input(int fd, void* buf, std::size_t n) {
 }
 
 int write_output(int fd, std::string_view text) {
-    return storage::write_text(fd, text);
+    return storage::write_to_screen(fd, text);
 }
 
 std::string lost_output_text(int err) {

@@ -1,7 +1,9 @@
 #include "programs/tessarin-edit/command_line.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
@@ -37,8 +39,10 @@ constexpr const char* help_text =
     "  -n, --dry-run      say what would change, and change nothing\n"
     "  -h, --help         this text\n"
     "      --version      the version\n"
-    "A name is kept to 19 bytes; a price is a decimal number. Exit status: 0 done,\n"
-    "1 refused or failed (said on standard error), 2 a wrong command line.\n"
+    "A name is kept to 19 bytes; a price is a decimal number. A word that begins\n"
+    "with a dash (a name, a number below 0) goes after --: rename -- -5 NAME.\n"
+    "Exit status: 0 done, 1 refused or failed (said on standard error), 2 a wrong\n"
+    "command line.\n"
     "See tessarin-edit(1).\n";
 
 struct command_name {
@@ -112,27 +116,7 @@ bool plain_shell_word(std::string_view word) {
     return true;
 }
 
-// The correction as typed again: the name as it is stored, after "--" when
-// it could pass for an option.
-std::string again_text(const front::command_words& r, const request& q) {
-    std::vector<std::string> words = {"tessarin-edit"};
-    if (const front::given_option* f = r.find(key::folder))
-        words.insert(words.end(), {"-C", f->value});
-    words.push_back(r.words[0]);
-    if (q.bills) words.push_back("--bills");
-    if (q.what == action::rename) {
-        const std::string name(storage::name_text(q.name));
-        if (name.starts_with("-")) words.push_back("--");
-        words.push_back(r.words[1]);
-        words.push_back(name);
-    } else {
-        words.insert(words.end(), r.words.begin() + 1, r.words.end());
-    }
-    return shell_words(words);
-}
-
-}  // namespace
-
+// Words quoted for a POSIX shell where they need it.
 std::string shell_words(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words) {
@@ -148,10 +132,29 @@ std::string shell_words(const std::vector<std::string>& words) {
     return text;
 }
 
+// The correction as typed again: the name as it is stored, after "--" when
+// a word could pass for an option (a name, a number below 0).
+std::string again_text(const front::command_words& r, const request& q) {
+    std::vector<std::string> words = {"tessarin-edit"};
+    if (const front::given_option* f = r.find(key::folder))
+        words.insert(words.end(), {"-C", f->value});
+    words.push_back(r.words[0]);
+    if (q.bills) words.push_back("--bills");
+    std::vector<std::string> operands(r.words.begin() + 1, r.words.end());
+    if (q.what == action::rename) operands.back() = storage::name_text(q.name);
+    const auto dash = std::find_if(operands.begin(), operands.end(),
+                                   [](const std::string& w) { return w.starts_with('-'); });
+    if (dash != operands.end()) words.push_back("--");
+    words.insert(words.end(), operands.begin(), operands.end());
+    return shell_words(words);
+}
+
+}  // namespace
+
 front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
                                         std::string& answer) {
     front::command_words r;
-    if (auto complaint = front::read_command_line(argc, argv, options, r)) {
+    if (auto complaint = front::read_command_line(argc, argv, options, r, "after --, as in --")) {
         answer = *complaint;
         return front::parse_outcome::misused;
     }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "edit/customer_edit.hpp"
 #include "front/command_line.hpp"
@@ -24,8 +23,5 @@ struct invocation {
 // run: inv holds what to do.
 front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
                                         std::string& answer);
-
-// Words quoted for a POSIX shell where they need it.
-std::string shell_words(const std::vector<std::string>& words);
 
 }  // namespace edit

@@ -67,6 +67,16 @@ bool applies_to(int option, command what) {
     }
 }
 
+std::optional<std::string> read_number(const front::given_option& g, std::int32_t& out) {
+    std::optional<std::string> complaint = front::read_number(g.typed, g.value, out);
+    // "--bill -- -7": the option took "--" for its value.
+    if (complaint && g.value.starts_with('-') && !front::is_negative_number(g.value)) {
+        *complaint += " (a number that begins with a dash goes right after the option, as in " +
+                      g.typed + " -7)";
+    }
+    return complaint;
+}
+
 char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -106,11 +116,11 @@ std::optional<std::string> take(const front::given_option& g, invocation& inv) {
             }
             break;
         case key::customer:
-            if (auto complaint = front::read_number(g.typed, g.value, number)) return complaint;
+            if (auto complaint = read_number(g, number)) return complaint;
             inv.bills.customer_number = number;
             break;
         case key::bill:
-            if (auto complaint = front::read_number(g.typed, g.value, number)) return complaint;
+            if (auto complaint = read_number(g, number)) return complaint;
             inv.bills.bill_number = number;
             break;
         default:
@@ -131,7 +141,8 @@ std::optional<std::string> check_words(const std::vector<std::string>& words) {
 front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
                                         std::string& answer) {
     front::command_words r;
-    if (auto complaint = front::read_command_line(argc, argv, options, r)) {
+    if (auto complaint = front::read_command_line(argc, argv, options, r,
+                                                  "right after its option, as in --bill")) {
         answer = *complaint;
         return front::parse_outcome::misused;
     }

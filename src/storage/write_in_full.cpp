@@ -1,4 +1,4 @@
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 #include <poll.h>
 
@@ -19,7 +19,7 @@ bool wait_for_room(int fd) {
 
 }  // namespace
 
-int write_all(int fd, const void* buf, std::size_t n, write_call write) {
+int write_in_full(int fd, const void* buf, std::size_t n, write_call write) {
     const auto* p = static_cast<const unsigned char*>(buf);
     while (n > 0) {
         const ssize_t w = process::retry_on_eintr([&] { return write(fd, p, n); });
@@ -35,8 +35,8 @@ int write_all(int fd, const void* buf, std::size_t n, write_call write) {
     return 0;
 }
 
-int write_text(int fd, std::string_view text) {
-    return write_all(fd, text.data(), text.size(), real_sys().write);
+int write_to_screen(int fd, std::string_view text) {
+    return write_in_full(fd, text.data(), text.size(), real_sys().write);
 }
 
 }  // namespace storage
