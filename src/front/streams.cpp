@@ -46,13 +46,12 @@ bool tell(std::string_view text) {
 }
 
 storage::result<storage::file> standard_output() {
-    constexpr const char* name = standard_output_name;
     if (process::closed_at_start(STDOUT_FILENO)) {
-        return {storage::status::failure("write", name, EBADF)};
+        return {storage::status::failure("write", standard_output_name, EBADF)};
     }
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return {storage::status::failure("write", name, errno)};
-    return {.value = storage::file(fd, name)};
+    if (fd < 0) return {storage::status::failure("write", standard_output_name, errno)};
+    return {.value = storage::file(fd, standard_output_name)};
 }
 
 }  // namespace front

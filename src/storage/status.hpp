@@ -39,7 +39,9 @@ struct [[nodiscard]] status {
 // What a refusal says of its file: "is not a plain file".
 const char* refusal_text(error_kind why);
 
-// "write bill1.txt: No space left on device", "bi.txt is not a plain file"
+// "write bill1.txt: No space left on device", "bi.txt is not a plain file":
+// the menu's words, inside its "Error!" texts. The other programs put a
+// status their one way (front/messages.hpp).
 std::string describe(const status& s);
 
 }  // namespace storage
