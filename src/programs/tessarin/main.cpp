@@ -1,8 +1,10 @@
-// Tessarin: the login, then the main menu until the operator leaves. Every
+// Tessarin: the login, then the main menu until the operator leaves, in the
+// register's folder the settings name or else the working folder. Every
 // way out ends with status 0, but an answer refused off a terminal (status
-// 1: a script's later lines no longer fit its questions) and a screen that
-// cannot be written (status 1: nobody saw what was done). Only --help and
-// --version are answered; any other argument is ignored.
+// 1: a script's later lines no longer fit its questions), a register's
+// folder refused off a terminal and a screen that cannot be written
+// (status 1: nobody saw what was done). Only --help and --version are
+// answered; any other argument is ignored.
 #include <string.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "console/output.hpp"
 #include "console/terminal.hpp"
 #include "login/password.hpp"
+#include "login/register_folder.hpp"
 #include "login/settings.hpp"
 #include "operations/operations.hpp"
 #include "process/start_program.hpp"
@@ -119,7 +122,8 @@ void run_menu() {
 
 constexpr const char* help_text =
     "Usage: tessarin [--help | --version]\n"
-    "The register of electricity customers and bills in the current folder:\n"
+    "The register of electricity customers and bills in the current folder,\n"
+    "or in the one the login settings name in a folder line:\n"
     "after the login, a menu adds customers and makes, shows and deletes bills.\n"
     "tessarin-report lists and exports the register; tessarin-passwd makes the\n"
     "login settings. See tessarin(1).\n";
@@ -147,12 +151,18 @@ int main(int argc, char** argv) {
         return console::tell_of_lost_screen() ? 1 : 0;
     }
     auto settings = login::load_settings(login::settings_in_force());
+    login::refusal folder_refused;
+    if (settings.ok()) folder_refused = login::enter_register_folder(settings.value);
     if (!settings.ok()) {
         console::out().write(settings.error.text);
+    } else if (!folder_refused.ok()) {
+        console::out().write(folder_refused.text);
     } else if (log_in(settings.value)) {
         run_menu();
     }
     console::out().flush();
     if (console::tell_of_lost_screen()) return 1;
+    // A script kept out of its register must not pass for done.
+    if (!folder_refused.ok() && !console::in().is_terminal()) return 1;
     return console::in().refused_to_go_on() ? 1 : 0;
 }
