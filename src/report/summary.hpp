@@ -1,5 +1,5 @@
-// The summary: one row for each customer record, in the order of cust.txt
-// (customer, name, bills, units, total), customers without bills too. A
+// The summary: one row for each customer record, in the order of the
+// customer file (customer, name, bills, units, total), customers without bills too. A
 // bill counts for the first customer record with its customer number; its
 // total is the one the bill display shows, to its six decimals, and the
 // totals are added in double precision. In txt a last line holds the sums

@@ -40,10 +40,9 @@ bool tell(const std::string& text) {
 // A folder that holds none of the data files is no register: a correction
 // there would be a slip of -C or of the working folder.
 bool holds_register() {
-    for (const char* name : {storage::customer_file, storage::bill_file,
-                             storage::customer_counter_file, storage::bill_counter_file}) {
+    for (const storage::register_entry& e : storage::register_table) {
         struct stat st {};
-        if (::lstat(name, &st) == 0 || errno != ENOENT) return true;
+        if (storage::is_data_file(e) && (::lstat(e.name, &st) == 0 || errno != ENOENT)) return true;
     }
     return false;
 }

@@ -1,5 +1,5 @@
-// The customers of cust.txt as check compares the bills with them. Of each
-// record it keeps the fingerprint of its name (8 bytes), and its number
+// The customer file's records as check compares the bills with them. Of
+// each record it keeps the fingerprint of its name (8 bytes), and its number
 // only once the numbers stop rising by one (4 bytes more). Each number
 // leads to the first record that carries it, the one the menu's search
 // finds. Numbers rise through a sound file, so a customer is found by its
