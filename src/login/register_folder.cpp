@@ -127,7 +127,7 @@ class folder_walk {
         if (++links_ > max_links) return not_entered(entry, ELOOP, false);
         std::string target(PATH_MAX, '\0');
         const ssize_t n = ::readlinkat(here_.fd(), name.c_str(), target.data(), target.size());
-        if (n < 0) return not_entered(entry, errno, false);
+        if (n <= 0) return not_entered(entry, n < 0 ? errno : ENOENT, false);
         if (static_cast<std::size_t>(n) >= target.size())
             return not_entered(entry, ENAMETOOLONG, false);
         target.resize(static_cast<std::size_t>(n));

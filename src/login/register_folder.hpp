@@ -3,8 +3,8 @@
 // lead every clerk into a register of their own making, so each folder on
 // the way, and the folder itself, belongs to root or to the owner of the
 // settings, and a folder on the way that others may write is sticky (then
-// none but an entry's owner may move it). The register's folder itself
-// may be the group's shared one.
+// none but root and the owners of the folder and of the entry may move
+// it). The register's folder itself may be the group's shared one.
 #pragma once
 
 #include "login/settings.hpp"
