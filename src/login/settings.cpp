@@ -178,10 +178,6 @@ std::optional<std::string> folder_line_of(std::string_view text) {
     return std::nullopt;
 }
 
-settings_or_refusal load_settings(const std::string& path) {
-    return load_settings({path, settings_place::source::environment});
-}
-
 settings_or_refusal load_settings(const settings_place& place) {
     const std::string& path = place.path;
     // A link is followed: its target is what is judged. Nothing at the name

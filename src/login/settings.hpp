@@ -1,8 +1,10 @@
 // The login settings: the one accepted user name, the crypt(3) hash of
-// the accepted password and, if given, the register's folder, read from the file named by
-// $TESSARIN_CONFIG, or else tessarin.conf in the working directory, or else the system settings (a
-// build setting, /etc/tessarin/tessarin.conf for the package), so that sessions that set no
-// variable find them. Lines are "key = value"; blank lines and lines starting with '#' are ignored.
+// the accepted password and, if given, the register's folder, read from
+// the file named by $TESSARIN_CONFIG, or else tessarin.conf in the working
+// directory, or else the system settings (a build setting,
+// /etc/tessarin/tessarin.conf for the package), so that sessions that set
+// no variable find them. Lines are "key = value"; blank lines and lines
+// starting with '#' are ignored.
 #pragma once
 
 #include <sys/types.h>
@@ -42,14 +44,11 @@ struct settings_place {
 // $TESSARIN_CONFIG when set; else tessarin.conf when anything has that
 // name in the working directory; else the system settings.
 settings_place settings_in_force();
-std::string settings_path();
 
 // The system settings, as built.
 const char* system_settings_path();
 
 storage::result<settings, refusal> load_settings(const settings_place& place);
-// Settings at a path named outright, as by $TESSARIN_CONFIG.
-storage::result<settings, refusal> load_settings(const std::string& path);
 // Same, from the text of a settings file (path only names it in errors).
 storage::result<settings, refusal> parse_settings(const std::string& path, std::string_view text);
 
