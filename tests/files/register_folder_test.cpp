@@ -110,31 +110,26 @@ TEST_F(RegisterFolder, TheMenuStartedElsewhereWorksInTheNamedFolder) {
     }
 }
 
-// Each refusal is the whole text before any prompt; nothing is read, and
-// nothing is made anywhere.
+// Each refusal is the whole text before any prompt; nothing is read,
+// nothing is made anywhere, and a script's caller learns of it.
 struct refusal_case {
     const char* what;
     std::function<void(const std::string& scratch)> make;
     const char* lines;  // after the login's three
     const char* says;   // the start of the screen
-    int status;         // through pipes
 };
 
 const refusal_case refusal_cases[] = {
     {"a folder that does not exist", nullptr, "folder = @/nothere\n",
      "\n Tessarin cannot start: @/etc/tessarin.conf: the register's folder @/nothere cannot be "
      "entered: No such file or directory.\n Make it (for an office, as root:  install -d -m 2770 "
-     "-g "
-     "GROUP @/nothere),\n or mend the folder line of @/etc/tessarin.conf.\n",
-     1},
+     "-g GROUP @/nothere),\n or mend the folder line of @/etc/tessarin.conf.\n"},
     {"a relative folder", nullptr, "folder = office\n",
      "\n Tessarin cannot start: @/etc/tessarin.conf, line 4: the folder must be an absolute path, "
-     "beginning with \"/\".\n",
-     0},
+     "beginning with \"/\".\n"},
     {"a second folder line", nullptr, "folder = @/office\nfolder = @/office\n",
      "\n Tessarin cannot start: @/etc/tessarin.conf, line 5: folder is set again (first on line "
-     "4).\n",
-     0},
+     "4).\n"},
     {"a folder under one anyone may write, not sticky",
      [](const std::string& scratch) {
          make_folder(scratch + "/open", 0777);
@@ -144,8 +139,7 @@ const refusal_case refusal_cases[] = {
      "\n Tessarin cannot start: @/etc/tessarin.conf: the register's folder @/open/office cannot be "
      "trusted: the folder @/open on the way to it may be changed by anyone (mode 0777) and is not "
      "sticky, so another folder could be put on the way.\n Mend it, as root, with:  chmod go-w "
-     "@/open\n or make it sticky:  chmod +t @/open\n",
-     1},
+     "@/open\n or make it sticky:  chmod +t @/open\n"},
     {"a folder under one its group may write, not sticky",
      [](const std::string& scratch) {
          make_folder(scratch + "/srv", 02775);
@@ -154,8 +148,7 @@ const refusal_case refusal_cases[] = {
      "folder = @/srv/office\n",
      "\n Tessarin cannot start: @/etc/tessarin.conf: the register's folder @/srv/office cannot be "
      "trusted: the folder @/srv on the way to it may be changed by its group (mode 2775) and is "
-     "not sticky, so another folder could be put on the way.\n",
-     1},
+     "not sticky, so another folder could be put on the way.\n"},
 };
 
 class RegisterFolderRefusal : public RegisterFolder,
@@ -169,7 +162,8 @@ TEST_P(RegisterFolderRefusal, StartsNothingAndSaysWhy) {
     const support::run_result r = menu(register_ann + "5\n");
     EXPECT_EQ(r.output.substr(0, at(c.says, scratch_.path()).size()), at(c.says, scratch_.path()));
     EXPECT_FALSE(contains(r.output, texts::user_prompt)) << r.output;
-    EXPECT_TRUE(r.status.exited_with(c.status)) << r.describe_end();
+    // Through a pipe, as every refusal of the settings.
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
     EXPECT_EQ(r.errors, "");
     EXPECT_TRUE(support::snapshot_of(home_).empty())
         << support::describe(support::snapshot_of(home_));

@@ -283,7 +283,8 @@ TEST(Menu, AnswersHelpAndIgnoresOtherArguments) {
     options.whole_input = "";
     options.env = {{"TESSARIN_CONFIG", folder.file("none.conf")}};
     const support::run_result r = support::run(options, "");
-    EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+    // Without a terminal the settings error is the caller's to see: status 1.
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
     EXPECT_TRUE(r.output.starts_with("\n Tessarin cannot start: ")) << r.output;
 }
 
