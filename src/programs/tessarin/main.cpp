@@ -1,8 +1,9 @@
 // Tessarin: the login, then the main menu until the operator leaves. Every
 // way out ends with status 0, but an answer refused off a terminal (status
 // 1: a script's later lines no longer fit its questions) and a screen that
-// cannot be written (status 1: nobody saw what was done). Only --help and
-// --version are answered; any other argument is ignored.
+// cannot be written (status 1: nobody saw what was done); standard output
+// or standard error on a file of the register ends it at once, status 2.
+// Only --help and --version are answered; any other argument is ignored.
 #include <string.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "login/settings.hpp"
 #include "operations/operations.hpp"
 #include "process/start_program.hpp"
+#include "storage/register_output.hpp"
 
 namespace {
 
@@ -141,6 +143,11 @@ const char* answer_to(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A closed screen must not kill the program in the middle of a change.
     process::start_program(process::broken_pipe::is_an_error);
+    // The working folder is the register's; its screen text must not become records.
+    if (storage::refuse_streams_onto_register("tessarin", {.folder = "", .names_anywhere = true},
+                                              storage::refusal_fallback::standard_output)) {
+        return 2;
+    }
     if (const char* text = answer_to(argc, argv)) {
         console::out().write(text);
         console::out().flush();
