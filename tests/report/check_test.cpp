@@ -85,6 +85,11 @@ std::string removable(const std::string& file, const std::string& why) {
     return "remove it while no change runs: `flock . sh -c 'rm " + file + "'`; " + why;
 }
 
+std::string program_bits_mend(const std::string& file) {
+    return "whoever set them may mean it to run as a program: `chmod a-xst " + file +
+           "` (its owner or root)";
+}
+
 const std::vector<planted_problem> planted_problems = {
     {"partial customer record",
      [](const auto& f) { f.append("cust.txt", "torn!"); },
@@ -420,6 +425,23 @@ const std::vector<planted_problem> planted_problems = {
        "deletion or a new number gives this name a new file and leaves them behind",
        "give it a file of its own: `flock . sh -c 'cp -p bill1.txt bill1.txt.own && mv "
        "bill1.txt.own bill1.txt'`"}}},
+    {"a set-user-ID bill file",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("bill1.txt").c_str(), 06775), 0); },
+     {{"bill1.txt: has mode 6775: set-user-ID, set-group-ID and execute bits, which a data file "
+       "never has",
+       program_bits_mend("bill1.txt")}}},
+    {"a set-group-ID counter",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("cus.txt").c_str(), 02664), 0); },
+     {{"cus.txt: has mode 2664: set-group-ID bit, which a data file never has",
+       program_bits_mend("cus.txt")}}},
+    {"a sticky customer file",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("cust.txt").c_str(), 01644), 0); },
+     {{"cust.txt: has mode 1644: sticky bit, which a data file never has",
+       program_bits_mend("cust.txt")}}},
+    {"a counter its owner may run",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("bi.txt").c_str(), 0744), 0); },
+     {{"bi.txt: has mode 0744: execute bit, which a data file never has",
+       program_bits_mend("bi.txt")}}},
     {"a counter with two more names",
      [](const auto& f) {
          ASSERT_EQ(::link(f.file("cus.txt").c_str(), f.file("a").c_str()), 0);
@@ -497,6 +519,44 @@ TEST_P(Check, GivesTheSameFindingsAsJsonAndCsv) {
 
 INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems),
                          support::named_by_what{});
+
+// The command between the first two backquotes of a remedy.
+std::string quoted_command(const std::string& remedy) {
+    const std::size_t start = remedy.find('`');
+    const std::size_t end = remedy.find('`', start + 1);
+    if (start == std::string::npos || end == std::string::npos) return "";
+    return remedy.substr(start + 1, end - start - 1);
+}
+
+TEST(ProgramBits, TheMendAsPrintedClearsThemAndKeepsTheReadAndWriteBits) {
+    const struct {
+        const char* file;
+        mode_t planted;
+        mode_t mended;
+    } cases[] = {
+        {"bill1.txt", 06775, 0664}, {"cus.txt", 07777, 0666}, {"cust.txt", 04600, 0600},
+        {"bi.txt", 0711, 0600},     {"cus.txt", 01444, 0444},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.planted));
+        support::scratch_folder folder("report-check");
+        write_sound(folder);
+        ASSERT_EQ(::chmod(folder.file(c.file).c_str(), c.planted), 0);
+        const nlohmann::json found = report_test::parse_json(
+            report_test::run_report({"check", "-O", "json"}, folder.path()).output);
+        ASSERT_EQ(found.size(), 1U) << found.dump();
+        const std::string mend = quoted_command(found[0].at("remedy").get<std::string>());
+        const support::run_result ran =
+            support::run({.argv = {"/bin/sh", "-c", mend}, .folder = folder.path()}, "");
+        ASSERT_TRUE(ran.clean_exit()) << mend << ": " << ran.errors;
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.file(c.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mended);
+        const support::run_result again = report_test::run_report({"check"}, folder.path());
+        EXPECT_EQ(again.output, "");
+        EXPECT_TRUE(again.clean_exit()) << again.describe_end();
+    }
+}
 
 TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     support::scratch_folder folder("report-check");
