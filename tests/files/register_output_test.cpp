@@ -146,6 +146,26 @@ TEST_P(RegisterOutput, IsRefusedWithStatusTwoAndTheRegisterIsUntouched) {
 INSTANTIATE_TEST_SUITE_P(EveryProgramAndName, RegisterOutput, ::testing::ValuesIn(all_cases()),
                          support::named_by_what{});
 
+// At a terminal, with standard error on a file of the register, the menu
+// says why on the screen and asks nothing.
+class MenuAtATerminal : public RegisterOutput {};
+
+TEST_F(MenuAtATerminal, SaysOnTheScreenThatStandardErrorIsAFileOfTheRegister) {
+    const support::folder_snapshot before = support::snapshot_of(folder_.file("reg"));
+    support::launch_options options{
+        .argv = {"/bin/sh", "-c", "exec \"$@\" 2>> cus.txt", "sh", TESSARIN_PROGRAM},
+        .folder = folder_.file("reg"),
+        .env = {{"TESSARIN_CONFIG", login_.path()}},
+        .terminal = support::terminal_options{}};
+    support::child_process menu(options);
+    const support::exit_status end = menu.finish(support::deadline_after(support::hang_limit));
+    EXPECT_TRUE(end.exited_with(2)) << end.describe();
+    EXPECT_EQ(menu.output(),
+              "tessarin: standard error is cus.txt, a file of the register, and no output is ever "
+              "written there\n");
+    EXPECT_EQ(support::snapshot_of(folder_.file("reg")), before);
+}
+
 // tessarin and tessarin-passwd have no -C: a register's file is known by its
 // name in a folder that holds a register, whatever the working folder.
 class RegisterNamedElsewhere : public RegisterOutput {};
