@@ -183,8 +183,8 @@ void lock_folder(benchmark::State& state) {
     for (auto _ : state) {
         folder_lock lock;
         status s = lock.acquire(".", folder_lock::kind::exclusive);
-        if (!s.ok() || !lock.held()) {
-            state.SkipWithError(s.ok() ? "this file system has no locks" : describe(s).c_str());
+        if (!s.ok()) {
+            state.SkipWithError(describe(s).c_str());
             break;
         }
         lock.release();

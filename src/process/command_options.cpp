@@ -1,7 +1,6 @@
 #include "process/command_options.hpp"
 
 #include <charconv>
-#include <limits>
 #include <vector>
 
 namespace process {
@@ -20,21 +19,26 @@ std::string long_option_trouble(std::string_view word, const struct option* long
     return text + ")";
 }
 
-std::optional<std::string> read_count(std::string_view named, const std::string& text,
-                                      std::int32_t& out) {
-    const bool negative = text.size() > 1 && text[0] == '-';
-    const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
-    std::uint64_t value = 0;
-    auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    const bool all_digits = !digits.empty() && stop == digits.data() + digits.size() &&
-                            digits.find_first_not_of("0123456789") == std::string_view::npos;
+std::optional<std::string> read_number(std::string_view named, const std::string& text,
+                                       std::int32_t& out) {
+    const std::string_view typed(text);
+    const std::string_view digits = typed.substr(typed.starts_with('-') ? 1 : 0);
     const std::string prefix = std::string(named) + ": " + text;
-    if (!all_digits) return prefix + " is not a number";
-    if (negative || ec != std::errc() || value > std::numeric_limits<std::int32_t>::max()) {
-        return prefix + " is out of range (0 to 2147483647)";
-    }
-    out = static_cast<std::int32_t>(value);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return prefix + " is not a number";
+    // Parsed whole, sign and all, so that the lowest int32 is in range.
+    std::int32_t value = 0;
+    auto [stop, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
+    if (ec != std::errc() || stop != typed.data() + typed.size())
+        return prefix + " is out of range (-2147483648 to 2147483647)";
+    out = value;
     return std::nullopt;
+}
+
+bool is_negative_number(std::string_view word) {
+    // No option of the programs is a digit or a point.
+    return word.size() >= 2 && word[0] == '-' &&
+           ((word[1] >= '0' && word[1] <= '9') || word[1] == '.');
 }
 
 }  // namespace process

@@ -72,6 +72,7 @@ leftover look_for(const register_paths& paths, storage::register_file file) {
     if (::lstat(out.path, &st) == 0) {
         out.present = true;
         out.plain = S_ISREG(st.st_mode);
+        out.folder = S_ISDIR(st.st_mode);
     } else if (errno != ENOENT) {
         out.problem = storage::status::failure("look at", out.path, errno);
     }

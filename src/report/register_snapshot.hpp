@@ -65,6 +65,7 @@ struct leftover {
     const char* path = nullptr;
     bool present = false;
     bool plain = true;
+    bool folder = false;
     storage::status problem = storage::status::success();  // it could not be looked at
 };
 

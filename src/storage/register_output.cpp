@@ -11,7 +11,7 @@
 
 #include "storage/file.hpp"
 #include "storage/records.hpp"
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 namespace storage {
 namespace {
@@ -151,9 +151,9 @@ bool refuse_streams_onto_register(std::string_view program, const register_scope
     text += ", a file of the register, and no output is ever written there\n";
     // The last word: what the stream cannot take is lost.
     if (!err) {
-        (void)write_text(STDERR_FILENO, text);
+        (void)write_to_screen(STDERR_FILENO, text);
     } else if (!out && fallback == refusal_fallback::standard_output) {
-        (void)write_text(STDOUT_FILENO, text);
+        (void)write_to_screen(STDOUT_FILENO, text);
     }
     return true;
 }

@@ -30,6 +30,10 @@ const char* plural(finding_kind kind) {
             return "records whose number does not rise";
         case finding_kind::repeated_number:
             return "numbers on several records";
+        case finding_kind::number_not_issued:
+            return "numbers the program never issues";
+        case finding_kind::price_not_finite:
+            return "prices that are not finite";
         case finding_kind::counter:
             return "counter findings";
         case finding_kind::no_customer:

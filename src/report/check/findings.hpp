@@ -27,6 +27,8 @@ enum class finding_kind : unsigned char {
     program_bits,
     number_order,
     repeated_number,
+    number_not_issued,
+    price_not_finite,
     counter,
     no_customer,
     other_name,
