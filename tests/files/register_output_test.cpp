@@ -132,7 +132,7 @@ refusal_text expected(const output_case& c, const std::string& reg) {
                     "is a file of the register, and no output is ever written there\n"};
 }
 
-TEST_P(RegisterOutput, IsRefusedWithStatusTwoAndTheRegisterIsUntouched) {
+TEST_P(RegisterOutput, IsRefusedAndLeavesTheRegister) {
     const output_case& c = GetParam();
     const support::folder_snapshot before = support::snapshot_of(folder_.file("reg"));
     const support::run_result r = run(c);
@@ -143,7 +143,7 @@ TEST_P(RegisterOutput, IsRefusedWithStatusTwoAndTheRegisterIsUntouched) {
     EXPECT_EQ(support::snapshot_of(folder_.file("reg")), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryProgramAndName, RegisterOutput, ::testing::ValuesIn(all_cases()),
+INSTANTIATE_TEST_SUITE_P(All, RegisterOutput, ::testing::ValuesIn(all_cases()),
                          support::named_by_what{});
 
 // At a terminal, with standard error on a file of the register, the menu
