@@ -24,7 +24,7 @@ set(TESSARIN_CORE_SOURCES
   storage/plain_file.cpp
   storage/folder_lock.cpp
   process/signal_guard.cpp
-  process/command_options.cpp
+  cli/command_options.cpp
   process/ending_signals.cpp
   process/start_program.cpp
   storage/record_scan.cpp

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_options.hpp"
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
-#include "process/command_options.hpp"
 #include "storage/coding.hpp"
 
 namespace edit {
@@ -91,13 +91,13 @@ const char* long_name(int code) {
 // What getopt_long could not take; word is the argument it stopped at.
 std::string not_taken(std::string_view word, int code) {
     if (code >= long_dry_run) return std::string("--") + long_name(code) + " takes no value";
-    if (process::is_negative_number(word)) {
+    if (cli::is_negative_number(word)) {
         return "unknown option " + std::string(word) +
                " (a number that begins with a dash goes after --, as in -- " + std::string(word) +
                ")";
     }
     if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
-    return process::long_option_trouble(word, long_options);
+    return cli::long_option_trouble(word, long_options);
 }
 
 std::optional<std::string> take_option(int code, reading& r) {
@@ -171,7 +171,7 @@ std::optional<std::string> read_words(const reading& r, request& q) {
     if (c == nullptr) return "unknown command " + r.words[0] + " (" + command_list + ")";
     q.what = c->what;
     if (r.words.size() == 1) return std::string(c->word) + " needs a customer number N";
-    if (auto complaint = process::read_number("N", r.words[1], q.customer)) return complaint;
+    if (auto complaint = cli::read_number("N", r.words[1], q.customer)) return complaint;
     if (r.words.size() == 2 && c->words == 2) {
         return std::string(c->word) +
                (c->what == action::rename ? " needs a NAME" : " needs a PRICE");
