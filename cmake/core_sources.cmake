@@ -35,6 +35,8 @@ set(TESSARIN_CORE_SOURCES
   storage/temporary_names.cpp
   storage/whole_file.cpp
   storage/write_place.cpp
+  storage/register_output.cpp
+  storage/output_links.cpp
   storage/counters.cpp
   storage/bill_rewrite.cpp
   storage/searches.cpp

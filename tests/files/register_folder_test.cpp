@@ -220,6 +220,46 @@ TEST_F(RegisterFolder, OnATerminalARefusalEndsWithStatusZeroAndASoundFolderIsWor
     }
 }
 
+// The screen must not become records of the register the settings name,
+// which the shell opened before the program knew of it.
+TEST_F(RegisterFolder, StandardOutputOnAFileOfTheNamedRegisterIsRefused) {
+    write_settings(settings_, "folder = @/office\n");
+    const std::string why = ", a file of the register, and no output is ever written there\n";
+    const std::string customers = support::encode(support::customer_rec{"Ann Lee", 1, 2.5f});
+    struct {
+        const char* what;
+        bool with_customers;  // else a new office, with no data file yet
+        std::string redirection;
+        std::string file;  // as named in the refusal
+    } cases[] = {
+        {"its transient file, in a new office", false, ">> " + office_ + "/temp.txt",
+         office_ + "/temp.txt"},
+        {"another name of its customer file", true, ">> log.txt", office_ + "/cust.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_.remove("office/cust.txt");
+        scratch_.remove("office/temp.txt");
+        scratch_.remove("home/log.txt");
+        if (c.with_customers) {
+            scratch_.write("office/cust.txt", customers, 0644);
+            ASSERT_EQ(::link(scratch_.file("office/cust.txt").c_str(),
+                             scratch_.file("home/log.txt").c_str()),
+                      0);
+        }
+        support::launch_options options = menu_in(home_);
+        options.argv = {"/bin/sh", "-c", "exec \"$@\" " + c.redirection, "sh", TESSARIN_PROGRAM};
+        const support::run_result r =
+            support::run(options, who_.keys() + register_ann + "5\n", support::hang_limit);
+        EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
+        EXPECT_EQ(r.errors, "tessarin: standard output is " + c.file + why);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(scratch_.read("office/cust.txt"),
+                  c.with_customers ? std::optional<std::string>(customers) : std::nullopt);
+        EXPECT_EQ(scratch_.read("office/temp.txt").value_or(""), "");
+    }
+}
+
 // tessarin-passwd: the folder lines of the settings it writes.
 struct passwd_case {
     const char* what;

@@ -238,7 +238,10 @@ std::string again_text(const reading& r, const request& q) {
 
 parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer) {
     reading r;
-    if (auto complaint = read_all(argc, argv, r)) {
+    std::optional<std::string> complaint = read_all(argc, argv, r);
+    // Filled in for every outcome, so that where its text goes can be checked.
+    inv.folder = r.folder.value_or("");
+    if (complaint) {
         answer = *complaint;
         return parse_outcome::misused;
     }
@@ -246,11 +249,10 @@ parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::st
         answer = r.help ? help_text : version_text;
         return parse_outcome::answer;
     }
-    if (auto complaint = read_words(r, inv.what)) {
-        answer = *complaint;
+    if (auto wrong = read_words(r, inv.what)) {
+        answer = *wrong;
         return parse_outcome::misused;
     }
-    inv.folder = r.folder.value_or("");
     inv.again = again_text(r, inv.what);
     return parse_outcome::run;
 }

@@ -5,8 +5,10 @@
 // choice: its later lines no longer fit the questions) and a refused login
 // or settings error (a register's folder refused among them), so that a
 // caller is not told all went well; an action cut short by the input's
-// end; a screen that cannot be written (nobody saw what was done). Only
-// --help and --version are answered; any other argument is ignored.
+// end; a screen that cannot be written (nobody saw what was done); and
+// with status 2, at once, standard output or standard error on a file of
+// the register, in the working folder or in the one the settings name.
+// Only --help and --version are answered; any other argument is ignored.
 #include <string.h>
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "login/settings.hpp"
 #include "operations/operations.hpp"
 #include "process/start_program.hpp"
+#include "storage/register_output.hpp"
 
 namespace {
 
@@ -152,11 +155,21 @@ const char* answer_to(int argc, char** argv) {
     return nullptr;
 }
 
+// Whether standard output or standard error is a file of the register in
+// folder ("": the working one), or of any register by its name: said, if so.
+bool screen_onto_register(const std::string& folder) {
+    return storage::refuse_streams_onto_register("tessarin",
+                                                 {.folder = folder, .names_anywhere = true},
+                                                 storage::refusal_fallback::standard_output);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A closed screen must not kill the program in the middle of a change.
     process::start_program(process::broken_pipe::is_an_error);
+    // The working folder is the register's; its screen text must not become records.
+    if (screen_onto_register("")) return 2;
     if (const char* text = answer_to(argc, argv)) {
         console::out().write(text);
         console::out().flush();
@@ -166,6 +179,11 @@ int main(int argc, char** argv) {
     // A register's folder that cannot be entered or trusted is one more
     // reason the settings cannot be used.
     if (settings.ok()) settings.error = login::enter_register_folder(settings.value);
+    // So is the folder they name, once entered.
+    if (settings.ok() && !settings.value.folder.empty() &&
+        screen_onto_register(settings.value.folder)) {
+        return 2;
+    }
     bool refused = !settings.ok();
     if (refused) {
         console::out().write(settings.error.text);
