@@ -17,6 +17,7 @@ set(TESSARIN_CORE_SOURCES
   login/settings_place.cpp
   login/settings_folders.cpp
   login/settings_advice.cpp
+  login/register_folder.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp
@@ -37,6 +38,8 @@ set(TESSARIN_CORE_SOURCES
   storage/temporary_names.cpp
   storage/whole_file.cpp
   storage/write_place.cpp
+  storage/register_output.cpp
+  storage/output_links.cpp
   storage/counters.cpp
   storage/bill_rewrite.cpp
   storage/searches.cpp

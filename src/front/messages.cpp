@@ -51,7 +51,7 @@ storage::status in_folder(storage::status s, const std::string& folder) {
 }
 
 storage::status named(storage::status s, const std::string& given) {
-    s.path = given;
+    if (s.is(storage::error_kind::failed_call)) s.path = given;
     return s;
 }
 

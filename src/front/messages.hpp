@@ -28,8 +28,9 @@ storage::status in_folder(storage::status s, const std::string& folder);
 // "cust.txt" in "d" is "d/cust.txt"; in "" it stays "cust.txt".
 std::string path_in(const std::string& folder, const std::string& name);
 
-// s with its file named as the caller gave it (a link rather than the
-// file it leads to).
+// A failed call on the file given, named as the caller gave it (a link
+// rather than the file it leads to). A refusal keeps its own name: it may
+// be a link met on the way.
 storage::status named(storage::status s, const std::string& given);
 
 // What a failed output leaves, in the words every program uses: nothing

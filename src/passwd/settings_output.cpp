@@ -94,7 +94,7 @@ bool replace_file(const std::string& path, std::string_view text, std::string& e
             return write_stream(std::move(out.value), text, error);
         }
         case storage::place_kind::stream: {
-            storage::result<storage::file> opened = storage::open_stream(path);
+            storage::result<storage::file> opened = storage::open_stream(place.value.path);
             if (!opened.ok()) return fail(error, opened.error, front::nothing_written);
             return write_stream(std::move(opened.value), text, error);
         }

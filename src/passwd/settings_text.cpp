@@ -19,7 +19,8 @@ struct wiped_crypt_data {
 
 }  // namespace
 
-std::string settings_text(const std::string& user, const secret& password) {
+std::string settings_text(const std::string& user, const secret& password,
+                          const std::optional<std::string>& folder) {
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];
     // A null prefix asks for the strongest method libxcrypt has.
     if (crypt_gensalt_rn(nullptr, 0, nullptr, 0, salt, sizeof salt) == nullptr) return {};
@@ -31,7 +32,7 @@ std::string settings_text(const std::string& user, const secret& password) {
            user +
            "\n"
            "password_hash = " +
-           hash + "\n";
+           hash + "\n" + (folder ? "folder = " + *folder + "\n" : "");
 }
 
 }  // namespace passwd

@@ -277,6 +277,11 @@ TEST(FaultText, NamesTheFileInTheFolderGiven) {
     }
     EXPECT_EQ(front::named(storage::status::failure("write", "/x/real.csv", EIO), "out.csv").path,
               "out.csv");
+    // A refusal may name a link met on the way: it keeps its name.
+    EXPECT_EQ(front::named(storage::status::refusal(storage::error_kind::untrusted_link, "exports"),
+                           "exports/summary.csv")
+                  .path,
+              "exports");
     EXPECT_EQ(front::output_left("out.csv", true), "out.csv is unchanged");
     EXPECT_EQ(front::output_left("out.csv", false), front::nothing_written);
 }

@@ -154,7 +154,11 @@ std::string again_text(const front::command_words& r, const request& q) {
 front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
                                         std::string& answer) {
     front::command_words r;
-    if (auto complaint = front::read_command_line(argc, argv, options, r, "after --, as in --")) {
+    std::optional<std::string> complaint =
+        front::read_command_line(argc, argv, options, r, "after --, as in --");
+    // Filled in for every outcome, so that where its text goes can be checked.
+    if (const front::given_option* f = r.find(key::folder)) inv.folder = f->value;
+    if (complaint) {
         answer = *complaint;
         return front::parse_outcome::misused;
     }
@@ -162,11 +166,10 @@ front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
         answer = r.has(key::help) ? help_text : front::version_text();
         return front::parse_outcome::answer;
     }
-    if (auto complaint = read_words(r, inv.what)) {
-        answer = *complaint;
+    if (auto wrong = read_words(r, inv.what)) {
+        answer = *wrong;
         return front::parse_outcome::misused;
     }
-    if (const front::given_option* f = r.find(key::folder)) inv.folder = f->value;
     inv.again = again_text(r, inv.what);
     return front::parse_outcome::run;
 }

@@ -20,7 +20,8 @@ struct invocation {
     std::string again;
 };
 
-// run: inv holds what to do.
+// run: inv holds what to do. inv.folder is filled in whatever the outcome,
+// as far as -C was read.
 front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
                                         std::string& answer);
 

@@ -1,7 +1,6 @@
 // tessarin-edit: corrects a customer of the register of Tessarin, its name
 // or its price, or removes a customer made by mistake; see tessarin-edit(1).
 // No login: it works with the caller's own permissions on the files.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,19 +14,9 @@
 #include "front/program.hpp"
 #include "front/streams.hpp"
 #include "programs/tessarin-edit/command_line.hpp"
-#include "storage/records.hpp"
+#include "storage/register_output.hpp"
 
 namespace {
-
-// A folder that holds none of the data files is no register: a correction
-// there would be a slip of -C or of the working folder.
-bool holds_register() {
-    for (const storage::register_entry& e : storage::register_table) {
-        struct stat st {};
-        if (storage::is_data_file(e) && (::lstat(e.name, &st) == 0 || errno != ENOENT)) return true;
-    }
-    return false;
-}
 
 int correct(const edit::invocation& inv) {
     const std::string folder = inv.folder.empty() ? "." : inv.folder;
@@ -36,7 +25,9 @@ int correct(const edit::invocation& inv) {
                         edit::nothing_changed);
         return front::exit_failed;
     }
-    if (!holds_register()) {
+    // A folder that holds none of the data files is no register: a
+    // correction there would be a slip of -C or of the working folder.
+    if (!storage::holds_register(".")) {
         front::complain(folder + ": no register here (no cust.txt, bill1.txt, cus.txt or bi.txt)");
         return front::exit_failed;
     }
@@ -57,6 +48,9 @@ int run(int argc, char** argv) {
     edit::invocation inv;
     std::string answer;
     const front::parse_outcome parsed = edit::parse_command_line(argc, argv, inv, answer);
+    // Not even a complaint goes into the register.
+    if (storage::refuse_streams_onto_register(front::program_name(), {.folder = inv.folder}))
+        return front::exit_usage;
     if (parsed != front::parse_outcome::run) return front::answer_or_refuse(parsed, answer);
     return correct(inv);
 }

@@ -6,11 +6,12 @@ namespace passwd {
 namespace {
 
 namespace key {
-enum : int { output, help, version };
+enum : int { output, folder, help, version };
 }
 
 constexpr front::option_spec options[] = {
     {.key = key::output, .letter = 'o', .word = "output", .takes_value = true},
+    {.key = key::folder, .word = "folder", .takes_value = true},
     {.key = key::help, .letter = 'h', .word = "help"},
     {.key = key::version, .word = "version"},
 };
@@ -25,7 +26,7 @@ command_line usage_error(std::string error) {
 }  // namespace
 
 const char* const help_text =
-    "Usage: tessarin-passwd [-o FILE] USER\n"
+    "Usage: tessarin-passwd [-o FILE] [--folder DIR] USER\n"
     "Makes the login settings of Tessarin: the user name USER and a hash of\n"
     "its password. On a terminal the password is asked twice, without echo;\n"
     "otherwise one line of standard input is the password.\n"
@@ -34,6 +35,9 @@ const char* const help_text =
     "                     they are complete (without -o they go to standard\n"
     "                     output); a new FILE gets mode 0600, an old one keeps\n"
     "                     its owner, group and a mode Tessarin accepts\n"
+    "      --folder DIR   the register's folder, an absolute path: Tessarin\n"
+    "                     works there wherever it is started; without this\n"
+    "                     option, -o over settings that name one keeps it\n"
     "  -h, --help         show this help\n"
     "      --version      show the version\n";
 
@@ -54,6 +58,7 @@ command_line read_command_line(int argc, char** argv) {
         return usage_error("a user name may not begin with \"-\": " + c.user);
     }
     if (const front::given_option* o = given.find(key::output)) c.output = o->value;
+    if (const front::given_option* f = given.find(key::folder)) c.folder = f->value;
     c.what = command_line::action::make_settings;
     return c;
 }

@@ -11,7 +11,6 @@
 #include "report/check/quoting.hpp"
 #include "report/formats/output_stream.hpp"
 #include "report/formats/output_target.hpp"
-#include "report/register_files.hpp"
 #include "report/register_snapshot.hpp"
 #include "report/summary.hpp"
 
@@ -128,17 +127,6 @@ int produce(const invocation& inv, register_snapshot& snapshot, output_stream& o
     return failed.ok() ? exit_done : exit_failed;
 }
 
-// Standard output that the shell opened on a file of the register (an
-// append to the customer file) gets nothing: said, and true.
-bool refuse_register_output(const register_paths& paths) {
-    const std::optional<std::string> file = register_file_at(STDOUT_FILENO, paths);
-    if (file) {
-        front::complain("standard output is " + *file +
-                        ", a file of the register, and is never written by a report");
-    }
-    return file.has_value();
-}
-
 storage::status open_target(const invocation& inv, const register_paths& paths,
                             output_target& target) {
     if (inv.output_file && *inv.output_file != "-")
@@ -170,8 +158,6 @@ int report_on(const invocation& inv, const register_paths& paths, output_target&
 
 int run_unguarded(const invocation& inv) {
     const register_paths paths(inv.folder);
-    const bool to_file = inv.output_file && *inv.output_file != "-";
-    if (!to_file && refuse_register_output(paths)) return exit_usage;
     output_target target;
     if (storage::status s = open_target(inv, paths, target); !s.ok()) {
         if (s.is(storage::error_kind::register_file)) {
@@ -187,9 +173,7 @@ int run_unguarded(const invocation& inv) {
 
 }  // namespace
 
-int answer(const invocation& inv, const std::string& text) {
-    const register_paths paths(inv.folder);
-    if (refuse_register_output(paths)) return exit_usage;
+int answer(const std::string& text) {
     output_target target;
     if (storage::status s = target.open_standard_output(); !s.ok()) {
         return output_failed(target, s);

@@ -12,6 +12,6 @@ namespace report {
 int run(const invocation& inv);
 
 // Writes the help or the version text to standard output.
-int answer(const invocation& inv, const std::string& text);
+int answer(const std::string& text);
 
 }  // namespace report

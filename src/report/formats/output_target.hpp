@@ -41,7 +41,7 @@ class output_target {
     // new one has taken its name.
     bool file_was_there() const { return replaced_.has_value(); }
     bool renamed() const { return replacement_.renamed(); }
-    // s, a failure of the output, with the output's name.
+    // s, a failed call on the output, with the output's name.
     storage::status given_name(storage::status s) const;
 
   private:
