@@ -102,7 +102,7 @@ std::vector<std::string> trouble_lines(const request& r, const outcome& o,
     if (o.refused != refusal::none) return {refusal_text(r, o) + "; nothing changed"};
     const std::string failed = failure_text(o.error);
     const std::string who = customer_text(r.customer);
-    const bool bills_pending = o.customers_replaced && o.seen.changing > 0 && !o.bills_replaced;
+    const bool bills_pending = o.customers_replaced && o.bills_pending;
     if (bills_pending) {
         return {failed, who + " is " + done_word(r.what) +
                             ", its bills not yet; to finish, run again: " + again};
