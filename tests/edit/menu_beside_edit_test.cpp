@@ -90,18 +90,18 @@ void rename_over_customers(const support::scratch_folder& f,
 }
 
 const replacement_case replacement_cases[] = {
-    {"a file renamed over it with the customer moved and corrected",
+    {"renamed over with it moved and corrected",
      [](const auto& f) {
          rename_over_customers(f, {{"Jon Smith", 2, 9.5f}, {"Cy Dee", 3, 0.5f}});
      },
      support::customer_rec{"Jon Smith", 2, 9.5f}},
-    {"a file renamed over it with a customer more before it",
+    {"renamed over with a customer before it",
      [](const auto& f) {
          rename_over_customers(f,
                                {{"Al Bo", 0, 1.0f}, {"Ann Lee", 1, 2.5f}, {"Jon Smth", 2, 7.25f}});
      },
      support::customer_rec{"Jon Smth", 2, 7.25f}},
-    {"a file renamed over it without the customer",
+    {"renamed over without it",
      [](const auto& f) {
          rename_over_customers(f, {{"Ann Lee", 1, 2.5f}, {"Cy Dee", 3, 0.5f}});
      },
@@ -112,7 +112,7 @@ const replacement_case replacement_cases[] = {
 class BillBesideReplacedCustomers : public BillBesideEdit,
                                     public ::testing::WithParamInterface<replacement_case> {};
 
-TEST_P(BillBesideReplacedCustomers, TakesTheRecordThereThenOrIsRefused) {
+TEST_P(BillBesideReplacedCustomers, TakesTheRecordThereOrIsRefused) {
     auto session = at_units_prompt(2);
     GetParam().change(folder_);
     const std::string screen = finish(*session, "60");

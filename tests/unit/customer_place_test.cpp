@@ -78,7 +78,7 @@ const change_case change_cases[] = {
     {"removed", [](const auto& f) { f.remove("cust.txt"); }, std::nullopt},
     {"cut short before it in place",
      [](const auto& f) { f.write("cust.txt", three.substr(0, 40)); }, std::nullopt},
-    {"changed in place to another number there and it at the end",
+    {"in place another number there and it at the end",
      [](const auto& f) {
          f.write("cust.txt", support::encode_all<customer_rec>({{"Ann Lee", 1, 2.5f},
                                                                 {"Eve", 5, 1.0f},
@@ -108,7 +108,7 @@ class CustomerPlace : public test::in_scratch_folder {
 class CustomerPlaceAfter : public CustomerPlace,
                            public ::testing::WithParamInterface<change_case> {};
 
-TEST_P(CustomerPlaceAfter, FindsTheFirstRecordOfItsNumberAsCustTxtHoldsItNow) {
+TEST_P(CustomerPlaceAfter, FindsTheFirstOfItsNumberNow) {
     GetParam().change(folder_);
     storage::result<std::optional<storage::customer>> again = place_.find_again();
     ASSERT_TRUE(again.ok()) << storage::describe(again.error);
