@@ -3,10 +3,11 @@
 // work could cost: a search within 1.3x reading the file (read(2) into
 // 1 MiB), a deletion of one bill from 1,000,000 within 1.5x a safe copy
 // (copy, fsync, rename, folder fsync); a bill for the last of 1,000,000
-// customers within 1.25x one read of cust.txt, the counter and the append;
+// customers within 1.25x one read of the customer file, the counter and the
+// append;
 // a rename and a reprice --bills of a customer of 1,000,000, with as many
 // bills, within 1.25x a safe copy of both files over themselves; 100
-// displays at 10,000 bills within 2x 100 reads of bill1.txt. The record
+// displays at 10,000 bills within 2x 100 reads of the bill file. The record
 // append is shown beside one write and fsync, and the folder lock that
 // every change takes beside the file work of a registration it guards.
 //   storage_bench [--table=FILE] [benchmark flags]
@@ -328,8 +329,8 @@ void lock_folder(benchmark::State& state) {
     for (auto _ : state) {
         folder_lock lock;
         status s = lock.acquire(".", folder_lock::kind::exclusive);
-        if (!s.ok() || !lock.held()) {
-            state.SkipWithError(s.ok() ? "this file system has no locks" : describe(s).c_str());
+        if (!s.ok()) {
+            state.SkipWithError(describe(s).c_str());
             break;
         }
         lock.release();

@@ -30,7 +30,7 @@ set(TESSARIN_CORE_SOURCES
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp
-  storage/write_all.cpp
+  storage/write_in_full.cpp
   storage/temporary_names.cpp
   storage/whole_file.cpp
   storage/write_place.cpp
@@ -42,7 +42,7 @@ set(TESSARIN_CORE_SOURCES
   operations/generate_bill.cpp
   operations/display_bill.cpp
   operations/delete_bill.cpp
-  operations/store_error.cpp
+  operations/report_not_done.cpp
   operations/locked_change.cpp
 )
 list(TRANSFORM TESSARIN_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/../src/)

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "process/start_program.hpp"
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 namespace console {
 
@@ -41,7 +41,7 @@ void output::flush() {
     if (failed() || used == 0) return;
     // The work under way goes on without the screen; the caller takes no
     // further answer.
-    if (int err = storage::write_text(fd_, {buf_, used}); err != 0) fail(err);
+    if (int err = storage::write_to_screen(fd_, {buf_, used}); err != 0) fail(err);
 }
 
 void output::fail(int err) {
@@ -65,7 +65,7 @@ bool tell_of_lost_screen() {
     if (o.error() == EPIPE) return true;
     const std::string text =
         std::string("tessarin: standard output: ") + std::strerror(o.error()) + "\n";
-    (void)storage::write_text(STDERR_FILENO, text);
+    (void)storage::write_to_screen(STDERR_FILENO, text);
     return true;
 }
 

@@ -138,8 +138,9 @@ void survey_only(const request& r, outcome& o) {
     if (o.refused == refusal::none) o.seen.customer_changes = customer_changes(r, o.seen.found);
 }
 
-// The customers' pass: cust.txt's new content written while the record is
-// found, to replace cust.txt only once the correction is known to go ahead.
+// The customers' pass: the customer file's new content written while the
+// record is found, to replace the file only once the correction is known
+// to go ahead.
 storage::status rewrite_customers(const request& r, record_rewrite& customers, survey& seen) {
     if (storage::status s = customers.begin(storage::customer_file, storage::customer_rewrite_file,
                                             customer_layout::size);
@@ -152,9 +153,9 @@ storage::status rewrite_customers(const request& r, record_rewrite& customers, s
 }
 
 // Every file that will be replaced may be written by this process, before
-// the first of them is. bill1.txt is found to be writable without reading
+// the first of them is. The bill file is found to be writable without reading
 // it; only one that is not has its bills looked at, as it matters only
-// when one of them is to change. False: bill1.txt is left as it is.
+// when one of them is to change. False: the bill file is left as it is.
 storage::status check_files(const request& r, outcome& o, bool& bills_change) {
     if (o.seen.customer_changes) {
         if (storage::status s = check_writable(storage::customer_file); !s.ok()) return s;
@@ -168,7 +169,7 @@ storage::status check_files(const request& r, outcome& o, bool& bills_change) {
     return bills_change ? writable : storage::status::success();
 }
 
-// The bills' pass, replacing bill1.txt only when a bill changed.
+// The bills' pass, replacing the bill file only when a bill changed.
 void rewrite_bills(const request& r, outcome& o) {
     o.bills_pending = true;
     record_rewrite bills;
@@ -193,7 +194,7 @@ void rewrite_bills(const request& r, outcome& o) {
     if (o.seen.changing == 0 && !o.seen.customer_changes) o.error = storage::sync_directory();
 }
 
-// Up to the replacement of cust.txt: the customers' pass, the refusals and
+// Up to the replacement of the customer file: the customers' pass, the refusals and
 // the checks. False when the correction goes no further.
 bool correct_customers(const request& r, outcome& o, bool& bills_change) {
     record_rewrite customers;

@@ -1,7 +1,7 @@
 // The three corrections of a customer, made under the exclusive folder lock
 // with the signals held back. Each knows whether it goes ahead before it
-// changes anything, then replaces cust.txt whole and, when bills change,
-// bill1.txt after it. Each is idempotent: run again, a correction cut short
+// changes anything, then replaces the customer file whole and, when bills
+// change, the bill file after it. Each is idempotent: run again, a correction cut short
 // between the two files finishes the bills, and one that is done changes
 // nothing more.
 #pragma once
@@ -45,9 +45,9 @@ struct outcome {
     survey seen;
     refusal refused = refusal::none;
     storage::status error = storage::status::success();
-    bool customers_replaced = false;  // cust.txt is the new one
-    bool bills_replaced = false;      // bill1.txt is the new one
-    // bill1.txt may still be to change: its pass or its replacement failed.
+    bool customers_replaced = false;  // the customer file is the new one
+    bool bills_replaced = false;      // the bill file is the new one
+    // The bill file may still be to change: its pass or its replacement failed.
     bool bills_pending = false;
 
     bool done() const { return refused == refusal::none && error.ok(); }

@@ -135,10 +135,6 @@ settings_or_refusal parse_settings(const std::string& path, std::string_view tex
     return {.value = std::move(value)};
 }
 
-settings_or_refusal load_settings(const std::string& path) {
-    return load_settings({path, settings_place::source::environment});
-}
-
 settings_or_refusal load_settings(const settings_place& place) {
     const std::string& path = place.path;
     // A link is followed: its target is what is judged. Nothing at the name

@@ -38,14 +38,11 @@ struct settings_place {
 // $TESSARIN_CONFIG when set; else tessarin.conf when anything has that
 // name in the working directory; else the system settings.
 settings_place settings_in_force();
-std::string settings_path();
 
 // The system settings, as built.
 const char* system_settings_path();
 
 storage::result<settings, refusal> load_settings(const settings_place& place);
-// Settings at a path named outright, as by $TESSARIN_CONFIG.
-storage::result<settings, refusal> load_settings(const std::string& path);
 // Same, from the text of a settings file (path only names it in errors).
 storage::result<settings, refusal> parse_settings(const std::string& path, std::string_view text);
 

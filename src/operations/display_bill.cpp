@@ -5,7 +5,7 @@
 #include "console/output.hpp"
 #include "console/screen_name.hpp"
 #include "operations/operations.hpp"
-#include "operations/store_error.hpp"
+#include "operations/report_not_done.hpp"
 #include "storage/coding.hpp"
 #include "storage/records.hpp"
 #include "storage/searches.hpp"

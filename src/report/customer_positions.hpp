@@ -1,12 +1,12 @@
-// Where the first record of each customer number stands in cust.txt, for
-// the report to find a bill's customer in one look. Numbers rise through a
-// sound file, one more each time but where a customer was removed: a
-// number is found by its distance from the start of its run of numbers,
-// in a short sorted list of where the numbering jumps, so gaps cost next to
-// nothing. Only a file whose numbers do not rise, or jump at a good part of
-// its records, keeps every number (4 bytes a record) and is searched by
-// halving; when they do not rise, through an index by number, which also
-// gives the numbers that two records carry.
+// Where the first record of each customer number stands in the customer
+// file, for the report to find a bill's customer in one look. Numbers rise
+// through a sound file, one more each time but where a customer was
+// removed: a number is found by its distance from the start of its run of
+// numbers, in a short sorted list of where the numbering jumps, so gaps
+// cost next to nothing. Only a file whose numbers do not rise, or jump at
+// a good part of its records, keeps every number (4 bytes a record) and is
+// searched by halving; when they do not rise, through an index by number,
+// which also gives the numbers that two records carry.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 namespace report {
 
@@ -26,7 +26,7 @@ void complain(std::string_view text) {
     line += text;
     line += '\n';
     // Standard error is unbuffered and the last word: what it cannot take is lost.
-    (void)storage::write_text(STDERR_FILENO, line);
+    (void)storage::write_to_screen(STDERR_FILENO, line);
 }
 
 }  // namespace report

@@ -52,8 +52,10 @@ bool something_at(const std::string& path) {
 }
 
 bool any_data_file(const register_paths& paths) {
-    return something_at(paths.customers) || something_at(paths.bills) ||
-           something_at(paths.customer_counter) || something_at(paths.bill_counter);
+    for (const storage::register_entry& e : storage::register_table) {
+        if (storage::is_data_file(e) && something_at(paths.of(e.file))) return true;
+    }
+    return false;
 }
 
 std::optional<gid_t> sharing_group(const char* folder) {
@@ -62,29 +64,27 @@ std::optional<gid_t> sharing_group(const char* folder) {
     return st.st_gid;
 }
 
-void look_for(const char* path, leftover& out) {
-    out.path = path;
+leftover look_for(const register_paths& paths, storage::register_file file) {
+    leftover out;
+    out.file = file;
+    out.path = paths.of(file).c_str();
     struct stat st {};
-    if (::lstat(path, &st) == 0) {
+    if (::lstat(out.path, &st) == 0) {
         out.present = true;
         out.plain = S_ISREG(st.st_mode);
     } else if (errno != ENOENT) {
-        out.problem = storage::status::failure("look at", path, errno);
+        out.problem = storage::status::failure("look at", out.path, errno);
     }
+    return out;
 }
 
 }  // namespace
 
-register_paths::register_paths(const std::string& dir)
-    : customers(in_folder(dir, storage::customer_file)),
-      bills(in_folder(dir, storage::bill_file)),
-      customer_counter(in_folder(dir, storage::customer_counter_file)),
-      bill_counter(in_folder(dir, storage::bill_counter_file)),
-      bill_rewrite(in_folder(dir, storage::bill_rewrite_file)),
-      customer_rewrite(in_folder(dir, storage::customer_rewrite_file)),
-      customer_counter_new(in_folder(dir, storage::customer_counter_new_file)),
-      bill_counter_new(in_folder(dir, storage::bill_counter_new_file)),
-      folder_(dir.empty() ? "." : dir) {}
+register_paths::register_paths(const std::string& dir) : folder_(dir.empty() ? "." : dir) {
+    for (const storage::register_entry& e : storage::register_table) {
+        paths_[static_cast<std::size_t>(e.file)] = in_folder(dir, e.name);
+    }
+}
 
 storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
                               register_snapshot& out) {
@@ -96,19 +96,20 @@ storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
     out.any_data_file = any_data_file(paths);
     const bool everything = wanted == files_wanted::everything;
     const bool records = everything || wanted == files_wanted::records;
+    using storage::register_file;
     if (records || wanted == files_wanted::customers) {
-        open_snapshot_file(paths.customers.c_str(), out.customers);
+        open_snapshot_file(paths.of(register_file::customers).c_str(), out.customers);
     }
     if (records || wanted == files_wanted::bills) {
-        open_snapshot_file(paths.bills.c_str(), out.bills);
+        open_snapshot_file(paths.of(register_file::bills).c_str(), out.bills);
     }
     if (everything) {
-        open_snapshot_file(paths.customer_counter.c_str(), out.customer_counter);
-        open_snapshot_file(paths.bill_counter.c_str(), out.bill_counter);
-        look_for(paths.bill_rewrite.c_str(), out.bill_rewrite);
-        look_for(paths.customer_rewrite.c_str(), out.customer_rewrite);
-        look_for(paths.customer_counter_new.c_str(), out.customer_counter_new);
-        look_for(paths.bill_counter_new.c_str(), out.bill_counter_new);
+        open_snapshot_file(paths.of(register_file::customer_counter).c_str(), out.customer_counter);
+        open_snapshot_file(paths.of(register_file::bill_counter).c_str(), out.bill_counter);
+        for (const storage::register_entry& e : storage::register_table) {
+            if (e.role == storage::file_role::transient)
+                out.leftovers.push_back(look_for(paths, e.file));
+        }
         out.shared_by = sharing_group(paths.folder());
     }
     lock.release();

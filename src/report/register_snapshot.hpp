@@ -8,17 +8,20 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "storage/file.hpp"
+#include "storage/records.hpp"
 #include "storage/status.hpp"
 
 namespace report {
 
 // Where the files of the register are, as paths to open and to name in
-// messages: "cust.txt" in the current folder, "DIR/cust.txt" under -C DIR.
+// messages: the bare name in the current folder, "DIR/name" under -C DIR.
 // Made once and never moved: a snapshot names its files by pointers to
 // these paths.
 class register_paths {
@@ -28,11 +31,13 @@ class register_paths {
     register_paths& operator=(const register_paths&) = delete;
 
     const char* folder() const { return folder_.c_str(); }
-    const std::string customers, bills, customer_counter, bill_counter;
-    const std::string bill_rewrite, customer_rewrite, customer_counter_new, bill_counter_new;
+    const std::string& of(storage::register_file f) const {
+        return paths_[static_cast<std::size_t>(f)];
+    }
 
   private:
     std::string folder_;
+    std::array<std::string, storage::register_table.size()> paths_;
 };
 
 struct snapshot_file {
@@ -52,6 +57,7 @@ struct snapshot_file {
 
 // A name of the program's transient files, seen in the folder.
 struct leftover {
+    storage::register_file file{};
     const char* path = nullptr;
     bool present = false;
     bool plain = true;
@@ -60,8 +66,9 @@ struct leftover {
 
 struct register_snapshot {
     snapshot_file customers, bills, customer_counter, bill_counter;
-    leftover bill_rewrite, customer_rewrite, customer_counter_new, bill_counter_new;
-    // Something is at one of the four data files' names: this is a register.
+    // For a check: one for each transient file, in the table's order.
+    std::vector<leftover> leftovers;
+    // Something is at one of the data files' names: this is a register.
     bool any_data_file = false;
     // For a check: the folder's group, when its group shares it.
     std::optional<gid_t> shared_by;

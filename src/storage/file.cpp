@@ -7,7 +7,7 @@
 
 #include "process/retry_on_eintr.hpp"
 #include "storage/sys.hpp"
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 namespace storage {
 
@@ -62,7 +62,7 @@ result<std::size_t> file::read_full_at(void* buf, std::size_t n, off_t offset) {
 }
 
 status file::write_all(const void* buf, std::size_t n) {
-    if (int err = storage::write_all(fd_, buf, n, sys().write); err != 0) {
+    if (int err = storage::write_in_full(fd_, buf, n, sys().write); err != 0) {
         return status::failure("write", path_, err);
     }
     return status::success();

@@ -1,8 +1,8 @@
-// The two record layouts and the names of the data files. Both records are
-// stored as fixed-size images: fields one after another with no gaps,
-// integers 32-bit two's complement and reals IEEE 754 single precision, all
-// little-endian. The encoder and the decoder both take their offsets from
-// here.
+// The two record layouts and the table of the register's files. Both
+// records are stored as fixed-size images: fields one after another with no
+// gaps, integers 32-bit two's complement and reals IEEE 754 single
+// precision, all little-endian. The encoder and the decoder both take their
+// offsets from here.
 #pragma once
 
 #include <array>
@@ -65,18 +65,81 @@ static_assert(bill_layout::size == bill_layout::units + sizeof(bill::units));
 using customer_image = std::array<unsigned char, customer_layout::size>;
 using bill_image = std::array<unsigned char, bill_layout::size>;
 
-inline constexpr const char* customer_file = "cust.txt";
-inline constexpr const char* bill_file = "bill1.txt";
-inline constexpr const char* customer_counter_file = "cus.txt";
-inline constexpr const char* bill_counter_file = "bi.txt";
+// The register's files, each at a fixed name in its folder: the two record
+// files, their counters, and the transient files that hold a file's new
+// content beside it until the rename puts it in that file's place. Every
+// list of the register's names is read from this table.
+enum class register_file {
+    customers,
+    bills,
+    customer_counter,
+    bill_counter,
+    bill_rewrite,
+    customer_rewrite,
+    customer_counter_new,
+    bill_counter_new,
+};
 
-// The program's own transient files: each new content of a file it
-// replaces whole, under its name until the rename.
-inline constexpr const char* bill_rewrite_file = "temp.txt";
-inline constexpr const char* customer_rewrite_file = "cust.txt.new";
-inline constexpr const char* customer_counter_new_file = "cus.txt.new";
-inline constexpr const char* bill_counter_new_file = "bi.txt.new";
-inline constexpr const char* transient_files[] = {bill_rewrite_file, customer_rewrite_file,
-                                                  customer_counter_new_file, bill_counter_new_file};
+enum class file_role { records, counter, transient };
+
+struct register_entry {
+    register_file file;
+    const char* name;
+    file_role role;
+    register_file beside;  // a transient file's: the file it replaces; else its own
+};
+
+inline constexpr std::array register_table = {
+    register_entry{register_file::customers, "cust.txt", file_role::records,
+                   register_file::customers},
+    register_entry{register_file::bills, "bill1.txt", file_role::records, register_file::bills},
+    register_entry{register_file::customer_counter, "cus.txt", file_role::counter,
+                   register_file::customer_counter},
+    register_entry{register_file::bill_counter, "bi.txt", file_role::counter,
+                   register_file::bill_counter},
+    register_entry{register_file::bill_rewrite, "temp.txt", file_role::transient,
+                   register_file::bills},
+    register_entry{register_file::customer_rewrite, "cust.txt.new", file_role::transient,
+                   register_file::customers},
+    register_entry{register_file::customer_counter_new, "cus.txt.new", file_role::transient,
+                   register_file::customer_counter},
+    register_entry{register_file::bill_counter_new, "bi.txt.new", file_role::transient,
+                   register_file::bill_counter},
+};
+
+constexpr const register_entry& entry_of(register_file f) {
+    return register_table[static_cast<std::size_t>(f)];
+}
+
+constexpr const char* name_of(register_file f) {
+    return entry_of(f).name;
+}
+
+constexpr bool is_data_file(const register_entry& e) {
+    return e.role != file_role::transient;
+}
+
+// Each entry sits at its file's place, and a transient file stands beside a
+// data file.
+constexpr bool table_is_sound() {
+    for (std::size_t i = 0; i < register_table.size(); ++i) {
+        const register_entry& e = register_table[i];
+        if (static_cast<std::size_t>(e.file) != i) return false;
+        if ((e.role == file_role::transient) == (e.beside == e.file)) return false;
+        if (!is_data_file(entry_of(e.beside))) return false;
+    }
+    return true;
+}
+static_assert(table_is_sound());
+
+inline constexpr const char* customer_file = name_of(register_file::customers);
+inline constexpr const char* bill_file = name_of(register_file::bills);
+inline constexpr const char* customer_counter_file = name_of(register_file::customer_counter);
+inline constexpr const char* bill_counter_file = name_of(register_file::bill_counter);
+inline constexpr const char* bill_rewrite_file = name_of(register_file::bill_rewrite);
+inline constexpr const char* customer_rewrite_file = name_of(register_file::customer_rewrite);
+inline constexpr const char* customer_counter_new_file =
+    name_of(register_file::customer_counter_new);
+inline constexpr const char* bill_counter_new_file = name_of(register_file::bill_counter_new);
 
 }  // namespace storage

@@ -11,10 +11,10 @@
 
 namespace storage {
 
-// The first customer in cust.txt carrying the number.
+// The first customer in the customer file carrying the number.
 result<std::optional<customer>> find_customer(std::int32_t customer_number);
 
-// The first bill in bill1.txt carrying both the bill number and the
+// The first bill in the bill file carrying both the bill number and the
 // customer number.
 result<std::optional<bill>> find_bill(std::int32_t customer_number, std::int32_t bill_number);
 

@@ -19,10 +19,11 @@ namespace {
 
 using namespace edit_test;
 
-constexpr uid_t clerk_a = 61101;
-constexpr uid_t clerk_b = 61102;
-constexpr gid_t clerks = 61100;
-constexpr gid_t strangers = 61109;
+// Users and groups no one on the machine has; they need no account.
+const uid_t clerk_a = support::unnamed_id(1);
+const uid_t clerk_b = support::unnamed_id(2);
+const gid_t clerks = support::unnamed_id(0);
+const gid_t strangers = support::unnamed_id(3);
 constexpr uid_t root = 0;
 
 using identity = support::file_identity;

@@ -48,10 +48,6 @@ std::vector<edit_case> make_all() {
     };
 }
 
-bool is_edit_transient(const std::string& name) {
-    return name == "cust.txt.new" || support::is_transient(name);
-}
-
 }  // namespace
 
 const std::vector<edit_case>& all_edit_cases() {
@@ -64,7 +60,7 @@ AssertionResult check_each_old_or_new(const edit_case& c, const good_run& plain,
     const file_map& before = c.run.before;
     for (const std::string& name : names_in(before, left)) {
         if (same_entry(before, left, name) || same_entry(plain.files, left, name)) continue;
-        if (transients_allowed && is_edit_transient(name) && before.count(name) == 0) continue;
+        if (transients_allowed && support::is_transient(name) && before.count(name) == 0) continue;
         return AssertionFailure() << name << " is " << show(left, name) << "; it was "
                                   << show(before, name) << " and a good run leaves "
                                   << show(plain.files, name);

@@ -27,9 +27,9 @@ namespace {
 using support::contains;
 
 // Users and a group no one on the machine has; they need no account.
-constexpr uid_t anna = 62001;
-constexpr uid_t bert = 62002;
-constexpr gid_t clerks = 62000;
+const uid_t anna = support::unnamed_id(1);
+const uid_t bert = support::unnamed_id(2);
+const gid_t clerks = support::unnamed_id(0);
 
 const support::login office{"clerk", "0ffice"};
 const support::login renewed{"clerk", "N3wPass"};
@@ -160,7 +160,7 @@ TEST_F(Office, TwoClerksShareOneFolderAndOneLogin) {
 // A clerk renewing settings whose group they are not in cannot give the
 // new file that group: the old file stays, and the clerk is told why.
 TEST_F(Office, ARenewalThatCannotKeepTheGroupLeavesTheOldFile) {
-    constexpr gid_t strangers = 62009;
+    const gid_t strangers = support::unnamed_id(3);
     const std::string folder = root_.make_folder("anna");
     ASSERT_EQ(::chown(folder.c_str(), anna, clerks), 0);
     const std::string path = folder + "/tessarin.conf";
@@ -174,7 +174,8 @@ TEST_F(Office, ARenewalThatCannotKeepTheGroupLeavesTheOldFile) {
                       .gid = clerks},
                      renewed.password + "\n", support::hang_limit);
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-passwd: cannot keep the group 62009 of " + path + "; " + path +
+    EXPECT_EQ(r.errors, "tessarin-passwd: cannot keep the group " + std::to_string(strangers) +
+                            " of " + path + "; " + path +
                             " is unchanged: Operation not permitted\n");
     EXPECT_EQ(root_.contents("anna/tessarin.conf"), old_text);
     EXPECT_EQ(identity_of(path), (identity{0640, anna, strangers}));

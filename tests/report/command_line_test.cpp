@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "report_runs.hpp"
+#include "storage/records.hpp"
 #include "support/case_name.hpp"
 #include "support/quote.hpp"
 #include "support/signal_kinds.hpp"
@@ -382,6 +383,46 @@ TEST_F(OutputFile, NeverWritesAFileOfTheRegister) {
     // Another register's files are just files.
     EXPECT_TRUE(run({"-C", "reg", "bills", "-o", outside + "/notes.txt"}).clean_exit());
 }
+
+}  // namespace
+
+namespace storage {
+// The entry by its name, in test names and messages.
+void PrintTo(const register_entry& e, std::ostream* os) {
+    *os << e.name;
+}
+}  // namespace storage
+
+namespace {
+
+// A link beside the register to each of its files, every one of them there.
+class OutputLinkedToTheRegister : public OutputFile,
+                                  public ::testing::WithParamInterface<storage::register_entry> {
+  protected:
+    void SetUp() override {
+        OutputFile::SetUp();
+        for (const storage::register_entry& e : storage::register_table) {
+            if (!folder_.exists(reg_ + "/" + e.name)) folder_.write(reg_ + "/" + e.name, "3");
+        }
+        ASSERT_EQ(::symlink((reg_ + "/" + GetParam().name).c_str(), folder_.file("out").c_str()),
+                  0);
+    }
+};
+
+TEST_P(OutputLinkedToTheRegister, IsRefusedAndNothingIsWritten) {
+    const support::folder_snapshot before = support::snapshot_of(folder_.file(reg_));
+    const support::run_result r = run({"-C", "reg", "customers", "-O", "csv", "-o", "out"});
+    EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
+    EXPECT_EQ(
+        r.errors,
+        "tessarin-report: out: is a file of the register, and is never written by a report\n");
+    EXPECT_EQ(support::snapshot_of(folder_.file(reg_)), before);
+    EXPECT_EQ(folder_.snapshot().size(), 2U) << "reg and the link, nothing beside";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFile, OutputLinkedToTheRegister,
+                         ::testing::ValuesIn(storage::register_table),
+                         [](const auto& entry) { return support::case_name(entry.param.name); });
 
 TEST_F(OutputFile, ThatCannotBeWrittenIsAnErrorWithStatusOne) {
     const support::run_result r = run({"-C", "reg", "bills", "-o", "/dev/full"});

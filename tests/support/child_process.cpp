@@ -128,7 +128,10 @@ int exit_status::signal() const {
 
 std::string exit_status::describe() const {
     std::string how;
-    if (exited()) {
+    if (stopped_by != 0) {
+        how = "stopped by signal " + std::to_string(stopped_by) + " (" + strsignal(stopped_by) +
+              "), then killed";
+    } else if (exited()) {
         how = "exit " + std::to_string(code());
     } else if (signalled()) {
         how = "signal " + std::to_string(signal()) + " (" + strsignal(signal()) + ")";

@@ -91,15 +91,18 @@ struct launch_options {
 struct exit_status {
     int wait_status = 0;
     bool killed_at_deadline = false;  // it was still running and was killed
+    int stopped_by = 0;               // a forked body that stopped on this signal, then killed
 
     bool exited() const;
     int code() const;  // exited(): the exit code
     bool signalled() const;
     int signal() const;  // signalled(): the signal
     bool exited_with(int exit_code) const {
-        return !killed_at_deadline && exited() && code() == exit_code;
+        return !killed_at_deadline && stopped_by == 0 && exited() && code() == exit_code;
     }
-    bool ended_by(int sig) const { return !killed_at_deadline && signalled() && signal() == sig; }
+    bool ended_by(int sig) const {
+        return !killed_at_deadline && stopped_by == 0 && signalled() && signal() == sig;
+    }
     // "exit 0", "signal 2 (Interrupt)", with a note if the deadline ended it.
     std::string describe() const;
 };

@@ -1,7 +1,9 @@
 // The test's own reading of the data files, written from the record layout
-// and not from the program's coder, so the two can check each other.
+// and not from the program's coder, so the two can check each other. The
+// files' names are the program's table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -9,13 +11,28 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/records.hpp"
+
 namespace support {
 
 inline constexpr std::size_t customer_size = 28;
 inline constexpr std::size_t bill_size = 36;
 
 // The program's own transient files, which no change may leave behind.
-inline constexpr const char* transient_files[] = {"temp.txt", "cus.txt.new", "bi.txt.new"};
+constexpr std::size_t transient_count() {
+    std::size_t n = 0;
+    for (const storage::register_entry& e : storage::register_table)
+        n += e.role == storage::file_role::transient ? 1 : 0;
+    return n;
+}
+inline constexpr auto transient_files = [] {
+    std::array<const char*, transient_count()> names{};
+    std::size_t at = 0;
+    for (const storage::register_entry& e : storage::register_table) {
+        if (e.role == storage::file_role::transient) names[at++] = e.name;
+    }
+    return names;
+}();
 bool is_transient(std::string_view name);
 
 struct customer_rec {

@@ -11,6 +11,7 @@
 #include "fixtures.hpp"
 #include "login/password.hpp"
 #include "login/settings_advice.hpp"
+#include "named_settings.hpp"
 #include "storage/file.hpp"
 #include "support/login_settings.hpp"
 
@@ -110,7 +111,7 @@ TEST(Settings, AHashIsAsLongAsItsMethodMakesIt) {
 class SettingsFile : public test::in_scratch_folder {};
 
 TEST_F(SettingsFile, MissingFileSaysHowToMakeOne) {
-    auto r = login::load_settings("none.conf");
+    auto r = test::load_named_settings("none.conf");
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.text.find("none.conf: the login settings file does not exist"),
               std::string::npos)
@@ -144,18 +145,18 @@ TEST_F(SettingsFile, NoSettingsAnywhereNamesAllThreePlaces) {
 
 TEST_F(SettingsFile, PathComesFromTheEnvironmentThenTheFolderThenTheSystem) {
     ::setenv("TESSARIN_CONFIG", "/etc/elsewhere.conf", 1);
-    EXPECT_EQ(login::settings_path(), "/etc/elsewhere.conf");
+    EXPECT_EQ(login::settings_in_force().path, "/etc/elsewhere.conf");
     ::setenv("TESSARIN_CONFIG", "", 1);
-    EXPECT_EQ(login::settings_path(), login::system_settings_path());
+    EXPECT_EQ(login::settings_in_force().path, login::system_settings_path());
     ::unsetenv("TESSARIN_CONFIG");
-    EXPECT_EQ(login::settings_path(), login::system_settings_path());
+    EXPECT_EQ(login::settings_in_force().path, login::system_settings_path());
     EXPECT_EQ(login::settings_in_force().from, login::settings_place::source::system);
     // Anything by the name counts, also a link to nowhere: it is reported.
     ASSERT_EQ(::symlink("nowhere.conf", "tessarin.conf"), 0);
-    EXPECT_EQ(login::settings_path(), "tessarin.conf");
+    EXPECT_EQ(login::settings_in_force().path, "tessarin.conf");
     EXPECT_EQ(login::settings_in_force().from, login::settings_place::source::working_folder);
     ::setenv("TESSARIN_CONFIG", "/etc/elsewhere.conf", 1);
-    EXPECT_EQ(login::settings_path(), "/etc/elsewhere.conf");
+    EXPECT_EQ(login::settings_in_force().path, "/etc/elsewhere.conf");
     ::unsetenv("TESSARIN_CONFIG");
 }
 
@@ -163,7 +164,7 @@ TEST_F(SettingsFile, PathComesFromTheEnvironmentThenTheFolderThenTheSystem) {
 // the reason is said, with the way out; no new file would mend it.
 TEST_F(SettingsFile, ThatCannotBeOpenedExaminedOrReadIsRefusedWithTheReason) {
     support::write_login_settings("office.conf", support::login_settings_text(support::login{}));
-    ASSERT_TRUE(login::load_settings("office.conf").ok());
+    ASSERT_TRUE(test::load_named_settings("office.conf").ok());
     struct {
         test::op fails;
         int nth;
@@ -183,7 +184,7 @@ TEST_F(SettingsFile, ThatCannotBeOpenedExaminedOrReadIsRefusedWithTheReason) {
         login::refusal said;
         {
             test::failing_sys failing(c.fails, c.nth, c.err);
-            auto r = login::load_settings("office.conf");
+            auto r = test::load_named_settings("office.conf");
             ASSERT_FALSE(r.ok());
             said = r.error;
         }
@@ -193,14 +194,14 @@ TEST_F(SettingsFile, ThatCannotBeOpenedExaminedOrReadIsRefusedWithTheReason) {
                                  "file.\n");
     }
     // Nothing of it lasts: the file loads again.
-    EXPECT_TRUE(login::load_settings("office.conf").ok());
+    EXPECT_TRUE(test::load_named_settings("office.conf").ok());
 }
 
 TEST_F(SettingsFile, LargerThanSixtyFourKibIsRefused) {
     std::string text = support::login_settings_text(support::login{});
     text += std::string(64 * 1024 - text.size(), '#') + "\n";
     support::write_login_settings("big.conf", text);
-    auto r = login::load_settings("big.conf");
+    auto r = test::load_named_settings("big.conf");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.text,
               "\n Tessarin cannot start: big.conf: the file is larger than 64 KiB, too large for "
@@ -208,8 +209,8 @@ TEST_F(SettingsFile, LargerThanSixtyFourKibIsRefused) {
     // One byte less is still read: a comment line as long as that is no fault.
     text.erase(text.size() - 2, 1);
     support::write_login_settings("big.conf", text);
-    EXPECT_TRUE(login::load_settings("big.conf").ok())
-        << login::load_settings("big.conf").error.text;
+    EXPECT_TRUE(test::load_named_settings("big.conf").ok())
+        << test::load_named_settings("big.conf").error.text;
 }
 
 TEST(Password, MatchesOnlyTheHashedPassword) {

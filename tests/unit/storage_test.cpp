@@ -14,6 +14,7 @@
 #include "storage/record_append.hpp"
 #include "storage/record_scan.hpp"
 #include "storage/records.hpp"
+#include "support/file_identity.hpp"
 
 namespace {
 
@@ -404,8 +405,8 @@ struct stat stat_of(const char* path) {
 }
 
 // An owner and group no one on the machine uses, for files given away.
-constexpr uid_t stranger_uid = 61234;
-constexpr gid_t stranger_gid = 61235;
+const uid_t stranger_uid = support::unnamed_id(0);
+const gid_t stranger_gid = support::unnamed_id(1);
 
 // Clerks share a group: one clerk's tight umask must not shut out the
 // others, so a counter's replacement keeps the old counter's bits, and

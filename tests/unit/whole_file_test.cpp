@@ -18,7 +18,7 @@
 #include "failing_sys.hpp"
 #include "fixtures.hpp"
 #include "storage/sys.hpp"
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 #include "storage/write_place.hpp"
 #include "support/forked_body.hpp"
 
@@ -164,13 +164,13 @@ ssize_t failing_write(int, const void*, std::size_t) {
     return -1;
 }
 
-TEST(WriteAll, ContinuesShortAndInterruptedWritesAndSaysWhyItStopped) {
+TEST(WriteInFull, ContinuesShortAndInterruptedWritesAndSaysWhyItStopped) {
     const std::string text = "twenty-six letters, whole";
-    EXPECT_EQ(write_all(-1, text.data(), text.size(), halting_write), 0);
+    EXPECT_EQ(write_in_full(-1, text.data(), text.size(), halting_write), 0);
     EXPECT_EQ(written, text);
-    EXPECT_EQ(write_all(-1, text.data(), text.size(), full_write), ENOSPC);
-    EXPECT_EQ(write_all(-1, text.data(), text.size(), failing_write), EIO);
-    EXPECT_EQ(write_all(-1, text.data(), 0, failing_write), 0);
+    EXPECT_EQ(write_in_full(-1, text.data(), text.size(), full_write), ENOSPC);
+    EXPECT_EQ(write_in_full(-1, text.data(), text.size(), failing_write), EIO);
+    EXPECT_EQ(write_in_full(-1, text.data(), 0, failing_write), 0);
 }
 
 class WritePlace : public test::in_scratch_folder {};

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
@@ -191,6 +192,22 @@ bool plain_shell_word(std::string_view word) {
     return true;
 }
 
+// Words quoted for a POSIX shell where they need it.
+std::string shell_words(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        if (!text.empty()) text += ' ';
+        if (plain_shell_word(word)) {
+            text += word;
+            continue;
+        }
+        text += '\'';
+        for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        text += '\'';
+    }
+    return text;
+}
+
 // The correction as typed again: the name as it is stored, after "--" when
 // it could pass for an option.
 std::string again_text(const reading& r, const request& q) {
@@ -210,21 +227,6 @@ std::string again_text(const reading& r, const request& q) {
 }
 
 }  // namespace
-
-std::string shell_words(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) {
-        if (!text.empty()) text += ' ';
-        if (plain_shell_word(word)) {
-            text += word;
-            continue;
-        }
-        text += '\'';
-        for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        text += '\'';
-    }
-    return text;
-}
 
 parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer) {
     reading r;

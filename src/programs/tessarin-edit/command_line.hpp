@@ -8,7 +8,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "edit/customer_edit.hpp"
 
@@ -28,8 +27,5 @@ enum class parse_outcome {
 };
 
 parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer);
-
-// Words quoted for a POSIX shell where they need it.
-std::string shell_words(const std::vector<std::string>& words);
 
 }  // namespace edit

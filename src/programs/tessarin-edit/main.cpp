@@ -13,7 +13,7 @@
 #include "process/start_program.hpp"
 #include "programs/tessarin-edit/command_line.hpp"
 #include "storage/records.hpp"
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 namespace {
 
@@ -23,15 +23,16 @@ constexpr int exit_usage = 2;
 
 void complain(const std::string& text) {
     // Standard error is the last word: what it cannot take is lost.
-    (void)storage::write_text(STDERR_FILENO, "tessarin-edit: " + text + "\n");
+    (void)storage::write_to_screen(STDERR_FILENO, "tessarin-edit: " + text + "\n");
 }
 
 // Whether text reached standard output; a failure is said (but for a
 // reader that has gone, who is past telling).
 bool tell(const std::string& text) {
     // Closed when the program started: /dev/null stands in for it.
-    const int err =
-        process::closed_at_start(STDOUT_FILENO) ? EBADF : storage::write_text(STDOUT_FILENO, text);
+    const int err = process::closed_at_start(STDOUT_FILENO)
+                        ? EBADF
+                        : storage::write_to_screen(STDOUT_FILENO, text);
     if (err == 0) return true;
     if (err != EPIPE) complain(std::string("standard output: ") + std::strerror(err));
     return false;
@@ -40,10 +41,9 @@ bool tell(const std::string& text) {
 // A folder that holds none of the data files is no register: a correction
 // there would be a slip of -C or of the working folder.
 bool holds_register() {
-    for (const char* name : {storage::customer_file, storage::bill_file,
-                             storage::customer_counter_file, storage::bill_counter_file}) {
+    for (const storage::register_entry& e : storage::register_table) {
         struct stat st {};
-        if (::lstat(name, &st) == 0 || errno != ENOENT) return true;
+        if (storage::is_data_file(e) && (::lstat(e.name, &st) == 0 || errno != ENOENT)) return true;
     }
     return false;
 }

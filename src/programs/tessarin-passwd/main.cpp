@@ -16,7 +16,7 @@
 #include "programs/tessarin-passwd/command_line.hpp"
 #include "programs/tessarin-passwd/password_read.hpp"
 #include "programs/tessarin-passwd/settings_output.hpp"
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int failed = 1;
 constexpr int misused = 2;
 
 bool write_out(int fd, std::string_view text) {
-    return storage::write_text(fd, text) == 0;
+    return storage::write_to_screen(fd, text) == 0;
 }
 
 int fail(const std::string& message) {

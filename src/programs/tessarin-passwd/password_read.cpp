@@ -10,7 +10,7 @@
 
 #include "console/terminal_state.hpp"
 #include "process/retry_on_eintr.hpp"
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 namespace passwd {
 
@@ -20,8 +20,8 @@ secret::~secret() {
 
 namespace {
 
-bool write_all(int fd, std::string_view text) {
-    return storage::write_text(fd, text) == 0;
+bool write_out(int fd, std::string_view text) {
+    return storage::write_to_screen(fd, text) == 0;
 }
 
 enum class line_outcome { ok, ended, too_long };
@@ -82,14 +82,14 @@ read_outcome ask(const char* prompt, secret& line, std::string& error) {
         if (!quiet.active())
             return terminal_failure(error, "echo could not be turned off on the terminal");
         // Only once echo is off: a key typed the moment the prompt shows is not echoed.
-        if (!write_all(out, prompt))
+        if (!write_out(out, prompt))
             return terminal_failure(error, "the prompt could not be written");
         got = read_line(STDIN_FILENO, line);
         if (!quiet.restore())
             return terminal_failure(error, "echo could not be turned on again on the terminal");
     }
     // The line end typed was not echoed either.
-    if (!write_all(out, "\n")) return terminal_failure(error, "the prompt could not be written");
+    if (!write_out(out, "\n")) return terminal_failure(error, "the prompt could not be written");
     return outcome_of(got);
 }
 

@@ -2,10 +2,6 @@
 
 #include "report/messages.hpp"
 
-#ifndef TESSARIN_VERSION
-#define TESSARIN_VERSION "unknown"
-#endif
-
 namespace report {
 namespace {
 

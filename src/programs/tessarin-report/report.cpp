@@ -103,8 +103,8 @@ int produce(const invocation& inv, register_snapshot& snapshot, output_stream& o
     return exit_ok;
 }
 
-// Standard output that the shell opened on a file of the register
-// (`>> cust.txt`) gets nothing: said, and true.
+// Standard output that the shell opened on a file of the register (an
+// append to the customer file) gets nothing: said, and true.
 bool refuse_register_output(const register_paths& paths) {
     const std::optional<std::string> file = register_file_at(STDOUT_FILENO, paths);
     if (file) {

@@ -89,7 +89,7 @@ void report_repeats(context& ctx, const char* path, Table& table, const char* wh
     }
 }
 
-// cust.txt into the table; whether it was read whole.
+// The customer file into the table; whether it was read whole.
 bool check_customer_file(context& ctx, snapshot_file& f, customer_table& customers) {
     check_tail(ctx, f, storage::customer_layout::size);
     const bool whole = read_whole(ctx, [&] {
@@ -103,8 +103,8 @@ bool check_customer_file(context& ctx, snapshot_file& f, customer_table& custome
     return whole;
 }
 
-// bill1.txt, each bill beside its customer when cust.txt was read whole;
-// whether it was read whole.
+// The bill file, each bill beside its customer when the customer file was
+// read whole; whether it was read whole.
 bool check_bill_file(context& ctx, snapshot_file& f, const known_customers* customers,
                      number_tally& numbers) {
     check_tail(ctx, f, storage::bill_layout::size);
@@ -119,24 +119,37 @@ bool check_bill_file(context& ctx, snapshot_file& f, const known_customers* cust
     return whole;
 }
 
-// What a leftover is, by the name it has.
-struct transient {
-    const leftover& found;
-    const char* left_by;  // the change that made it
-    const char* lacks;    // what it holds beside the file it was to replace
-};
+// The change that leaves a transient file, by the file it stands beside.
+const char* left_by(storage::register_file beside) {
+    switch (beside) {
+        case storage::register_file::bills:
+            return "a bill deletion";
+        case storage::register_file::customers:
+            return "a correction of a customer";
+        case storage::register_file::customer_counter:
+            return "a new customer number";
+        case storage::register_file::bill_counter:
+            return "a new bill number";
+        default:  // the table has transient files beside data files only
+            return "a change";
+    }
+}
 
-void check_leftover(context& ctx, const transient& t) {
-    const leftover& l = t.found;
+void check_leftover(context& ctx, const leftover& l) {
     if (!l.problem.ok()) {
         ctx.failed(l.problem);
         return;
     }
     if (!l.present) return;
+    const storage::register_entry& beside = storage::entry_of(storage::entry_of(l.file).beside);
+    // A counter's new content is only ever a number not yet confirmed.
+    const std::string lacks = beside.role == storage::file_role::records
+                                  ? std::string("it holds nothing ") + beside.name + " lacks"
+                                  : std::string("nothing confirmed is in it");
     ctx.found.add(l.path, finding_kind::leftover,
-                  finding_text("is left over from %s that did not finish", t.left_by),
+                  finding_text("is left over from %s that did not finish", left_by(beside.file)),
                   "remove it while no change runs: " +
-                      under_lock(ctx.found.words(), "rm %F", l.path) + "; " + t.lacks);
+                      under_lock(ctx.found.words(), "rm %F", l.path) + "; " + lacks);
     if (!l.plain) {
         ctx.found.add(l.path, finding_kind::not_plain, "is not a plain file",
                       "the program removes a link there at its next change, but a folder "
@@ -175,19 +188,7 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
             if (storage::status s = check_counter(found, *counter, records); !s.ok()) ctx.failed(s);
         }
     }
-    const std::string lacks_bills =
-        std::string("it holds nothing ") + storage::bill_file + " lacks";
-    const std::string lacks_customers =
-        std::string("it holds nothing ") + storage::customer_file + " lacks";
-    const char* unused = "nothing confirmed is in it";
-    for (const transient& t :
-         {transient{snapshot.bill_rewrite, "a bill deletion", lacks_bills.c_str()},
-          transient{snapshot.customer_rewrite, "a correction of a customer",
-                    lacks_customers.c_str()},
-          transient{snapshot.customer_counter_new, "a new customer number", unused},
-          transient{snapshot.bill_counter_new, "a new bill number", unused}}) {
-        check_leftover(ctx, t);
-    }
+    for (const leftover& l : snapshot.leftovers) check_leftover(ctx, l);
 
     found.finish();
     result.findings = found.count();

@@ -63,7 +63,7 @@ storage::status scan_file(snapshot_file& f, std::size_t record_size, Visit&& vis
     return s.ok() ? failed : s;
 }
 
-// The record at position in cust.txt, read again.
+// The record at position in the customer file, read again.
 storage::status read_customer(storage::file& f, std::size_t position,
                               storage::customer_image& image) {
     const auto at = static_cast<off_t>(position * storage::customer_layout::size);

@@ -1,6 +1,6 @@
-// The record files' part of check: one pass over cust.txt, which fills the
-// table of customers, then one over bill1.txt, which compares each bill
-// with its customer. What they find is said as it is found.
+// The record files' part of check: one pass over the customer file, which
+// fills the table of customers, then one over the bill file, which compares
+// each bill with its customer. What they find is said as it is found.
 #pragma once
 
 #include "report/check/customer_table.hpp"
@@ -11,21 +11,21 @@
 
 namespace report {
 
-// Reads the whole records of f (cust.txt) into customers: numbers that do
+// Reads the whole records of f (the customer file) into customers: numbers that do
 // not rise, names that are not sound. A failed read ends it. f.file stays
 // open, for check_bills to read a customer's record again.
 storage::status check_customers(snapshot_file& f, customer_table& customers, findings& found);
 
-// The customers as the bills are compared with them: the table, and
-// cust.txt, still open, to read a customer's record again by its place.
+// The customers as the bills are compared with them: the table, and the
+// customer file, still open, to read a customer's record again by its place.
 struct known_customers {
     const customer_table& table;
     storage::file& file;
 };
 
-// Reads the whole records of f (bill1.txt), tallying their numbers. Each
-// bill is compared with its customer, unless customers is null (cust.txt
-// was not read whole). A failed read of either file ends it.
+// Reads the whole records of f (the bill file), tallying their numbers.
+// Each bill is compared with its customer, unless customers is null (the
+// customer file was not read whole). A failed read of either file ends it.
 storage::status check_bills(snapshot_file& f, const known_customers* customers,
                             number_tally& numbers, findings& found);
 

@@ -1,7 +1,9 @@
 #include "report/check/counter_check.hpp"
 
 #include <cinttypes>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "report/check/quoting.hpp"
 #include "report/check/remedies.hpp"
@@ -21,6 +23,32 @@ bool is_digit(char c) {
 
 bool is_program_blank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Only blanks and line ends.
+bool trailing_blanks(std::string_view text) {
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    return true;
+}
+
+// The number the first bytes of a counter hold, when they are sound so
+// far: whole means they are all of the file. Of a file that goes on, the
+// rest must be blanks and line ends.
+std::optional<std::int32_t> sound_counter(std::string_view first, bool whole) {
+    const std::optional<std::int32_t> value = storage::parse_counter(first);
+    if (!value) return std::nullopt;
+    std::size_t i = 0;
+    while (i < first.size() && is_program_blank(first[i])) ++i;
+    if (i < first.size() && first[i] == '+') ++i;
+    // A minus the program may take ("-0"), but it never writes one.
+    if (i == first.size() || !is_digit(first[i])) return std::nullopt;
+    while (i < first.size() && is_digit(first[i])) ++i;
+    // Digits up to the end of what was read may go on in the rest.
+    if (i == first.size() && !whole) return std::nullopt;
+    if (!trailing_blanks(first.substr(i))) return std::nullopt;
+    return value;
 }
 
 // Whether the rest of the open file, from where it is, is blanks and line
@@ -56,28 +84,6 @@ void report_damaged(findings& found, const snapshot_file& counter, std::string_v
 }
 
 }  // namespace
-
-bool trailing_blanks(std::string_view text) {
-    for (const char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-    }
-    return true;
-}
-
-std::optional<std::int32_t> sound_counter(std::string_view first, bool whole) {
-    const std::optional<std::int32_t> value = storage::parse_counter(first);
-    if (!value) return std::nullopt;
-    std::size_t i = 0;
-    while (i < first.size() && is_program_blank(first[i])) ++i;
-    if (i < first.size() && first[i] == '+') ++i;
-    // A minus the program may take ("-0"), but it never writes one.
-    if (i == first.size() || !is_digit(first[i])) return std::nullopt;
-    while (i < first.size() && is_digit(first[i])) ++i;
-    // Digits up to the end of what was read may go on in the rest.
-    if (i == first.size() && !whole) return std::nullopt;
-    if (!trailing_blanks(first.substr(i))) return std::nullopt;
-    return value;
-}
 
 storage::status check_counter(findings& found, snapshot_file& counter,
                               const record_numbers& records) {

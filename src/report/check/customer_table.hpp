@@ -1,5 +1,5 @@
-// The customers of cust.txt as check compares the bills with them. Of each
-// record it keeps the fingerprint of its name (8 bytes), and where the
+// The customer file's records as check compares the bills with them. Of
+// each record it keeps the fingerprint of its name (8 bytes), and where the
 // first record of each number stands (customer_positions.hpp), the one the
 // menu's search finds, so that each bill's customer is found in one look.
 #pragma once

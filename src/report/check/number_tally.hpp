@@ -1,4 +1,4 @@
-// The bill numbers of bill1.txt, kept to find the ones that two records
+// The bill numbers of the bill file, kept to find the ones that two records
 // carry. Numbers are issued from 1 up, so a bit for each number from 0 to a
 // few times the file's count of records holds nearly all of them: half a
 // byte a record. Each sighting of a number after its first, and any number

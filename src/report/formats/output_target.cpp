@@ -28,23 +28,18 @@ identity identity_of(const struct stat& st) {
 // there lead to.
 std::vector<identity> register_identities(const register_paths& reg) {
     std::vector<identity> found;
-    for (const std::string* path :
-         {&reg.customers, &reg.bills, &reg.customer_counter, &reg.bill_counter, &reg.bill_rewrite,
-          &reg.customer_counter_new, &reg.bill_counter_new}) {
+    for (const storage::register_entry& e : storage::register_table) {
+        const char* path = reg.of(e.file).c_str();
         struct stat st {};
-        if (::lstat(path->c_str(), &st) == 0) found.push_back(identity_of(st));
-        if (::stat(path->c_str(), &st) == 0) found.push_back(identity_of(st));
+        if (::lstat(path, &st) == 0) found.push_back(identity_of(st));
+        if (::stat(path, &st) == 0) found.push_back(identity_of(st));
     }
     return found;
 }
 
 bool is_register_name(std::string_view name) {
-    for (const char* own : {storage::customer_file, storage::bill_file,
-                            storage::customer_counter_file, storage::bill_counter_file}) {
-        if (name == own) return true;
-    }
-    for (const char* own : storage::transient_files) {
-        if (name == own) return true;
+    for (const storage::register_entry& e : storage::register_table) {
+        if (name == e.name) return true;
     }
     return false;
 }

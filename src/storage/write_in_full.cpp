@@ -1,4 +1,4 @@
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 #include <poll.h>
 
@@ -9,7 +9,7 @@
 
 namespace storage {
 
-int write_all(int fd, const void* buf, std::size_t n, write_call write) {
+int write_in_full(int fd, const void* buf, std::size_t n, write_call write) {
     const auto* p = static_cast<const unsigned char*>(buf);
     while (n > 0) {
         const ssize_t w = process::retry_on_eintr([&] { return write(fd, p, n); });
@@ -36,8 +36,8 @@ ssize_t write_waiting(int fd, const void* buf, std::size_t n) {
 
 }  // namespace
 
-int write_text(int fd, std::string_view text) {
-    return write_all(fd, text.data(), text.size(), write_waiting);
+int write_to_screen(int fd, std::string_view text) {
+    return write_in_full(fd, text.data(), text.size(), write_waiting);
 }
 
 }  // namespace storage
