@@ -12,6 +12,7 @@
 // every change takes beside the file work of a registration it guards.
 //   storage_bench [--table=FILE] [benchmark flags]
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -410,8 +411,10 @@ void register_all() {
     }
     add("lock/folder", lock_folder)->Arg(register_customers);
     add("register/customer", register_customer)->Arg(register_customers);
-    add("bill/last_customer", make_bill)->Arg(target_records);
-    add("read_count_append/customers", read_count_append)->Arg(target_records);
+    // Three flushes each: longer repetitions, so that a slow flush on a
+    // busy disk weighs less.
+    add("bill/last_customer", make_bill)->Arg(target_records)->MinTime(0.25);
+    add("read_count_append/customers", read_count_append)->Arg(target_records)->MinTime(0.25);
     add("rename/customer", rename_customer)->Arg(target_records);
     add("reprice_bills/customer", reprice_bills)->Arg(target_records);
     add("replace_both/files", replace_both)->Arg(target_records);
@@ -441,6 +444,12 @@ std::vector<char*> arguments(int argc, char** argv, std::string& table) {
 }
 
 int run(int argc, char** argv) {
+    // The program's allocator ends up serving a read buffer's size from a
+    // fresh mapping each time (the block asked for on an alignment is a
+    // little larger than the one given back); this process's would learn
+    // from its first and hide what a search that took a buffer of its own
+    // would cost. So it is held at the default threshold for good.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::string table;
     std::vector<char*> args = arguments(argc, argv, table);
     int n = static_cast<int>(args.size()) - 1;
