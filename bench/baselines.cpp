@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -99,26 +98,6 @@ void safe_copy(const char* from, const char* to, unsigned char* buf) {
     out.close();
     in.close();
     if (::rename(temp.c_str(), to) < 0) support::fail_errno("rename " + temp);
-    unique_fd folder(".", O_RDONLY | O_DIRECTORY);
-    sync(folder);
-    folder.close();
-}
-
-void plain_counter(const char* path) {
-    char text[32] = {};
-    {
-        unique_fd in(path, O_RDONLY);
-        (void)read_some(in, reinterpret_cast<unsigned char*>(text), sizeof text - 1);
-        in.close();
-    }
-    const std::string next = std::to_string(std::strtol(text, nullptr, 10) + 1);
-    const std::string temp = std::string(path) + ".new";
-    if (::unlink(temp.c_str()) < 0 && errno != ENOENT) support::fail_errno("unlink " + temp);
-    unique_fd out(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    write_all(out, reinterpret_cast<const unsigned char*>(next.data()), next.size());
-    sync(out);
-    out.close();
-    if (::rename(temp.c_str(), path) < 0) support::fail_errno("rename " + temp);
     unique_fd folder(".", O_RDONLY | O_DIRECTORY);
     sync(folder);
     folder.close();

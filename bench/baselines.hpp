@@ -31,8 +31,4 @@ void safe_copy(const char* from, const char* to, unsigned char* buf);
 // open(O_APPEND), one write, fsync, close.
 void plain_append(const char* path, const void* record, std::size_t n);
 
-// A counter file's number read and the next one written back safely: into
-// a new file beside it, flushed, renamed over it, the folder flushed.
-void plain_counter(const char* path);
-
 }  // namespace bench

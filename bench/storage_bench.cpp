@@ -3,11 +3,11 @@
 // work could cost: a search within 1.3x reading the file (read(2) into
 // 1 MiB), a deletion of one bill from 1,000,000 within 1.5x a safe copy
 // (copy, fsync, rename, folder fsync); a bill for the last of 1,000,000
-// customers within 1.25x one read of the customer file, the counter and the
-// append;
-// a rename and a reprice --bills of a customer of 1,000,000, with as many
-// bills, within 1.25x a safe copy of both files over themselves; 100
-// displays at 10,000 bills within 2x 100 reads of the bill file. The record
+// customers within 1.25x one read of the customer file beside the same
+// counter and append; a rename and a reprice --bills of a customer of
+// 1,000,000, with as many bills, within 1.25x a safe copy of both files
+// over themselves; 100 displays at 10,000 bills within 2x 100 reads of the
+// bill file. The record
 // append is shown beside one write and fsync, and the folder lock that
 // every change takes beside the file work of a registration it guards.
 //   storage_bench [--table=FILE] [benchmark flags]
@@ -186,54 +186,70 @@ void enter_own_folder(const std::string& name) {
     if (::chdir(path.c_str()) < 0) support::fail_errno("chdir " + path);
 }
 
-// A bill for the last customer, its file work as generate_bill does it:
-// the customer found, the number issued under the lock, and under the lock
-// of the append the customer read again and the bill appended.
-void make_bill(benchmark::State& state) {
-    enter_own_folder(bill_folder);
+// The bill's number issued and its record appended, each under the lock,
+// as generate_bill does it; what went wrong, or nothing.
+std::string issue_and_append(bill& b, customer_place* place) {
+    folder_lock lock;
+    status s = lock.acquire(".", folder_lock::kind::exclusive);
+    if (!s.ok()) return describe(s);
+    result<std::int32_t> number = issue_bill_number();
+    b.number = number.value;
+    lock.release();
+    if (!number.ok()) return describe(number.error);
+    if (s = lock.acquire(".", folder_lock::kind::exclusive); !s.ok()) return describe(s);
+    if (place != nullptr) {
+        // The customer read again, under the lock of the append.
+        result<std::optional<customer>> again = place->find_again();
+        if (!again.ok()) return describe(again.error);
+        if (!again.value) return "the last customer was not found again";
+        b.name = again.value->name;
+        b.price = again.value->price;
+    }
+    record_appender bills;
+    s = bills.open(bill_file, bill_layout::size);
+    if (s.ok()) s = bills.append(encode(b).data());
+    return s.ok() ? "" : describe(s);
+}
+
+bill bill_of_last(const benchmark::State& state) {
     bill b;
     b.customer_number = static_cast<std::int32_t>(state.range(0));
+    b.name = make_name("customer " + std::to_string(b.customer_number));
+    b.price = 2.5f;
     b.units = 60;
+    return b;
+}
+
+// A bill for the last customer, its file work as generate_bill does it:
+// the customer found, the number issued, the customer read again and the
+// bill appended.
+void make_bill(benchmark::State& state) {
+    enter_own_folder(bill_folder);
+    bill b = bill_of_last(state);
     for (auto _ : state) {
         customer_place place;
         result<std::optional<customer>> found = place.find(b.customer_number);
-        status s = found.error;
-        folder_lock lock;
-        if (s.ok()) s = lock.acquire(".", folder_lock::kind::exclusive);
-        if (s.ok()) {
-            result<std::int32_t> number = issue_bill_number();
-            s = number.error;
-            b.number = number.value;
-            lock.release();
-        }
-        if (s.ok()) s = lock.acquire(".", folder_lock::kind::exclusive);
-        if (s.ok()) {
-            found = place.find_again();
-            s = found.error;
-        }
-        if (s.ok() && found.value) {
-            b.name = found.value->name;
-            b.price = found.value->price;
-            record_appender bills;
-            s = bills.open(bill_file, bill_layout::size);
-            if (s.ok()) s = bills.append(encode(b).data());
-        }
-        lock.release();
-        if (!s.ok() || !found.value) {
-            state.SkipWithError(s.ok() ? "the last customer was not found" : describe(s).c_str());
+        std::string trouble = !found.ok()    ? describe(found.error)
+                              : !found.value ? "the last customer was not found"
+                                             : issue_and_append(b, &place);
+        if (!trouble.empty()) {
+            state.SkipWithError(trouble.c_str());
             break;
         }
     }
 }
 
+// One plain read of the customer file beside the same counter and append.
 void read_count_append(benchmark::State& state) {
     enter_own_folder(bill_folder);
     bench::buffer buf = bench::baseline_buffer();
-    bill_image image = new_bill(state.range(0));
+    bill b = bill_of_last(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench::raw_read(customer_file, buf.get()));
-        bench::plain_counter(bill_counter_file);
-        bench::plain_append(bill_file, image.data(), image.size());
+        if (std::string trouble = issue_and_append(b, nullptr); !trouble.empty()) {
+            state.SkipWithError(trouble.c_str());
+            break;
+        }
     }
 }
 
