@@ -24,7 +24,7 @@ set(TESSARIN_CORE_SOURCES
   storage/plain_file.cpp
   storage/folder_lock.cpp
   process/signal_guard.cpp
-  process/command_options.cpp
+  cli/command_options.cpp
   process/ending_signals.cpp
   process/start_program.cpp
   storage/record_scan.cpp
@@ -34,6 +34,8 @@ set(TESSARIN_CORE_SOURCES
   storage/temporary_names.cpp
   storage/whole_file.cpp
   storage/write_place.cpp
+  storage/register_output.cpp
+  storage/output_links.cpp
   storage/counters.cpp
   storage/bill_rewrite.cpp
   storage/searches.cpp

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <string.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,6 +67,13 @@ ssize_t read_some(int fd, char* buf, std::size_t n) {
     }
 }
 
+// Whether fd is a terminal that echoes a typed line end.
+bool echoes_line_end(int fd) {
+    struct termios mode;
+    if (::tcgetattr(fd, &mode) != 0) return false;
+    return (mode.c_lflag & ECHO) != 0 || (mode.c_lflag & (ICANON | ECHONL)) == (ICANON | ECHONL);
+}
+
 }  // namespace
 
 std::optional<float> decimal_real(std::string_view word) {
@@ -76,8 +84,11 @@ std::optional<float> decimal_real(std::string_view word) {
     return value;
 }
 
-input::input(int fd, bool (*before_each_answer)())
-    : fd_(fd), before_answer_(before_each_answer), buf_(std::make_unique<char[]>(buffer_size)) {}
+input::input(int fd, bool (*before_each_answer)(), void (*line_echoed)())
+    : fd_(fd),
+      before_answer_(before_each_answer),
+      line_echoed_(line_echoed),
+      buf_(std::make_unique<char[]>(buffer_size)) {}
 
 bool input::before_answer() {
     if (before_answer_ == nullptr || before_answer_()) return true;
@@ -105,6 +116,9 @@ bool input::fill() {
         return false;
     }
     end_ += static_cast<std::size_t>(n);
+    // The read waited for the line, so its echo came after all that was
+    // written before it.
+    if (line_echoed_ != nullptr && buf_[end_ - 1] == '\n' && echoes_line_end(fd_)) line_echoed_();
     return true;
 }
 
@@ -160,6 +174,8 @@ bool input::at_word_end() {
 
 read_result input::refuse(std::string_view taken) {
     refused_.assign(taken.substr(0, cut_length(taken, max_refused_length)));
+    // taken is never cut short below the length kept.
+    refused_whole_ = refused_.size() == taken.size();
     return drop_line() ? read_result::not_a_number : read_result::ended;
 }
 
@@ -254,7 +270,7 @@ bool input::is_terminal() const {
     return ::isatty(fd_) != 0;
 }
 
-void input::stop_after_refusal() {
+void input::stop() {
     stopped_ = true;
     ended_ = true;
     eof_ = true;
@@ -276,7 +292,7 @@ void input::take_in_ready() {
 }
 
 input& in() {
-    static input standard_input(STDIN_FILENO, flush_output);
+    static input standard_input(STDIN_FILENO, flush_output, [] { out().line_ended_on_screen(); });
     return standard_input;
 }
 

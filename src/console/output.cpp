@@ -15,6 +15,7 @@
 namespace console {
 
 void output::write(std::string_view text) {
+    if (!text.empty()) line_open_ = text.back() != '\n';
     while (!text.empty()) {
         if (used_ == sizeof buf_) flush();
         if (failed()) return;
@@ -42,6 +43,10 @@ void output::flush() {
     // The work under way goes on without the screen; the caller takes no
     // further answer.
     if (int err = storage::write_to_screen(fd_, {buf_, used}); err != 0) fail(err);
+}
+
+void output::end_open_line() {
+    if (line_open_ && !failed() && ::isatty(fd_)) write("\n");
 }
 
 void output::fail(int err) {

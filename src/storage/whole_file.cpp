@@ -23,6 +23,11 @@ constexpr mode_t private_mode = 0600;
 // Names of its own beside a target are tried until one is free.
 constexpr int name_attempts = 100;
 
+// A replacement is data, never a program: a set-id or execute bit that
+// someone else put on the old file would make the new one, which belongs to
+// whoever runs the change, a program that runs as them.
+constexpr mode_t data_bits = 0666;
+
 // Clerks may be separate users sharing a group: a replacement readable or
 // writable by fewer of them than before would lock the others out. Owner
 // and group go first, as changing them may clear set-id bits.
@@ -31,7 +36,7 @@ status keep_identity(file& out, const file_identity& old) {
     // either themselves already or out of reach.
     const uid_t owner = ::geteuid() == 0 ? old.owner : static_cast<uid_t>(-1);
     if (status s = out.set_owner(owner, old.group); !s.ok()) return s;
-    return out.set_mode(old.mode);
+    return out.set_mode(old.mode & data_bits);
 }
 
 std::uint64_t mixed(std::uint64_t z) {
@@ -137,7 +142,7 @@ status whole_file::commit(const std::optional<file_identity>& replaced) {
 }
 
 status whole_file::commit_with_bits(mode_t bits) {
-    if (status s = out_.set_mode(bits); !s.ok()) return s;
+    if (status s = out_.set_mode(bits & data_bits); !s.ok()) return s;
     return finish();
 }
 

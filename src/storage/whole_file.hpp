@@ -41,14 +41,15 @@ class whole_file {
     [[nodiscard]] status write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
     // Gives the new file the identity of the one it replaces (its owner
-    // where this process may set it, its group, its permission bits) or,
+    // where this process may set it, its group, its read and write bits:
+    // never a set-id, sticky or execute bit) or,
     // when there was none, new_file_mode.hpp's; then flushes and closes it,
     // renames it over the target and flushes the folder. If the identity
     // cannot be given, nothing is replaced. renamed() tells whether the
     // rename happened, also when the folder flush then failed.
     [[nodiscard]] status commit(const std::optional<file_identity>& replaced);
-    // The same for a file that gets exactly bits, its owner and group set
-    // by the caller through out() or left as made.
+    // The same for a file that gets bits (its read and write bits only),
+    // its owner and group set by the caller through out() or left as made.
     [[nodiscard]] status commit_with_bits(mode_t bits);
     bool renamed() const { return renamed_; }
 

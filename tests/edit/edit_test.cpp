@@ -184,6 +184,27 @@ const std::vector<correction_case> corrections = {
      "customer 3: removed \"Cy Dee\" (price 0.500000)\n",
      {three_customers[0], three_customers[1]},
      four_bills},
+    {"remove: a customer numbered below 1, given after --",
+     {"remove", "--", "-5"},
+     [](const scratch_folder& f) {
+         f.append("cust.txt", support::encode(customer_rec{"Neg", -5, 1.0f}));
+     },
+     "customer -5: removed \"Neg\" (price 1.000000)\n",
+     three_customers,
+     four_bills},
+    {"rename: a customer numbered below 1 and its bill, given after --",
+     {"rename", "--", "-2147483648", "-Neg"},
+     [](const scratch_folder& f) {
+         f.append("cust.txt", support::encode(customer_rec{"Neg", INT32_MIN, 1.0f}));
+         f.append("bill1.txt", support::encode(bill_rec{5, INT32_MIN, "Neg", 1.0f, 3}));
+     },
+     "customer -2147483648: name \"Neg\" -> \"-Neg\"; 1 bill\n",
+     customers_with([](auto& c) {
+         c.push_back({"-Neg", INT32_MIN, 1.0f});
+     }),
+     bills_with([](auto& b) {
+         b.push_back({5, INT32_MIN, "-Neg", 1.0f, 3});
+     })},
     {"remove: a counter ahead stays as it is",
      {"remove", "1"},
      [](const scratch_folder& f) {
@@ -316,16 +337,31 @@ const std::vector<refusal_case> refusals = {
      {"rename", "12x", "Bo"},
      2,
      "N: 12x is not a number"},
-    {"a negative customer number",
+    {"a customer number below 32 bits",
      nothing,
-     {"remove", "--", "-1"},
+     {"remove", "--", "-2147483649"},
      2,
-     "N: -1 is out of range (0 to 2147483647)"},
+     "N: -2147483649 is out of range (-2147483648 to 2147483647)"},
     {"a customer number beyond 32 bits",
      nothing,
      {"remove", "2147483648"},
      2,
-     "N: 2147483648 is out of range (0 to 2147483647)"},
+     "N: 2147483648 is out of range (-2147483648 to 2147483647)"},
+    {"a negative customer number taken for an option",
+     nothing,
+     {"rename", "-5", "Bo"},
+     2,
+     "unknown option -5 (a number that begins with a dash goes after --, as in -- -5)"},
+    {"a negative price taken for an option",
+     nothing,
+     {"reprice", "2", "-2.5"},
+     2,
+     "unknown option -2.5 (a number that begins with a dash goes after --, as in -- -2.5)"},
+    {"a negative customer number that is on no record",
+     nothing,
+     {"remove", "--", "-1"},
+     1,
+     "customer -1: no such customer in cust.txt; nothing changed"},
     {"no register here",
      [](const scratch_folder& f) {
          for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt"}) f.remove(name);
@@ -500,6 +536,30 @@ TEST(EditCutShort, CommandToFinishQuotesWhatTheShellWouldSplit) {
     EXPECT_TRUE(support::contains(r.errors, "to finish, run again: tessarin-edit -C " +
                                                 folder.path() + " rename -- 2 '-Jo'\\''s'\n"))
         << r.errors;
+}
+
+// Each word that could pass for an option comes after "--" in the command
+// to finish: a number below 1, a price, a name.
+TEST(EditCutShort, CommandToFinishPutsWordsWithADashAfterTheEndOfOptions) {
+    struct {
+        std::vector<std::string> args;
+        std::string again;
+    } cases[] = {
+        {{"rename", "--", "-5", "Bo"}, "tessarin-edit rename -- -5 Bo"},
+        {{"--bills", "reprice", "--", "-5", "-2.5"}, "tessarin-edit reprice --bills -- -5 -2.5"},
+        {{"reprice", "--bills", "--", "-5", "3"}, "tessarin-edit reprice --bills -- -5 3"},
+    };
+    for (const auto& c : cases) {
+        scratch_folder folder("edit");
+        make_register(folder);
+        folder.append("cust.txt", support::encode(customer_rec{"Neg", -5, 1.0f}));
+        folder.append("bill1.txt", support::encode(bill_rec{5, -5, "Neg", 1.0f, 3}));
+        ASSERT_EQ(::mkdir(folder.file("temp.txt").c_str(), 0755), 0);
+        support::run_result r = run_edit(c.args, folder.path());
+        EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+        EXPECT_TRUE(support::contains(r.errors, "to finish, run again: " + c.again + "\n"))
+            << r.errors;
+    }
 }
 
 TEST(EditAndCheck, ARepriceWithoutBillsLeavesASoundRegister) {

@@ -2,13 +2,14 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "cli/command_options.hpp"
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
-#include "process/command_options.hpp"
 #include "storage/coding.hpp"
 
 namespace edit {
@@ -42,8 +43,10 @@ constexpr const char* help_text =
     "  -n, --dry-run      say what would change, and change nothing\n"
     "  -h, --help         this text\n"
     "      --version      the version\n"
-    "A name is kept to 19 bytes; a price is a decimal number. Exit status: 0 done,\n"
-    "1 refused or failed (said on standard error), 2 a wrong command line.\n"
+    "A name is kept to 19 bytes; a price is a decimal number. A word that begins\n"
+    "with a dash (a name, a number below 0) goes after --: rename -- -5 NAME.\n"
+    "Exit status: 0 done, 1 refused or failed (said on standard error), 2 a wrong\n"
+    "command line.\n"
     "See tessarin-edit(1).\n";
 
 constexpr const char* version_text = "tessarin-edit (Tessarin) " TESSARIN_VERSION "\n";
@@ -88,8 +91,13 @@ const char* long_name(int code) {
 // What getopt_long could not take; word is the argument it stopped at.
 std::string not_taken(std::string_view word, int code) {
     if (code >= long_dry_run) return std::string("--") + long_name(code) + " takes no value";
+    if (cli::is_negative_number(word)) {
+        return "unknown option " + std::string(word) +
+               " (a number that begins with a dash goes after --, as in -- " + std::string(word) +
+               ")";
+    }
     if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
-    return process::long_option_trouble(word, long_options);
+    return cli::long_option_trouble(word, long_options);
 }
 
 std::optional<std::string> take_option(int code, reading& r) {
@@ -122,6 +130,8 @@ std::optional<std::string> read_all(int argc, char** argv, reading& r) {
     optind = 0;  // a fresh scan, also when called more than once
     opterr = 0;  // the messages are ours
     for (;;) {
+        // The word getopt_long looks at next, also within "-xyz".
+        const int at = optind > 0 ? optind : 1;
         const int code = getopt_long(argc, argv, short_options, long_options, nullptr);
         if (code == -1) break;
         if (code == 1) {
@@ -129,7 +139,7 @@ std::optional<std::string> read_all(int argc, char** argv, reading& r) {
         } else if (code == ':') {
             return std::string("-") + static_cast<char>(optopt) + " needs a value";
         } else if (code == '?') {
-            return not_taken(argv[optind - 1], optopt);
+            return not_taken(argv[at], optopt);
         } else if (auto complaint = take_option(code, r)) {
             return complaint;
         }
@@ -161,7 +171,7 @@ std::optional<std::string> read_words(const reading& r, request& q) {
     if (c == nullptr) return "unknown command " + r.words[0] + " (" + command_list + ")";
     q.what = c->what;
     if (r.words.size() == 1) return std::string(c->word) + " needs a customer number N";
-    if (auto complaint = process::read_count("N", r.words[1], q.customer)) return complaint;
+    if (auto complaint = cli::read_number("N", r.words[1], q.customer)) return complaint;
     if (r.words.size() == 2 && c->words == 2) {
         return std::string(c->word) +
                (c->what == action::rename ? " needs a NAME" : " needs a PRICE");
@@ -209,20 +219,18 @@ std::string shell_words(const std::vector<std::string>& words) {
 }
 
 // The correction as typed again: the name as it is stored, after "--" when
-// it could pass for an option.
+// a word could pass for an option (a name, a number below 0).
 std::string again_text(const reading& r, const request& q) {
     std::vector<std::string> words = {"tessarin-edit"};
     if (r.folder) words.insert(words.end(), {"-C", *r.folder});
     words.push_back(r.words[0]);
     if (q.bills) words.push_back("--bills");
-    if (q.what == action::rename) {
-        const std::string name(storage::name_text(q.name));
-        if (name.starts_with("-")) words.push_back("--");
-        words.push_back(r.words[1]);
-        words.push_back(name);
-    } else {
-        words.insert(words.end(), r.words.begin() + 1, r.words.end());
-    }
+    std::vector<std::string> operands(r.words.begin() + 1, r.words.end());
+    if (q.what == action::rename) operands.back() = storage::name_text(q.name);
+    const auto dash = std::find_if(operands.begin(), operands.end(),
+                                   [](const std::string& w) { return w.starts_with('-'); });
+    if (dash != operands.end()) words.push_back("--");
+    words.insert(words.end(), operands.begin(), operands.end());
     return shell_words(words);
 }
 
@@ -230,7 +238,10 @@ std::string again_text(const reading& r, const request& q) {
 
 parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer) {
     reading r;
-    if (auto complaint = read_all(argc, argv, r)) {
+    std::optional<std::string> complaint = read_all(argc, argv, r);
+    // Filled in for every outcome, so that where its text goes can be checked.
+    inv.folder = r.folder.value_or("");
+    if (complaint) {
         answer = *complaint;
         return parse_outcome::misused;
     }
@@ -238,11 +249,10 @@ parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::st
         answer = r.help ? help_text : version_text;
         return parse_outcome::answer;
     }
-    if (auto complaint = read_words(r, inv.what)) {
-        answer = *complaint;
+    if (auto wrong = read_words(r, inv.what)) {
+        answer = *wrong;
         return parse_outcome::misused;
     }
-    inv.folder = r.folder.value_or("");
     inv.again = again_text(r, inv.what);
     return parse_outcome::run;
 }

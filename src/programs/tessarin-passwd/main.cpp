@@ -16,6 +16,7 @@
 #include "programs/tessarin-passwd/command_line.hpp"
 #include "programs/tessarin-passwd/password_read.hpp"
 #include "programs/tessarin-passwd/settings_output.hpp"
+#include "storage/register_output.hpp"
 #include "storage/write_in_full.hpp"
 
 namespace {
@@ -83,6 +84,12 @@ int make_settings(const passwd::command_line& command) {
     if (!login::valid_login_word(command.user)) {
         return fail("the user name must be one word of 1 to 19 characters, without blanks");
     }
+    if (command.output && storage::register_file_at(
+                              *command.output, {.folder = std::nullopt, .names_anywhere = true})) {
+        fail(storage::describe(
+            storage::status::refusal(storage::error_kind::register_file, *command.output)));
+        return misused;
+    }
     std::string error;
     if (command.output && !passwd::output_possible(*command.output, error)) return fail(error);
     passwd::secret password;
@@ -105,6 +112,10 @@ int make_settings(const passwd::command_line& command) {
 
 int main(int argc, char** argv) {
     process::start_program(process::broken_pipe::ends_program);
+    // Settings are no records: they never go into a register.
+    if (storage::refuse_streams_onto_register("tessarin-passwd",
+                                              {.folder = std::nullopt, .names_anywhere = true}))
+        return misused;
     passwd::command_line command = passwd::read_command_line(argc, argv);
     switch (command.what) {
         case passwd::command_line::action::help:

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "process/command_options.hpp"
+#include "cli/command_options.hpp"
 #include "programs/tessarin-report/help_text.hpp"
 
 namespace report {
@@ -122,12 +122,23 @@ struct given {
 // a short option is named by its letter, which may stand inside "-xyz".
 std::string not_taken(std::string_view word, int code) {
     if (code >= long_format) return std::string(kind_of(code)->typed) + " takes no value";
+    if (cli::is_negative_number(word)) {
+        return "unknown option " + std::string(word) +
+               " (a number that begins with a dash goes right after its option, as in --bill " +
+               std::string(word) + ")";
+    }
     if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
-    return process::long_option_trouble(word, long_options);
+    return cli::long_option_trouble(word, long_options);
 }
 
 std::optional<std::string> read_number(const given& g, std::int32_t& out) {
-    return process::read_count(g.kind->typed, g.value, out);
+    std::optional<std::string> complaint = cli::read_number(g.kind->typed, g.value, out);
+    // "--bill -- -7": the option took "--" for its value.
+    if (complaint && g.value.starts_with('-') && !cli::is_negative_number(g.value)) {
+        *complaint += " (a number that begins with a dash goes right after the option, as in " +
+                      std::string(g.kind->typed) + " -7)";
+    }
+    return complaint;
 }
 
 char ascii_lower(char c) {
@@ -195,6 +206,8 @@ std::optional<std::string> read_all(int argc, char** argv, reading& r) {
     optind = 0;  // a fresh scan, also when called more than once
     opterr = 0;  // the messages are ours
     for (;;) {
+        // The word getopt_long looks at next, also within "-xyz".
+        const int at = optind > 0 ? optind : 1;
         const int code = getopt_long(argc, argv, short_options, long_options, nullptr);
         if (code == -1) break;
         if (code == 1) {
@@ -203,7 +216,7 @@ std::optional<std::string> read_all(int argc, char** argv, reading& r) {
         }
         if (code == ':') return std::string(kind_of(optopt)->typed) + " needs a value";
         const option_kind* kind = kind_of(code);
-        if (kind == nullptr) return not_taken(argv[optind - 1], optopt);
+        if (kind == nullptr) return not_taken(argv[at], optopt);
         r.help = r.help || kind->what == key::help;
         r.version = r.version || kind->what == key::version;
         if (kind->what == key::help || kind->what == key::version) continue;

@@ -1,8 +1,12 @@
 // Tessarin: the login, then the main menu until the operator leaves. Every
-// way out ends with status 0, but an answer refused off a terminal (status
-// 1: a script's later lines no longer fit its questions) and a screen that
-// cannot be written (status 1: nobody saw what was done). Only --help and
-// --version are answered; any other argument is ignored.
+// way out ends with status 0, but these, with status 1: off a terminal, a
+// script out of step (an answer refused, questions skipped, an invalid
+// choice: its later lines no longer fit the questions) and a refused login
+// or settings error, so that a caller is not told all went well; an action
+// cut short by the input's end; a screen that cannot be written (nobody saw
+// what was done); and with status 2, at once, standard output or standard
+// error on a file of the register. Only --help and --version are answered;
+// any other argument is ignored.
 #include <string.h>
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include "login/settings.hpp"
 #include "operations/operations.hpp"
 #include "process/start_program.hpp"
+#include "storage/register_output.hpp"
 
 namespace {
 
@@ -60,13 +65,17 @@ struct login_word {
     }
 };
 
-bool log_in(const login::settings& accepted) {
+enum class login_end { welcome, refused, input_ended };
+
+login_end log_in(const login::settings& accepted) {
     auto& in = console::in();
     auto& out = console::out();
     login_word username;
     login_word password;
     out.write("please enter the username:");
-    if (in.read_word(username.text, username.length) != console::read_result::ok) return false;
+    if (in.read_word(username.text, username.length) != console::read_result::ok) {
+        return login_end::input_ended;
+    }
     out.write("please enter the password: ");
     console::read_result got;
     {
@@ -74,19 +83,19 @@ bool log_in(const login::settings& accepted) {
         got = in.read_word(password.text, password.length);
     }
     in.wipe_consumed();
-    if (got != console::read_result::ok) return false;
+    if (got != console::read_result::ok) return login_end::input_ended;
     if (!username.equals(accepted.user)) {
         out.write("\n username is invalid");
-        return false;
+        return login_end::refused;
     }
     bool matches =
         password.usable() && login::password_matches(password.text, accepted.password_hash);
     if (!matches) {
         out.write("\n invalid password");
-        return false;
+        return login_end::refused;
     }
     out.write("\nwelcome _____login successfull");
-    return true;
+    return login_end::welcome;
 }
 
 const menu_entry* find_entry(std::int32_t choice) {
@@ -109,11 +118,17 @@ void run_menu() {
         if (entry == nullptr) {
             out.write("\n\n  Invalid Choice...!");
             out.write("\n\n Press any key to continue..");
+            // Off a terminal the script is out of step: "22" meant for 2
+            // would register a customer named by the next line.
+            if (!in.is_terminal()) {
+                in.stop();
+                return;
+            }
             console::wait_for_key(in);
             continue;
         }
         entry->run();
-        if (in.ended()) return;
+        if (in.stopped()) return;
     }
 }
 
@@ -141,18 +156,30 @@ const char* answer_to(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A closed screen must not kill the program in the middle of a change.
     process::start_program(process::broken_pipe::is_an_error);
+    // The working folder is the register's; its screen text must not become records.
+    if (storage::refuse_streams_onto_register("tessarin", {.folder = "", .names_anywhere = true},
+                                              storage::refusal_fallback::standard_output)) {
+        return 2;
+    }
     if (const char* text = answer_to(argc, argv)) {
         console::out().write(text);
         console::out().flush();
         return console::tell_of_lost_screen() ? 1 : 0;
     }
     auto settings = login::load_settings(login::settings_in_force());
-    if (!settings.ok()) {
+    bool refused = !settings.ok();
+    if (refused) {
         console::out().write(settings.error.text);
-    } else if (log_in(settings.value)) {
-        run_menu();
+    } else {
+        login_end login = log_in(settings.value);
+        refused = login == login_end::refused;
+        if (login == login_end::welcome) run_menu();
     }
+    console::out().end_open_line();
     console::out().flush();
     if (console::tell_of_lost_screen()) return 1;
-    return console::in().refused_to_go_on() ? 1 : 0;
+    // At a terminal the operator has read the refusal; a script's caller
+    // has only the status.
+    if (refused && !console::in().is_terminal()) return 1;
+    return console::in().stopped() ? 1 : 0;
 }

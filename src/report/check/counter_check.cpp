@@ -1,6 +1,8 @@
 #include "report/check/counter_check.hpp"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,9 +67,18 @@ storage::result<bool> rest_is_blank(storage::file& f) {
 
 std::string mend(const findings& found, const snapshot_file& counter,
                  const record_numbers& records) {
+    // A counter below 0 is damaged: records numbered below 1 ask for 0.
+    const std::int32_t highest = std::max(records.highest, std::int32_t{0});
     return "set it to the highest number: " +
-           under_lock(found.words(), "echo " + std::to_string(records.highest) + " > %F",
-                      counter.path);
+           under_lock(found.words(), "echo " + std::to_string(highest) + " > %F", counter.path);
+}
+
+// Once the largest number is issued, every registration or bill fails.
+std::string none_left(const record_numbers& records) {
+    return finding_text(
+        "the register can issue no more %s numbers: start a new register for "
+        "new %ss",
+        records.what, records.what);
 }
 
 void report_damaged(findings& found, const snapshot_file& counter, std::string_view first,
@@ -91,9 +102,11 @@ storage::status check_counter(findings& found, snapshot_file& counter,
         if (records.known && records.any) {
             found.add(counter.path, finding_kind::counter,
                       finding_text("is missing, while %s has records", records.path),
-                      finding_text("nothing to do: the next number follows the highest in %s, "
-                                   "and the program makes the counter anew",
-                                   records.path));
+                      records.highest == INT32_MAX
+                          ? none_left(records)
+                          : finding_text("nothing to do: the next number follows the highest in "
+                                         "%s, and the program makes the counter anew",
+                                         records.path));
         }
         return storage::status::success();
     }
@@ -113,7 +126,11 @@ storage::status check_counter(findings& found, snapshot_file& counter,
         report_damaged(found, counter, first, records);
         return storage::status::success();
     }
-    if (records.known && records.any && *value < records.highest) {
+    if (*value == INT32_MAX) {
+        found.add(counter.path, finding_kind::counter,
+                  finding_text("holds %" PRId32 ", the largest number there is", *value),
+                  none_left(records));
+    } else if (records.known && records.any && *value < records.highest) {
         found.add(counter.path, finding_kind::counter,
                   finding_text("holds %" PRId32 ", behind the highest %s number %" PRId32 " in %s",
                                *value, records.what, records.highest, records.path),

@@ -10,16 +10,21 @@
 #include <string>
 #include <string_view>
 
-namespace process {
+namespace cli {
 
 // "unknown option --bogus", or "option --o is ambiguous (--one, --other)"
 // when what was typed starts more than one of long_options (ended by an
 // entry with no name).
 std::string long_option_trouble(std::string_view word, const struct option* long_options);
 
-// A decimal number from 0 to the largest int32, digits and nothing else;
-// else the complaint, naming what was typed ("--bill: 12x is not a number").
-std::optional<std::string> read_count(std::string_view named, const std::string& text,
-                                      std::int32_t& out);
+// A decimal number in the int32 range: digits, a minus before them for one
+// below zero, and nothing else; else the complaint, naming what was typed
+// ("--bill: 12x is not a number").
+std::optional<std::string> read_number(std::string_view named, const std::string& text,
+                                       std::int32_t& out);
 
-}  // namespace process
+// Whether word begins as a number with a minus does ("-5", "-2.5"), which
+// getopt takes for options: their messages say where such a number goes.
+bool is_negative_number(std::string_view word);
+
+}  // namespace cli
