@@ -43,6 +43,7 @@ set(TESSARIN_CORE_SOURCES
   storage/counters.cpp
   storage/bill_rewrite.cpp
   storage/searches.cpp
+  storage/customer_place.cpp
   operations/add_customer.cpp
   operations/generate_bill.cpp
   operations/display_bill.cpp

@@ -99,7 +99,7 @@ std::string trouble_text(const request& r, const outcome& o, const std::string& 
     if (o.refused != refusal::none) return refusal_text(r, o, folder) + "; " + nothing_changed;
     const std::string failed = front::fault_text(front::in_folder(o.error, folder)) + "; ";
     const std::string who = customer_text(r.customer);
-    const bool bills_pending = o.customers_replaced && o.seen.changing > 0 && !o.bills_replaced;
+    const bool bills_pending = o.customers_replaced && o.bills_pending;
     if (bills_pending) {
         return failed + who + " is " + done_word(r.what) +
                ", its bills not yet; to finish, run again: " + again;

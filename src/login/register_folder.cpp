@@ -81,7 +81,7 @@ class folder_walk {
             process::retry_on_eintr([] { return ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC); });
         if (fd < 0) return not_entered("/", errno, pending_.empty());
         here_ = storage::file(fd, "/");
-        shown_ = "/";
+        shown_.assign(1, '/');  // a literal here trips a false -Wrestrict at -O3
         return std::nullopt;
     }
 
