@@ -16,6 +16,7 @@ set(TESSARIN_CORE_SOURCES
   login/settings_place.cpp
   login/settings_folders.cpp
   login/settings_advice.cpp
+  login/register_folder.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp
@@ -23,24 +24,30 @@ set(TESSARIN_CORE_SOURCES
   storage/plain_file.cpp
   storage/folder_lock.cpp
   process/signal_guard.cpp
-  process/command_options.cpp
   process/ending_signals.cpp
   process/start_program.cpp
+  front/program.cpp
+  front/messages.cpp
+  front/streams.cpp
+  front/command_line.cpp
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp
-  storage/write_all.cpp
+  storage/write_in_full.cpp
   storage/temporary_names.cpp
   storage/whole_file.cpp
   storage/write_place.cpp
+  storage/register_output.cpp
+  storage/output_links.cpp
   storage/counters.cpp
   storage/bill_rewrite.cpp
   storage/searches.cpp
+  storage/customer_place.cpp
   operations/add_customer.cpp
   operations/generate_bill.cpp
   operations/display_bill.cpp
   operations/delete_bill.cpp
-  operations/store_error.cpp
+  operations/report_not_done.cpp
   operations/locked_change.cpp
 )
 list(TRANSFORM TESSARIN_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/../src/)

@@ -1,5 +1,7 @@
 #include "console/ask.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/input.hpp"
@@ -9,40 +11,86 @@
 namespace console {
 namespace {
 
-void refuse_and_stop(input& in) {
-    // The word is shown as names are, so typed control bytes stay inert.
-    std::string word = screen_name(in.refused_word());
-    out().print("\n Error! \"%.*s\" is not a number. Nothing of this action was stored.",
-                static_cast<int>(word.size()), word.data());
-    in.stop_after_refusal();
+bool all_digits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// word with its comma made a point, when it is digits, one comma and one
+// or two digits: a decimal written the way many countries write it.
+std::optional<std::string> comma_made_point(std::string_view word) {
+    const std::size_t comma = word.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const std::string_view decimals = word.substr(comma + 1);
+    if (!all_digits(word.substr(0, comma)) || !all_digits(decimals) || decimals.size() > 2) {
+        return std::nullopt;
+    }
+    std::string fixed(word);
+    fixed[comma] = '.';
+    return fixed;
+}
+
+// The word is shown as names are, so typed control bytes stay inert.
+void write_refusal(const input& in) {
+    const std::string word = screen_name(in.refused_word());
+    out().print("\n Error! \"%.*s\" is not a number.", static_cast<int>(word.size()), word.data());
+}
+
+enum class kind { number, price };
+
 template <class T>
-bool ask(const char* prompt, T& answer, read_result (input::*read)(T&)) {
+bool ask(const char* prompt, T& answer, read_result (input::*read)(T&), kind what,
+         std::string_view if_ended) {
     input& in = console::in();
     for (;;) {
         out().write(prompt);
         switch ((in.*read)(answer)) {
             case read_result::ok:
+                in.discard_pending();
                 return true;
             case read_result::ended:
+                out().write(if_ended);
+                in.stop();
                 return false;
             case read_result::not_a_number:
-                if (in.is_terminal()) break;  // that line was dropped: ask again
-                refuse_and_stop(in);
-                return false;
+                write_refusal(in);
+                if (!in.is_terminal()) {
+                    out().write(" Nothing of this action was stored.");
+                    in.stop();
+                    return false;
+                }
+                if (what == kind::price && in.refused_word_whole()) {
+                    if (std::optional<std::string> fixed = comma_made_point(in.refused_word())) {
+                        out().print(" Write it with a point: %s.", fixed->c_str());
+                    }
+                }
+                break;  // that line was dropped: ask again
         }
     }
 }
 
 }  // namespace
 
-bool ask_number(const char* prompt, std::int32_t& answer) {
-    return ask(prompt, answer, &input::read_number);
+bool ask_number(const char* prompt, std::int32_t& answer, std::string_view if_ended) {
+    return ask(prompt, answer, &input::read_number, kind::number, if_ended);
 }
 
-bool ask_real(const char* prompt, float& answer) {
-    return ask(prompt, answer, &input::read_real);
+bool ask_price(const char* prompt, float& answer) {
+    return ask(prompt, answer, &input::read_real, kind::price, nothing_stored_text);
+}
+
+bool ask_line(const char* prompt, std::span<char> line, std::size_t& length) {
+    input& in = console::in();
+    out().write(prompt);
+    if (in.read_line(line, length) == read_result::ok) return true;
+    out().write(nothing_stored_text);
+    in.stop();
+    return false;
+}
+
+void questions_skipped() {
+    input& in = console::in();
+    if (!in.is_terminal()) in.stop();
 }
 
 }  // namespace console

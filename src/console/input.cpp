@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <string.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "console/name_cut.hpp"
 #include "console/output.hpp"
+#include "front/streams.hpp"
 #include "process/retry_on_eintr.hpp"
 
 namespace console {
@@ -55,15 +57,11 @@ bool flush_output() {
     return !out().failed();
 }
 
-// A descriptor that another program left non-blocking is waited for: no
-// input yet is not the end of input.
-ssize_t read_some(int fd, char* buf, std::size_t n) {
-    for (;;) {
-        ssize_t r = process::retry_on_eintr([&] { return ::read(fd, buf, n); });
-        if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return r;
-        struct pollfd p = {fd, POLLIN, 0};
-        if (process::retry_on_eintr([&] { return ::poll(&p, 1, -1); }) < 0) return -1;
-    }
+// Whether fd is a terminal that echoes a typed line end.
+bool echoes_line_end(int fd) {
+    struct termios mode;
+    if (::tcgetattr(fd, &mode) != 0) return false;
+    return (mode.c_lflag & ECHO) != 0 || (mode.c_lflag & (ICANON | ECHONL)) == (ICANON | ECHONL);
 }
 
 }  // namespace
@@ -76,8 +74,11 @@ std::optional<float> decimal_real(std::string_view word) {
     return value;
 }
 
-input::input(int fd, bool (*before_each_answer)())
-    : fd_(fd), before_answer_(before_each_answer), buf_(std::make_unique<char[]>(buffer_size)) {}
+input::input(int fd, bool (*before_each_answer)(), void (*line_echoed)())
+    : fd_(fd),
+      before_answer_(before_each_answer),
+      line_echoed_(line_echoed),
+      buf_(std::make_unique<char[]>(buffer_size)) {}
 
 bool input::before_answer() {
     if (before_answer_ == nullptr || before_answer_()) return true;
@@ -98,13 +99,16 @@ bool input::fill() {
     }
     if (end_ == buffer_size) return true;  // a full buffer of pending input
     if (!before_answer()) return false;
-    ssize_t n = read_some(fd_, buf_.get() + end_, buffer_size - end_);
+    ssize_t n = front::read_input(fd_, buf_.get() + end_, buffer_size - end_);
     // A read error ends the input as surely as end of file does.
     if (n <= 0) {
         eof_ = true;
         return false;
     }
     end_ += static_cast<std::size_t>(n);
+    // The read waited for the line, so its echo came after all that was
+    // written before it.
+    if (line_echoed_ != nullptr && buf_[end_ - 1] == '\n' && echoes_line_end(fd_)) line_echoed_();
     return true;
 }
 
@@ -160,6 +164,8 @@ bool input::at_word_end() {
 
 read_result input::refuse(std::string_view taken) {
     refused_.assign(taken.substr(0, cut_length(taken, max_refused_length)));
+    // taken is never cut short below the length kept.
+    refused_whole_ = refused_.size() == taken.size();
     return drop_line() ? read_result::not_a_number : read_result::ended;
 }
 
@@ -254,7 +260,7 @@ bool input::is_terminal() const {
     return ::isatty(fd_) != 0;
 }
 
-void input::stop_after_refusal() {
+void input::stop() {
     stopped_ = true;
     ended_ = true;
     eof_ = true;
@@ -269,14 +275,14 @@ void input::take_in_ready() {
     if (begin_ == end_) begin_ = end_ = 0;
     struct pollfd p = {fd_, POLLIN, 0};
     while (!eof_ && end_ < buffer_size && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0) {
-        ssize_t n = read_some(fd_, buf_.get() + end_, buffer_size - end_);
+        ssize_t n = front::read_input(fd_, buf_.get() + end_, buffer_size - end_);
         if (n <= 0) break;
         end_ += static_cast<std::size_t>(n);
     }
 }
 
 input& in() {
-    static input standard_input(STDIN_FILENO, flush_output);
+    static input standard_input(STDIN_FILENO, flush_output, [] { out().line_ended_on_screen(); });
     return standard_input;
 }
 

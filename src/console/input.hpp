@@ -31,7 +31,9 @@ class input {
     // answer is already in the buffer.
     // It returns false when no answer may be taken any more (the screen
     // cannot be written): the input then ends, and what is pending with it.
-    explicit input(int fd, bool (*before_each_answer)() = nullptr);
+    // line_echoed runs when a line has come from a terminal that echoes
+    // what is typed: its line end has put the cursor at a line's start.
+    explicit input(int fd, bool (*before_each_answer)() = nullptr, void (*line_echoed)() = nullptr);
 
     // Signed 32-bit integer: white space skipped, then a first word of an
     // optional sign and decimal digits only. What follows the word stays
@@ -45,6 +47,8 @@ class input {
     // The first word of the last answer that was not a number, kept to
     // max_refused_length bytes cut at a whole character.
     std::string_view refused_word() const { return refused_; }
+    // Whether refused_word() is that answer's whole first word.
+    bool refused_word_whole() const { return refused_whole_; }
     static constexpr std::size_t max_refused_length = 19;
     // A word as %s reads it. Up to buf.size() - 1 characters are stored,
     // zero-terminated; length is the whole word's length, which may be more.
@@ -67,10 +71,12 @@ class input {
     bool is_terminal() const;
 
     // Takes no further answer: from now on every read says the input has
-    // ended, and refused_to_go_on() is true. For an answer refused where
-    // asking again would answer the next question with the wrong line.
-    void stop_after_refusal();
-    bool refused_to_go_on() const { return stopped_; }
+    // ended, and stopped() is true. For a run that must not end as a
+    // success: a script out of step (an answer refused where asking again
+    // would answer the next question with the wrong line, questions
+    // skipped, an invalid choice), or an action cut short by the input's end.
+    void stop();
+    bool stopped() const { return stopped_; }
 
     // Overwrites the characters already consumed, once a secret is read.
     void wipe_consumed();
@@ -96,6 +102,7 @@ class input {
 
     int fd_;
     bool (*before_answer_)();
+    void (*line_echoed_)();
     std::unique_ptr<char[]> buf_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -104,6 +111,7 @@ class input {
     int last_ = -1;  // last character consumed, -1 before the first
     bool stopped_ = false;
     std::string refused_;
+    bool refused_whole_ = false;
 };
 
 // The whole of word as a real answer is read (read_real's rule), or

@@ -27,8 +27,8 @@ bool is_continuation(std::string_view text, std::size_t at) {
     return in_range(text, at, 0x80, 0xBF);
 }
 
-}  // namespace
-
+// The length of a valid UTF-8 sequence starting at text[at], or 0 when
+// none starts there (a plain ASCII byte counts as 1).
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
     if (in_range(text, at, 0x00, 0x7F)) return 1;
     for (const lead_rule& r : rules) {
@@ -41,6 +41,8 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
     }
     return 0;
 }
+
+}  // namespace
 
 std::size_t cut_length(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) return text.size();

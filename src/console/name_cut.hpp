@@ -11,10 +11,6 @@
 
 namespace console {
 
-// The length of a valid UTF-8 sequence starting at text[at], or 0 when
-// none starts there (a plain ASCII byte counts as 1).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
-
 // How many bytes of text to keep, at most limit. text must hold the bytes
 // after the limit that a character crossing it would need (three at most).
 std::size_t cut_length(std::string_view text, std::size_t limit);

@@ -1,20 +1,19 @@
 #include "console/output.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
+#include "front/streams.hpp"
 #include "process/start_program.hpp"
-#include "storage/write_all.hpp"
 
 namespace console {
 
 void output::write(std::string_view text) {
+    if (!text.empty()) line_open_ = text.back() != '\n';
     while (!text.empty()) {
         if (used_ == sizeof buf_) flush();
         if (failed()) return;
@@ -41,7 +40,11 @@ void output::flush() {
     if (failed() || used == 0) return;
     // The work under way goes on without the screen; the caller takes no
     // further answer.
-    if (int err = storage::write_text(fd_, {buf_, used}); err != 0) fail(err);
+    if (int err = front::write_output(fd_, {buf_, used}); err != 0) fail(err);
+}
+
+void output::end_open_line() {
+    if (line_open_ && !failed() && ::isatty(fd_)) write("\n");
 }
 
 void output::fail(int err) {
@@ -62,10 +65,7 @@ output& out() {
 bool tell_of_lost_screen() {
     const output& o = out();
     if (!o.failed()) return false;
-    if (o.error() == EPIPE) return true;
-    const std::string text =
-        std::string("tessarin: standard output: ") + std::strerror(o.error()) + "\n";
-    (void)storage::write_text(STDERR_FILENO, text);
+    front::say_lost_output(o.error());
     return true;
 }
 

@@ -18,6 +18,13 @@ class output {
     [[gnu::format(printf, 2, 3)]] void print(const char* format, ...);
     void flush();
 
+    // The cursor is at a line's start: a typed line end was echoed after
+    // everything written so far.
+    void line_ended_on_screen() { line_open_ = false; }
+    // On a terminal, ends the line of the last text, if it left one open,
+    // so that what the shell writes next starts a line of its own.
+    void end_open_line();
+
     // Takes the screen as one that cannot be written, for the reason err.
     void fail(int err);
     bool failed() const { return error_ != 0; }
@@ -26,13 +33,14 @@ class output {
   private:
     int fd_;
     int error_ = 0;
+    bool line_open_ = false;  // the last text did not end its line
     std::size_t used_ = 0;
     char buf_[16 * 1024];
 };
 
 output& out();
 
-// When the screen could not be written: "tessarin: standard output: REASON"
+// When the screen could not be written: "PROGRAM: standard output: REASON"
 // on standard error, but nothing for a reader that has gone (EPIPE), and
 // true; false when it could be written.
 bool tell_of_lost_screen();

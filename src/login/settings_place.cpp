@@ -27,8 +27,4 @@ settings_place settings_in_force() {
     return {system_settings_path(), settings_place::source::system};
 }
 
-std::string settings_path() {
-    return settings_in_force().path;
-}
-
 }  // namespace login

@@ -4,7 +4,7 @@
 #include "console/output.hpp"
 #include "operations/locked_change.hpp"
 #include "operations/operations.hpp"
-#include "operations/store_error.hpp"
+#include "operations/report_not_done.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/record_append.hpp"
@@ -20,18 +20,18 @@ void add_customer() {
     if (status s = check_appendable(customer_file); !s.ok()) {
         in.discard_pending();
         report_not_done("Customer not added", s);
+        console::questions_skipped();
         return;
     }
     in.discard_pending();  // the rest of the menu line is not the name
-    out.write("\n Enter customer details :- \n Name  -  ");
     char name[name_field_size];
     std::size_t length = 0;
     // The line read takes the line end too, and keeps at most 19 bytes, cut
     // at a whole character.
-    if (in.read_line(name, length) != console::read_result::ok) return;
+    if (!console::ask_line("\n Enter customer details :- \n Name  -  ", name, length)) return;
     customer c;
     c.name = make_name({name, length});
-    if (!console::ask_real("\n Price of each unit  -  ", c.price)) return;
+    if (!console::ask_price("\n Price of each unit  -  ", c.price)) return;
 
     locked_change change;
     if (status s = change.begin(); !s.ok()) {

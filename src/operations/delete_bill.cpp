@@ -4,7 +4,7 @@
 #include "console/output.hpp"
 #include "operations/locked_change.hpp"
 #include "operations/operations.hpp"
-#include "operations/store_error.hpp"
+#include "operations/report_not_done.hpp"
 #include "storage/bill_rewrite.hpp"
 
 namespace operations {

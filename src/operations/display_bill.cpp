@@ -1,11 +1,10 @@
 // Menu choice 3: show the bill that carries both typed numbers, with its
 // total worked out now from the stored price and units.
 #include "console/ask.hpp"
-#include "console/input.hpp"
 #include "console/output.hpp"
 #include "console/screen_name.hpp"
 #include "operations/operations.hpp"
-#include "operations/store_error.hpp"
+#include "operations/report_not_done.hpp"
 #include "storage/coding.hpp"
 #include "storage/records.hpp"
 #include "storage/searches.hpp"
@@ -34,15 +33,14 @@ void show(const bill& b) {
 }  // namespace
 
 void display_bill() {
-    auto& in = console::in();
     std::int32_t customer_number = 0;
     std::int32_t bill_number = 0;
+    // Each answer drops the rest of its line: a second number on the
+    // customer's line is not the bill id.
     if (!console::ask_number("\n Enter your customer id.  ", customer_number)) return;
-    in.discard_pending();  // a second number on that line is not the bill id
     if (!console::ask_number("\n Enter bill id. whose bill you want to display.  ", bill_number)) {
         return;
     }
-    in.discard_pending();
     result<std::optional<bill>> found = find_bill(customer_number, bill_number);
     if (!found.ok()) {
         report_not_done("No bill shown: the bills could not be read", found.error);

@@ -1,22 +1,29 @@
 // Menu choice 2: bill the first customer carrying the typed number, under
 // the next bill number.
+#include <string>
+
 #include "console/ask.hpp"
-#include "console/input.hpp"
 #include "console/output.hpp"
 #include "operations/locked_change.hpp"
 #include "operations/operations.hpp"
-#include "operations/store_error.hpp"
+#include "operations/report_not_done.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
+#include "storage/customer_place.hpp"
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
-#include "storage/searches.hpp"
 
 namespace operations {
 
 using namespace storage;
 
 namespace {
+
+// The bill number is issued before the units are asked for: input that
+// ends there loses that number.
+std::string unused_bill_text(std::int32_t number) {
+    return "\n Error! The input ended; bill id " + std::to_string(number) + " stays unused.";
+}
 
 // The number is issued in a change of its own, before the units are asked
 // for: the lock is never held while an answer is awaited.
@@ -37,8 +44,8 @@ struct append_trouble {
 // and a record appended to that one would be lost. The customer is read
 // again too: a correction made while the units were asked for is what the
 // bill must carry, and a customer removed meanwhile gets no bill.
-append_trouble append_bill(bill& b) {
-    result<std::optional<customer>> now = find_customer(b.customer_number);
+append_trouble append_bill(bill& b, customer_place& place) {
+    result<std::optional<customer>> now = place.find_again();
     if (!now.ok()) return {now.error};
     if (!now.value) return {status::success(), true};
     b.name = now.value->name;
@@ -51,38 +58,44 @@ append_trouble append_bill(bill& b) {
 }  // namespace
 
 void generate_bill() {
-    auto& in = console::in();
     auto& out = console::out();
     std::int32_t customer_number = 0;
     if (!console::ask_number("\n Enter your customer id.  ", customer_number)) return;
-    result<std::optional<customer>> found = find_customer(customer_number);
+    customer_place place;
+    result<std::optional<customer>> found = place.find(customer_number);
     if (!found.ok()) {
         report_not_done("Bill not generated: the customers could not be read", found.error);
+        console::questions_skipped();
         return;
     }
     if (!found.value) {
         out.print("\n Error! No such customer with id no.  %d exist.", customer_number);
+        console::questions_skipped();
         return;
     }
     if (status s = check_appendable(bill_file); !s.ok()) {
         report_not_done("Bill not generated", s);
+        console::questions_skipped();
         return;
     }
     bill b;
     result<std::int32_t> number = issue_number();
     if (!number.ok()) {
         report_not_done("Bill not generated: no bill id could be issued", number.error);
+        console::questions_skipped();
         return;
     }
     b.number = number.value;
     // The name and price are taken under the lock of the append.
     b.customer_number = found.value->number;
-    if (!console::ask_number("\n Enter number of unit consumed in this month.  ", b.units)) return;
-    in.discard_pending();
+    if (!console::ask_number("\n Enter number of unit consumed in this month.  ", b.units,
+                             unused_bill_text(b.number))) {
+        return;
+    }
 
     locked_change change;
     append_trouble trouble{change.begin()};
-    if (trouble.error.ok()) trouble = append_bill(b);
+    if (trouble.error.ok()) trouble = append_bill(b, place);
     change.unlock();
     if (trouble.customer_gone) {
         out.print(

@@ -48,18 +48,19 @@ void put_bill(table_writer& table, const unsigned char* image) {
     table.end_row();
 }
 
+// Whether name holds part, ASCII letters compared without case.
+bool name_contains(std::string_view name, std::string_view part) {
+    if (part.empty()) return true;
+    auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
+    return std::search(name.begin(), name.end(), part.begin(), part.end(), same) != name.end();
+}
+
 }  // namespace
 
 storage::status records_of(snapshot_file& source, std::size_t record_size,
                            storage::record_reader& reader) {
     if (!source.problem.ok()) return source.problem;
     return reader.open(std::move(source.file), record_size, source.size);
-}
-
-bool name_contains(std::string_view name, std::string_view part) {
-    if (part.empty()) return true;
-    auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
-    return std::search(name.begin(), name.end(), part.begin(), part.end(), same) != name.end();
 }
 
 storage::status list_customers(snapshot_file& customers, const customer_filter& filter, format f,

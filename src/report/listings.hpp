@@ -35,7 +35,4 @@ struct bill_filter {
 [[nodiscard]] storage::status records_of(snapshot_file& source, std::size_t record_size,
                                          storage::record_reader& reader);
 
-// Whether name holds part, ASCII letters compared without case.
-bool name_contains(std::string_view name, std::string_view part);
-
 }  // namespace report

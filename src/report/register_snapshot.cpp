@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "front/messages.hpp"
 #include "storage/folder_lock.hpp"
 #include "storage/new_file_mode.hpp"
 #include "storage/plain_file.hpp"
@@ -12,11 +13,6 @@
 
 namespace report {
 namespace {
-
-std::string in_folder(const std::string& dir, const char* name) {
-    if (dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + '/' + name;
-}
 
 void open_snapshot_file(const char* path, snapshot_file& out) {
     out.path = path;
@@ -72,6 +68,7 @@ leftover look_for(const register_paths& paths, storage::register_file file) {
     if (::lstat(out.path, &st) == 0) {
         out.present = true;
         out.plain = S_ISREG(st.st_mode);
+        out.folder = S_ISDIR(st.st_mode);
     } else if (errno != ENOENT) {
         out.problem = storage::status::failure("look at", out.path, errno);
     }
@@ -80,9 +77,10 @@ leftover look_for(const register_paths& paths, storage::register_file file) {
 
 }  // namespace
 
-register_paths::register_paths(const std::string& dir) : folder_(dir.empty() ? "." : dir) {
+register_paths::register_paths(const std::string& dir)
+    : given_(dir), folder_(dir.empty() ? "." : dir) {
     for (const storage::register_entry& e : storage::register_table) {
-        paths_[static_cast<std::size_t>(e.file)] = in_folder(dir, e.name);
+        paths_[static_cast<std::size_t>(e.file)] = front::path_in(dir, e.name);
     }
 }
 

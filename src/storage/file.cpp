@@ -7,7 +7,7 @@
 
 #include "process/retry_on_eintr.hpp"
 #include "storage/sys.hpp"
-#include "storage/write_all.hpp"
+#include "storage/write_in_full.hpp"
 
 namespace storage {
 
@@ -62,7 +62,7 @@ result<std::size_t> file::read_full_at(void* buf, std::size_t n, off_t offset) {
 }
 
 status file::write_all(const void* buf, std::size_t n) {
-    if (int err = storage::write_all(fd_, buf, n, sys().write); err != 0) {
+    if (int err = storage::write_in_full(fd_, buf, n, sys().write); err != 0) {
         return status::failure("write", path_, err);
     }
     return status::success();
@@ -90,6 +90,12 @@ result<file_identity> file::identity() {
     struct stat st {};
     if (sys().fstat(fd_, &st) < 0) return {status::failure("stat", path_, errno)};
     return {.value = {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid}};
+}
+
+result<file_id> file::id() {
+    struct stat st {};
+    if (sys().fstat(fd_, &st) < 0) return {status::failure("stat", path_, errno)};
+    return {.value = {st.st_dev, st.st_ino}};
 }
 
 status file::set_mode(mode_t mode) {

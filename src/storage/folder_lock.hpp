@@ -20,9 +20,8 @@ class folder_lock {
 
     // Waits until the lock on folder is held. A file system without locks
     // (ENOLCK, EOPNOTSUPP) is not an error: the work goes on unlocked, as
-    // it would for a single session, and held() stays false.
+    // it would for a single session.
     [[nodiscard]] status acquire(const char* folder, kind k);
-    bool held() const { return held_; }
 
     // Lets the lock go; closing the folder would too, but this says when.
     void release();

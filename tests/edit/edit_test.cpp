@@ -184,6 +184,27 @@ const std::vector<correction_case> corrections = {
      "customer 3: removed \"Cy Dee\" (price 0.500000)\n",
      {three_customers[0], three_customers[1]},
      four_bills},
+    {"remove: a customer numbered below 1, given after --",
+     {"remove", "--", "-5"},
+     [](const scratch_folder& f) {
+         f.append("cust.txt", support::encode(customer_rec{"Neg", -5, 1.0f}));
+     },
+     "customer -5: removed \"Neg\" (price 1.000000)\n",
+     three_customers,
+     four_bills},
+    {"rename: a customer numbered below 1 and its bill, given after --",
+     {"rename", "--", "-2147483648", "-Neg"},
+     [](const scratch_folder& f) {
+         f.append("cust.txt", support::encode(customer_rec{"Neg", INT32_MIN, 1.0f}));
+         f.append("bill1.txt", support::encode(bill_rec{5, INT32_MIN, "Neg", 1.0f, 3}));
+     },
+     "customer -2147483648: name \"Neg\" -> \"-Neg\"; 1 bill\n",
+     customers_with([](auto& c) {
+         c.push_back({"-Neg", INT32_MIN, 1.0f});
+     }),
+     bills_with([](auto& b) {
+         b.push_back({5, INT32_MIN, "-Neg", 1.0f, 3});
+     })},
     {"remove: a counter ahead stays as it is",
      {"remove", "1"},
      [](const scratch_folder& f) {
@@ -316,16 +337,31 @@ const std::vector<refusal_case> refusals = {
      {"rename", "12x", "Bo"},
      2,
      "N: 12x is not a number"},
-    {"a negative customer number",
+    {"a customer number below 32 bits",
      nothing,
-     {"remove", "--", "-1"},
+     {"remove", "--", "-2147483649"},
      2,
-     "N: -1 is out of range (0 to 2147483647)"},
+     "N: -2147483649 is out of range (-2147483648 to 2147483647)"},
     {"a customer number beyond 32 bits",
      nothing,
      {"remove", "2147483648"},
      2,
-     "N: 2147483648 is out of range (0 to 2147483647)"},
+     "N: 2147483648 is out of range (-2147483648 to 2147483647)"},
+    {"a negative customer number taken for an option",
+     nothing,
+     {"rename", "-5", "Bo"},
+     2,
+     "unknown option -5 (a number that begins with a dash goes after --, as in -- -5)"},
+    {"a negative price taken for an option",
+     nothing,
+     {"reprice", "2", "-2.5"},
+     2,
+     "unknown option -2.5 (a number that begins with a dash goes after --, as in -- -2.5)"},
+    {"a negative customer number that is on no record",
+     nothing,
+     {"remove", "--", "-1"},
+     1,
+     "customer -1: no such customer in cust.txt; nothing changed"},
     {"no register here",
      [](const scratch_folder& f) {
          for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt"}) f.remove(name);
@@ -341,7 +377,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"rename", "1", "Bo"},
      1,
-     "cust.txt is not a plain file; nothing changed"},
+     "cust.txt: is not a plain file; nothing changed"},
     {"bill1.txt a link",
      [](const scratch_folder& f) {
          f.write("elsewhere", f.contents("bill1.txt"));
@@ -350,7 +386,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"rename", "1", "Bo"},
      1,
-     "bill1.txt is not a plain file; nothing changed"},
+     "bill1.txt: is not a plain file; nothing changed"},
     {"bill1.txt a FIFO",
      [](const scratch_folder& f) {
          f.remove("bill1.txt");
@@ -358,7 +394,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"remove", "3"},
      1,
-     "bill1.txt is not a plain file; nothing changed"},
+     "bill1.txt: is not a plain file; nothing changed"},
     {"no command", nothing, {"-n"}, 2, "no command given: rename, reprice or remove"},
     {"an unknown command",
      nothing,
@@ -445,6 +481,7 @@ TEST(EditFolder, DashCNamesTheRegistersFolder) {
     EXPECT_TRUE(
         missing.errors.starts_with("tessarin-edit: " + inner + "/none: cannot open the folder: "))
         << missing.errors;
+    EXPECT_TRUE(missing.errors.ends_with("; nothing changed\n")) << missing.errors;
 }
 
 // A correction cut short between the two files: bill1.txt cannot be
@@ -455,12 +492,12 @@ TEST(EditCutShort, SaysTheCustomerChangedAndHowToFinish) {
     ASSERT_EQ(::mkdir(folder.file("temp.txt").c_str(), 0755), 0);
     support::run_result r = run_edit({"rename", "2", "Jon Smith"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_TRUE(support::contains(r.errors, "temp.txt")) << r.errors;
+    EXPECT_TRUE(r.errors.starts_with("tessarin-edit: temp.txt: ")) << r.errors;
     EXPECT_TRUE(
-        support::contains(r.errors,
-                          "tessarin-edit: customer 2 is renamed, its bills not yet; to finish, run "
-                          "again: tessarin-edit rename 2 'Jon Smith'\n"))
+        r.errors.ends_with("; customer 2 is renamed, its bills not yet; to finish, run "
+                           "again: tessarin-edit rename 2 'Jon Smith'\n"))
         << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << "one line: " << r.errors;
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(support::customers_in(folder.contents("cust.txt")),
               customers_with([](auto& c) { c[1].name = "Jon Smith"; }));
@@ -501,6 +538,90 @@ TEST(EditCutShort, CommandToFinishQuotesWhatTheShellWouldSplit) {
                                                 folder.path() + " rename -- 2 '-Jo'\\''s'\n"))
         << r.errors;
 }
+
+// Each word that could pass for an option comes after "--" in the command
+// to finish: a number below 1, a price, a name.
+TEST(EditCutShort, CommandToFinishPutsWordsWithADashAfterTheEndOfOptions) {
+    struct {
+        std::vector<std::string> args;
+        std::string again;
+    } cases[] = {
+        {{"rename", "--", "-5", "Bo"}, "tessarin-edit rename -- -5 Bo"},
+        {{"--bills", "reprice", "--", "-5", "-2.5"}, "tessarin-edit reprice --bills -- -5 -2.5"},
+        {{"reprice", "--bills", "--", "-5", "3"}, "tessarin-edit reprice --bills -- -5 3"},
+    };
+    for (const auto& c : cases) {
+        scratch_folder folder("edit");
+        make_register(folder);
+        folder.append("cust.txt", support::encode(customer_rec{"Neg", -5, 1.0f}));
+        folder.append("bill1.txt", support::encode(bill_rec{5, -5, "Neg", 1.0f, 3}));
+        ASSERT_EQ(::mkdir(folder.file("temp.txt").c_str(), 0755), 0);
+        support::run_result r = run_edit(c.args, folder.path());
+        EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+        EXPECT_TRUE(support::contains(r.errors, "to finish, run again: " + c.again + "\n"))
+            << r.errors;
+    }
+}
+
+// One fault of the register, met by tessarin-report and tessarin-edit in
+// the folder given with -C: the same sentence, the file named as given,
+// each program then saying what it did not do.
+struct shared_fault_case {
+    const char* what;
+    std::function<void(const scratch_folder&, const std::string&)> plant;
+};
+
+const std::vector<shared_fault_case> shared_faults = {
+    {"a link", [](const scratch_folder& f,
+                  const std::string& at) { f.place(at, support::file_entry::link_to("../else")); }},
+    {"a FIFO", [](const scratch_folder& f,
+                  const std::string& at) { ASSERT_EQ(::mkfifo(f.file(at).c_str(), 0644), 0); }},
+    {"a folder", [](const scratch_folder& f, const std::string& at) { f.make_folder(at); }},
+};
+
+void PrintTo(const shared_fault_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+// What a program's message says of the fault: after "PROGRAM: ", before
+// the "; " that begins what was not done.
+std::string fault_sentence(const std::string& errors, const std::string& program) {
+    if (!errors.starts_with(program + ": ")) return "(not " + program + "'s): " + errors;
+    const std::string rest = errors.substr(program.size() + 2);
+    return rest.substr(0, rest.find("; "));
+}
+
+class SharedFault : public ::testing::TestWithParam<shared_fault_case> {};
+
+TEST_P(SharedFault, ReadsTheSameFromReportAndEdit) {
+    scratch_folder place("edit");
+    place.make_folder("office");
+    place.write("else", support::encode_all(three_customers));
+    place.write("office/bill1.txt", support::encode_all(four_bills));
+    place.write("office/cus.txt", "3");
+    place.write("office/bi.txt", "4");
+    GetParam().plant(place, "office/cust.txt");
+    const support::folder_snapshot before = support::snapshot_of(place.file("office"));
+
+    support::launch_options report_options;
+    report_options.argv = {TESSARIN_REPORT, "-C", "office", "customers"};
+    report_options.folder = place.path();
+    report_options.whole_input = "";
+    const support::run_result report = support::run(report_options, "", support::hang_limit);
+    const support::run_result edit = run_edit({"-C", "office", "rename", "1", "Bo"}, place.path());
+
+    EXPECT_TRUE(report.status.exited_with(1)) << report.describe_end();
+    EXPECT_TRUE(edit.status.exited_with(1)) << edit.describe_end();
+    const std::string said = fault_sentence(report.errors, "tessarin-report");
+    EXPECT_EQ(said, fault_sentence(edit.errors, "tessarin-edit"));
+    EXPECT_EQ(said, "office/cust.txt: is not a plain file");
+    EXPECT_EQ(report.errors, "tessarin-report: " + said + "; nothing written\n");
+    EXPECT_EQ(edit.errors, "tessarin-edit: " + said + "; nothing changed\n");
+    EXPECT_EQ(support::snapshot_of(place.file("office")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SharedFault, ::testing::ValuesIn(shared_faults),
+                         [](const auto& test) { return test_name(test.param.what); });
 
 TEST(EditAndCheck, ARepriceWithoutBillsLeavesASoundRegister) {
     scratch_folder folder("edit");
@@ -597,7 +718,7 @@ TEST(EditRefused, AFileSizeLimitBelowCustTxtChangesNothing) {
     support::run_result r = support::run(options, "", support::hang_limit);
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
     EXPECT_TRUE(
-        r.errors.starts_with("tessarin-edit: cannot write cust.txt.new: File too large; "
+        r.errors.starts_with("tessarin-edit: cust.txt.new: cannot write: File too large; "
                              "nothing changed\n"))
         << r.errors;
     EXPECT_EQ(folder.snapshot(), before);

@@ -71,7 +71,7 @@ kill_plan make_plan(std::mt19937& rng, std::size_t batch_size) {
 
 struct run_outcome {
     std::vector<said> texts;
-    bool clean_end = false;
+    bool clean_end = false;  // ended by itself, with the status its batch ends with
     std::string output;
     std::string problem;  // the harness's own trouble: a hang, a wrong prompt
 };
@@ -81,8 +81,9 @@ struct run_outcome {
 class dialogue {
   public:
     dialogue(const support::login_settings_file& login, const std::string& folder,
-             const std::vector<action>& batch, const kill_plan& plan)
+             const std::vector<action>& batch, int ending_status, const kill_plan& plan)
         : batch_(batch),
+          ending_status_(ending_status),
           plan_(plan),
           user_(login.who().user + "\n"),
           password_(login.who().password + "\n"),
@@ -105,6 +106,7 @@ class dialogue {
     void answer();
 
     const std::vector<action>& batch_;
+    const int ending_status_;
     const kill_plan plan_;
     const std::string user_, password_;
     support::child_process child_;
@@ -183,7 +185,7 @@ run_outcome dialogue::finish() {
     result.problem = problem_;
     const support::exit_status status = child_.wait_or_kill(deadline_ + std::chrono::seconds(10));
     result.output = child_.output();
-    result.clean_end = status.exited_with(0);
+    result.clean_end = status.exited_with(ending_status_);
     if (result.problem.empty() && !result.clean_end && !status.ended_by(SIGKILL)) {
         result.problem = "the program ended with " + status.describe();
     }
@@ -196,8 +198,9 @@ run_outcome dialogue::finish() {
 }
 
 run_outcome drive(const support::login_settings_file& login, const std::string& folder,
-                  const std::vector<action>& batch, const kill_plan& plan) {
-    dialogue session(login, folder, batch, plan);
+                  const std::vector<action>& batch, const known_numbers& known,
+                  const kill_plan& plan) {
+    dialogue session(login, folder, batch, ending_status(batch, known), plan);
     while (session.advance(support::clock::time_point::max())) {
     }
     return session.finish();
@@ -222,7 +225,7 @@ std::pair<run_outcome, beside_outcome> drive_beside(const support::login_setting
                                                     const kill_plan& plan,
                                                     const std::vector<action>& other_batch,
                                                     const known_numbers& known) {
-    dialogue planned(login, folder, batch, plan);
+    dialogue planned(login, folder, batch, ending_status(batch, known), plan);
     support::child_process other(
         {.argv = {TESSARIN_PROGRAM}, .folder = folder, .env = {{"TESSARIN_CONFIG", login.path()}}});
     const std::string other_keys = typed_ahead(login.keys(), other_batch, known);
@@ -241,7 +244,7 @@ std::pair<run_outcome, beside_outcome> drive_beside(const support::login_setting
     result.ran_past_the_kill = sent && other.output_open();
     if (!sent) other.send(other_keys);
     const support::exit_status status = other.finish(deadline);
-    result.clean_end = status.exited_with(0);
+    result.clean_end = status.exited_with(ending_status(other_batch, known));
     result.output = other.output();
     if (!result.clean_end) result.problem = "it ended with " + status.describe();
     if (!other.errors().empty()) result.problem += " standard error: " + other.errors();
@@ -289,8 +292,9 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
         const bool beside = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
         std::vector<action> other_batch;
         for (int part = 0; beside && part < 4; ++part) {
-            std::vector<action> more =
-                make_batch(rng, "u" + std::to_string(trial) + "." + std::to_string(part), known);
+            // Only the last part may end with an action that stops the run.
+            std::vector<action> more = make_batch(
+                rng, "u" + std::to_string(trial) + "." + std::to_string(part), known, part == 3);
             other_batch.insert(other_batch.end(), more.begin(), more.end());
         }
         std::string name = "seed " + std::to_string(seed) + ", run " + std::to_string(trial) +
@@ -320,7 +324,7 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
             ++besides;
             overlapped += !outcome.clean_end && other.ran_past_the_kill;
         } else {
-            run_outcome outcome = drive(login, folder.path(), batch, plan);
+            run_outcome outcome = drive(login, folder.path(), batch, known, plan);
             said_all = outcome.output;
             ASSERT_TRUE(outcome.problem.empty())
                 << name << ": " << outcome.problem << "\nit said:\n"
@@ -344,7 +348,7 @@ TEST(KillTest, ConfirmedRecordsSurviveSigkillAtAnyMoment) {
     book.set_round("the last run");
     kill_plan no_kill;
     no_kill.after_answer = -1;
-    run_outcome outcome = drive(login, folder.path(), last, no_kill);
+    run_outcome outcome = drive(login, folder.path(), last, book.known(), no_kill);
     ASSERT_TRUE(outcome.problem.empty()) << outcome.problem;
     ASSERT_TRUE(outcome.clean_end);
     support::folder_snapshot files = folder.snapshot();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "support/output_text.hpp"
 #include "support/program_texts.hpp"
@@ -73,6 +74,31 @@ namespace {
 AssertionResult clean_end(const support::run_result& run) {
     if (!run.clean_exit()) {
         return AssertionFailure() << "the program " << run.describe_end() << "; standard error:\n"
+                                  << run.errors;
+    }
+    if (!run.errors.empty())
+        return AssertionFailure() << "it wrote to standard error:\n" << run.errors;
+    return AssertionSuccess();
+}
+
+// The question an action asks last.
+std::string_view last_question(const scenario& sc) {
+    switch (sc.what) {
+        case action::add_customer:
+            return texts::price_prompt;
+        case action::generate_bill:
+            return texts::units_prompt;
+        case action::delete_bill:
+            return texts::delete_prompt;
+    }
+    return {};
+}
+
+AssertionResult piped_end(const scenario& sc, const support::run_result& run) {
+    const int status = support::piped_action_status(run.output, last_question(sc));
+    if (!run.status.exited_with(status)) {
+        return AssertionFailure() << "the program " << run.describe_end() << ", expected exit "
+                                  << status << "; standard error:\n"
                                   << run.errors;
     }
     if (!run.errors.empty())
@@ -258,7 +284,7 @@ expect expected_outcome(const scenario& sc, const std::vector<seam_call>& plain_
 AssertionResult check_outcome(expect e, const scenario& sc, const support::run_result& run,
                               const file_map& files) {
     if (e != expect::crashed) {
-        if (AssertionResult r = clean_end(run); !r) return r;
+        if (AssertionResult r = piped_end(sc, run); !r) return r;
     }
     switch (e) {
         case expect::done:

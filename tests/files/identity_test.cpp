@@ -28,10 +28,10 @@ using support::contains;
 using support::customer_rec;
 
 // Users and groups no one on the machine has; they need no account.
-constexpr uid_t clerk_a = 61001;
-constexpr uid_t clerk_b = 61002;
-constexpr gid_t clerks = 61000;
-constexpr gid_t strangers = 61009;
+const uid_t clerk_a = support::unnamed_id(1);
+const uid_t clerk_b = support::unnamed_id(2);
+const gid_t clerks = support::unnamed_id(0);
+const gid_t strangers = support::unnamed_id(3);
 constexpr uid_t root = 0;
 
 const std::vector<bill_rec> three_bills = {
@@ -231,10 +231,10 @@ TEST_F(SharedFolder, AnOutputWhoseGroupCannotBeKeptStaysAsItWas) {
         const helper_output& program;
         std::string error;
     } cases[] = {
-        {report_output, "tessarin-report: out: cannot chown: Operation not permitted\n"},
-        {passwd_output,
-         "tessarin-passwd: cannot keep the group 61009 of out; out is unchanged: Operation not "
-         "permitted\n"},
+        {report_output,
+         "tessarin-report: out: cannot chown: Operation not permitted; out is unchanged\n"},
+        {passwd_output, "tessarin-passwd: out: cannot keep its group " + std::to_string(strangers) +
+                            ": Operation not permitted; out is unchanged\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program.what);

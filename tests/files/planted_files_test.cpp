@@ -12,6 +12,7 @@
 #include <cctype>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/child_process.hpp"
@@ -56,14 +57,15 @@ enum class operation { registration, bill_generation, display, deletion };
 struct operation_run {
     const char* name;
     std::string keys;  // after the login; the input then ends
+    std::string_view last_question;
 };
 
 const operation_run& run_of(operation o) {
     static const operation_run runs[] = {
-        {"Register", "1\nDee Vo\n9.5\n"},
-        {"Bill", "2\n2\n55\n"},
-        {"Display", "3\n1\n1\n"},
-        {"Delete", "4\n2\n"},
+        {"Register", "1\nDee Vo\n9.5\n", texts::price_prompt},
+        {"Bill", "2\n2\n55\n", texts::units_prompt},
+        {"Display", "3\n1\n1\n", texts::show_prompt},
+        {"Delete", "4\n2\n", texts::delete_prompt},
     };
     return runs[static_cast<int>(o)];
 }
@@ -206,7 +208,10 @@ TEST_P(PlantedFiles, AreRefusedOrStepAsideAndNothingOutsideIsTouched) {
     const planted_case& c = GetParam();
     const folder_snapshot before = data_.snapshot();
     support::run_result r = run();
-    EXPECT_TRUE(r.clean_exit()) << "it " << r.describe_end() << "; it said:\n" << r.output;
+    const int status = support::piped_action_status(r.output, run_of(c.what).last_question);
+    EXPECT_TRUE(r.status.exited_with(status))
+        << "it " << r.describe_end() << ", expected exit " << status << "; it said:\n"
+        << r.output;
     EXPECT_EQ(r.errors, "");
     EXPECT_TRUE(outside_untouched());
     folder_snapshot after = data_.snapshot();

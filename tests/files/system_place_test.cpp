@@ -43,12 +43,13 @@ class SystemSettings : public ::testing::Test {
         EXPECT_EQ(::chmod(system_folder.c_str(), 0755), 0);
     }
 
-    support::run_result run(const support::login& who,
+    // A piped run: a refused login or settings error ends it with status 1.
+    support::run_result run(const support::login& who, bool welcomed,
                             std::vector<std::pair<std::string, std::string>> env = {}) const {
         support::run_result r =
             support::run({.argv = {TESSARIN_PROGRAM}, .folder = data_.path(), .env = env},
                          who.keys() + "5\n", support::hang_limit);
-        EXPECT_TRUE(r.clean_exit()) << "it " << r.describe_end();
+        EXPECT_TRUE(r.status.exited_with(welcomed ? 0 : 1)) << "it " << r.describe_end();
         return r;
     }
 
@@ -57,24 +58,25 @@ class SystemSettings : public ::testing::Test {
 };
 
 TEST_F(SystemSettings, AreReadWhenNothingElseNamesSettings) {
-    EXPECT_TRUE(contains(run(office).output, texts::welcome)) << run(office).output;
+    const std::string first = run(office, true).output;
+    EXPECT_TRUE(contains(first, texts::welcome)) << first;
 
     // A tessarin.conf in the working folder comes first.
     support::write_login_settings(data_.file("tessarin.conf"), support::login_settings_text(clerk));
-    EXPECT_TRUE(contains(run(clerk).output, texts::welcome));
-    EXPECT_TRUE(contains(run(office).output, "\n username is invalid"));
+    EXPECT_TRUE(contains(run(clerk, true).output, texts::welcome));
+    EXPECT_TRUE(contains(run(office, false).output, "\n username is invalid"));
 
     // And TESSARIN_CONFIG before both.
     support::login_settings_file named(support::login{"named", "n4med"});
-    EXPECT_TRUE(
-        contains(run(named.who(), {{"TESSARIN_CONFIG", named.path()}}).output, texts::welcome));
-    EXPECT_TRUE(
-        contains(run(clerk, {{"TESSARIN_CONFIG", named.path()}}).output, "\n username is invalid"));
+    EXPECT_TRUE(contains(run(named.who(), true, {{"TESSARIN_CONFIG", named.path()}}).output,
+                         texts::welcome));
+    EXPECT_TRUE(contains(run(clerk, false, {{"TESSARIN_CONFIG", named.path()}}).output,
+                         "\n username is invalid"));
 }
 
 TEST_F(SystemSettings, InAFolderItsGroupMayChangeAreRefusedWithTheMend) {
     ASSERT_EQ(::chmod(system_folder.c_str(), 0775), 0);
-    support::run_result r = run(office);
+    support::run_result r = run(office, false);
     EXPECT_EQ(r.output, "\n Tessarin cannot start: " + system_path + ": its folder " +
                             system_folder +
                             " may be changed by its group (mode 0775), so another settings "

@@ -3,11 +3,13 @@
 // long digit strings, endless blank lines, and menu answers mixed with
 // junk. Each stream is fed through a pipe and typed on a terminal. Whatever
 // comes, the program must end by itself, with nothing on standard error:
-// at the end of the input with status 0, or, through a pipe, with status 1
-// right after the text that refuses an answer that is not a number. It
-// must leave whole records, valid counters, every record it confirmed and
-// none that it did not. On a terminal a refused answer is asked for again,
-// so there each stream is read to its end.
+// with status 0, or with status 1 right after a text that says why: the
+// input ended inside an action, or, through a pipe, where the script is
+// out of step (an answer refused as not a number, an invalid menu choice,
+// a bill for a customer nobody has). It must leave whole records, valid
+// counters, every record it confirmed and none that it did not. On a
+// terminal a refused answer is asked for again, so there each stream is
+// read to its end, and the program ends its last line.
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -126,8 +128,6 @@ const junk_case junk_cases[] = {
     {"MixedSessionC", mixed_session},
 };
 
-enum class fed { through_a_pipe, on_a_terminal };
-
 // The terminal delivers lines, as it does for a person, and does nothing
 // else to the bytes: no echo, no signals, no flow control, no CR turned
 // into a line end, no editing keys. Only the literal-next key stays, to
@@ -163,21 +163,59 @@ bool ends_with(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+enum class fed { through_a_pipe, on_a_terminal };
+
+bool follows_a_question(std::string_view before) {
+    const std::string_view questions[] = {texts::name_prompt,     texts::price_prompt,
+                                          texts::customer_prompt, texts::units_prompt,
+                                          texts::show_prompt,     texts::delete_prompt};
+    return std::any_of(std::begin(questions), std::end(questions),
+                       [&](std::string_view q) { return ends_with(before, q); });
+}
+
 // A run that ended at a refused answer wrote the refusal last, right
 // after the question it answered.
-void expect_refusal_at_the_end(const std::string& output) {
-    ASSERT_TRUE(ends_with(output, texts::not_stored)) << "status 1 without the refusal text last";
+void expect_refusal_at_the_end(std::string_view output) {
     std::size_t at = output.rfind(texts::refused);
     ASSERT_NE(at, std::string::npos);
     std::size_t word = output.size() - texts::not_stored.size() - (at + texts::refused.size());
     EXPECT_LE(word, 19u) << "the refused word is shown longer than 19 bytes";
-    std::string_view before = std::string_view(output).substr(0, at);
-    const std::string_view questions[] = {texts::price_prompt, texts::customer_prompt,
-                                          texts::units_prompt, texts::show_prompt,
-                                          texts::delete_prompt};
-    EXPECT_TRUE(std::any_of(std::begin(questions), std::end(questions), [&](std::string_view q) {
-        return ends_with(before, q);
-    })) << "the refusal does not follow a question";
+    EXPECT_TRUE(follows_a_question(output.substr(0, at)))
+        << "the refusal does not follow a question";
+}
+
+// Input that ended inside an action is said right after the question it
+// left unanswered.
+bool ends_with_input_ended(std::string_view output) {
+    std::size_t at = output.rfind(texts::input_ended);
+    if (at == std::string::npos || at + texts::input_ended.size() != output.size()) {
+        at = output.rfind(texts::bill_unused);
+        if (at == std::string::npos || !ends_with(output, texts::stays_unused)) return false;
+    }
+    return follows_a_question(output.substr(0, at));
+}
+
+// Through a pipe the program stops where the script is out of step: an
+// invalid choice, or a bill whose customer nobody has.
+bool ends_out_of_step(std::string_view output) {
+    if (ends_with(output, texts::invalid)) return true;
+    std::size_t at = output.rfind(texts::no_customer);
+    return at != std::string::npos && ends_with(output, " exist.") &&
+           ends_with(output.substr(0, at), texts::customer_prompt);
+}
+
+// Why a run ended with status 1, told by its last text.
+void expect_a_stop_at_the_end(std::string_view output, fed how) {
+    if (how == fed::on_a_terminal) {
+        EXPECT_TRUE(ends_with_input_ended(output)) << "status 1 without its reason last";
+        return;
+    }
+    if (ends_with(output, texts::not_stored)) {
+        expect_refusal_at_the_end(output);
+        return;
+    }
+    EXPECT_TRUE(ends_with_input_ended(output) || ends_out_of_step(output))
+        << "status 1 without its reason last";
 }
 
 std::set<std::int64_t> numbers_set(const std::string& output, std::string_view prefix) {
@@ -210,11 +248,18 @@ TEST_P(StdinJunk, EndsByItselfAndLeavesWholeFiles) {
     }
     support::run_result r =
         support::run(options, how == fed::on_a_terminal ? as_typed(stream) : stream);
-    if (how == fed::through_a_pipe && r.status.exited_with(1)) {
-        expect_refusal_at_the_end(r.output);
+    std::string_view said = r.output;
+    if (how == fed::on_a_terminal) {
+        // Nothing typed is echoed here: the program ends the line itself.
+        ASSERT_TRUE(ends_with(said, "\n")) << "the last line is left open";
+        said.remove_suffix(1);
+        EXPECT_FALSE(support::contains(said, texts::not_stored));
+    }
+    if (r.status.exited_with(1)) {
+        expect_a_stop_at_the_end(said, how);
     } else {
         ASSERT_TRUE(r.clean_exit()) << "the program " << r.describe_end();
-        EXPECT_FALSE(support::contains(r.output, texts::not_stored));
+        EXPECT_FALSE(support::contains(said, texts::not_stored));
     }
     EXPECT_EQ(r.errors, "");
     ASSERT_TRUE(support::contains(r.output, texts::welcome));

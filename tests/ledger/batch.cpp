@@ -72,14 +72,26 @@ std::string action::typed_ahead(bool customer_registered) const {
     return keys;
 }
 
+namespace {
+
+bool is_known_customer(const known_numbers& known, std::int32_t cid) {
+    return std::find(known.customers.begin(), known.customers.end(), cid) != known.customers.end();
+}
+
+}  // namespace
+
 std::string typed_ahead(const std::string& login_keys, const std::vector<action>& batch,
                         const known_numbers& known) {
     std::string keys = login_keys;
-    for (const action& a : batch) {
-        keys += a.typed_ahead(std::find(known.customers.begin(), known.customers.end(), a.cid) !=
-                              known.customers.end());
-    }
+    for (const action& a : batch) keys += a.typed_ahead(is_known_customer(known, a.cid));
     return keys + "5\n";
+}
+
+int ending_status(const std::vector<action>& batch, const known_numbers& known) {
+    for (const action& a : batch) {
+        if (a.kind == action::generate_bill && !is_known_customer(known, a.cid)) return 1;
+    }
+    return 0;
 }
 
 prompt_kind waiting_at(std::string_view output, std::string_view& prompt) {
@@ -103,7 +115,7 @@ action registration(std::mt19937& rng, const std::string& tag, int index) {
 }
 
 std::vector<action> make_batch(std::mt19937& rng, const std::string& tag,
-                               const known_numbers& known) {
+                               const known_numbers& known, bool may_stop) {
     std::vector<action> batch;
     int size = std::uniform_int_distribution<int>(2, 6)(rng);
     for (int i = 0; i < size; ++i) {
@@ -113,7 +125,8 @@ std::vector<action> make_batch(std::mt19937& rng, const std::string& tag,
             a = registration(rng, tag, i);
         } else if (roll < 70) {
             a.kind = action::generate_bill;
-            a.cid = roll < 66 ? pick(rng, known.customers) : unused_number;
+            const bool last = i + 1 == size;
+            a.cid = roll < 66 || !last || !may_stop ? pick(rng, known.customers) : unused_number;
             a.unit = std::uniform_int_distribution<std::int32_t>(0, 500)(rng);
             if (a.cid == unused_number) a.unit = 0;  // never asked for
         } else if (roll < 80) {

@@ -1,8 +1,8 @@
 // A batch of menu actions for one session of the program, and the answers
-// it gives to each prompt the program shows. Answered prompt by prompt, an
-// action that ends early (a bill for an unknown customer) just moves the
-// batch on to its next action; typed ahead, the answers must know already
-// where the dialogue stops.
+// it gives to each prompt the program shows. An action that ends before its
+// last question (a bill for an unknown customer) ends a piped run there,
+// with status 1: so such an action is only ever a batch's last, and typed
+// ahead, the answers must know already where the dialogue stops.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +58,13 @@ action registration(std::mt19937& rng, const std::string& tag, int index);
 std::string typed_ahead(const std::string& login_keys, const std::vector<action>& batch,
                         const known_numbers& known);
 
-// Two to six actions, drawn with the generator, on the numbers known.
+// The status a piped session of the batch ends with when nothing kills it:
+// 1 when an action ends before its last question, 0 otherwise.
+int ending_status(const std::vector<action>& batch, const known_numbers& known);
+
+// Two to six actions, drawn with the generator, on the numbers known. Only
+// with may_stop can the last be one that stops the run (a bill for nobody).
 std::vector<action> make_batch(std::mt19937& rng, const std::string& tag,
-                               const known_numbers& known);
+                               const known_numbers& known, bool may_stop = true);
 
 }  // namespace session_ledger

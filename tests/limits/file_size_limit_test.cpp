@@ -96,6 +96,8 @@ void PrintTo(const limit_case& c, std::ostream* os) {
 struct expectation {
     folder_snapshot files;
     std::vector<std::string> said;
+    // A bill with no number issued asks no units: the piped run stops there.
+    int status = 0;
 };
 
 expectation expected(const limit_case& c) {
@@ -111,7 +113,7 @@ expectation expected(const limit_case& c) {
     }
     if (c.keys == bill_generation) {
         if (c.expected == outcome::nothing_issued)
-            return {files, {"\n Error! Bill not generated: no bill id could be issued ("}};
+            return {files, {"\n Error! Bill not generated: no bill id could be issued ("}, 1};
         files["bi.txt"] = "4";
         if (c.expected == outcome::number_unused)
             return {files, {"\n Error! Bill not generated; bill id 4 stays unused ("}};
@@ -136,8 +138,9 @@ TEST_P(UnderAFileSizeLimit, AChangeIsMadeWholeOrFailsWithItsErrorText) {
                                                 .file_size_limit = c.limit},
                                                login().keys() + c.keys);
     const expectation e = expected(c);
-    EXPECT_TRUE(r.clean_exit()) << "it ended with " << r.describe_end() << "; it said:\n"
-                                << r.output;
+    EXPECT_TRUE(r.status.exited_with(e.status))
+        << "it ended with " << r.describe_end() << ", expected exit " << e.status << "; it said:\n"
+        << r.output;
     EXPECT_EQ(r.errors, "");
     // No partial record, no temporary file: exactly these files.
     EXPECT_EQ(folder.snapshot(), e.files);

@@ -119,9 +119,10 @@ dpkg-deb -x "$deb" "$root"
 cd "$work/run" || exit 1
 # Settings named outright, so that what this machine has in /etc does not
 # matter; the text names the package's system place.
+# Standard input is no terminal here: a settings error is the caller's to see.
 out=$(TESSARIN_CONFIG=none.conf "$root/usr/bin/tessarin" </dev/null)
 status=$?
-[[ $status -eq 0 ]] || fail "without settings tessarin exits with $status"
+[[ $status -eq 1 ]] || fail "without settings tessarin exits with $status, not 1"
 [[ $out == $'\n Tessarin cannot start: none.conf: the login settings file does not exist.'* ]] ||
   fail "without settings tessarin says: $out"
 grep -q 'tessarin-passwd -o none.conf USER' <<<"$out" || fail "the settings error does not say how to make the file"

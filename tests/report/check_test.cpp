@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "planted_registers.hpp"
 #include "report_runs.hpp"
 #include "support/case_name.hpp"
 #include "support/quote.hpp"
@@ -18,418 +19,20 @@
 namespace {
 
 using report_test::bill;
+using report_test::bills_with;
+using report_test::by_hand;
 using report_test::customer;
-
-const std::vector<customer> sound_customers = {
-    {1, "Ann Lee", 5.5f}, {2, "Bo Smith", 2.25f}, {3, "Cy Dee", 1.0f}};
-const std::vector<bill> sound_bills = {{1, 1, "Ann Lee", 5.5f, 120},
-                                       {2, 2, "Bo Smith", 2.25f, 7},
-                                       {3, 1, "Ann Lee", 5.5f, 99},
-                                       {4, 3, "Cy Dee", 1.0f, 10}};
-
-void write_sound(const support::scratch_folder& f) {
-    f.write("cust.txt", report_test::customers_file(sound_customers));
-    f.write("bill1.txt", report_test::bills_file(sound_bills));
-    f.write("cus.txt", "3");
-    f.write("bi.txt", "4");
-}
-
-std::vector<customer> customers_with(const std::function<void(std::vector<customer>&)>& change) {
-    std::vector<customer> c = sound_customers;
-    change(c);
-    return c;
-}
-
-std::vector<bill> bills_with(const std::function<void(std::vector<bill>&)>& change) {
-    std::vector<bill> b = sound_bills;
-    change(b);
-    return b;
-}
-
-// One finding: "FILE: what is wrong" as txt starts its line, and what to do.
-struct finding {
-    std::string line;
-    std::string remedy;
-};
-
-struct planted_problem {
-    const char* what;
-    std::function<void(const support::scratch_folder&)> plant;  // on a sound register
-    std::vector<finding> findings;                              // what check says, in order
-};
-
-// The case's own words, in test names and messages.
-void PrintTo(const planted_problem& c, std::ostream* os) {
-    *os << c.what;
-}
-
-const std::string cut_off =
-    "nothing to do: the program cuts it off at its next change, nothing confirmed is in it";
-const std::string by_hand = "ask who changed it by hand, or restore it from a backup";
-const std::string not_rising =
-    "the program adds customers only at the end, each number above the last; " + by_hand;
-const std::string nobodys_bill =
-    "it still shows and may be deleted; ask who changed cust.txt or this file by hand, or "
-    "restore them from a backup";
-const std::string damaged_customers =
-    "no number is issued twice, as the program goes by the highest in cust.txt; set it to the "
-    "highest number: `flock . sh -c 'echo 3 > cus.txt'`";
-const std::string damaged_bills =
-    "no number is issued twice, as the program goes by the highest in bill1.txt; set it to the "
-    "highest number: `flock . sh -c 'echo 4 > bi.txt'`";
-const std::string not_plain =
-    "the program will not use it: ask who put it there, and put the register's own file at its "
-    "name";
-
-std::string removable(const std::string& file, const std::string& why) {
-    return "remove it while no change runs: `flock . sh -c 'rm " + file + "'`; " + why;
-}
-
-const std::vector<planted_problem> planted_problems = {
-    {"partial customer record",
-     [](const auto& f) { f.append("cust.txt", "torn!"); },
-     {{"cust.txt: ends in a partial record of 5 bytes (a write cut short)", cut_off}}},
-    {"partial bill record",
-     [](const auto& f) {
-         f.append("bill1.txt", report_test::bill_record(5, 1, "Ann Lee", 5.5f, 1).substr(0, 35));
-     },
-     {{"bill1.txt: ends in a partial record of 35 bytes (a write cut short)", cut_off}}},
-    {"a customer number on two records",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
-                     c.push_back({2, "Bo Again", 1.0f});
-                 })));
-     },
-     {{"cust.txt: record 4 carries customer number 2, not above the 3 before it", not_rising},
-      {"cust.txt: customer number 2 is on 2 records",
-       "the menu finds only the first of them; " + by_hand}}},
-    {"a bill number on three records",
-     [](const auto& f) {
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
-                     b.push_back({2, 2, "Bo Smith", 2.25f, 1});
-                     b.push_back({2, 3, "Cy Dee", 1.0f, 2});
-                 })));
-     },
-     {{"bill1.txt: bill number 2 is on 3 records",
-       "the display shows only the first of them, and a deletion removes them all; " + by_hand}}},
-    {"customer numbers that do not rise",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(
-                                 customers_with([](auto& c) { std::swap(c[1], c[2]); })));
-     },
-     {{"cust.txt: record 3 carries customer number 2, not above the 3 before it", not_rising}}},
-    {"customer numbers that do not rise from the first record",
-     [](const auto& f) {
-         f.write("cust.txt",
-                 report_test::customers_file(customers_with([](auto& c) { c[0].number = 5; })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
-                     b[0].customer = 5;
-                     b[2].customer = 5;
-                 })));
-         f.write("cus.txt", "5");
-     },
-     {{"cust.txt: record 2 carries customer number 2, not above the 5 before it", not_rising}}},
-    {"numbers not rising at the last customer, bills still compared",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
-                     c[1].number = 4;
-                     c[2].number = 2;
-                 })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
-                     b[1].customer = 4;
-                     b[3].customer = 2;
-                     b.push_back({5, 3, "Cy Dee", 1.0f, 1});
-                     b.push_back({6, 2, "Bo Smith", 2.25f, 1});
-                 })));
-         f.write("cus.txt", "4");
-         f.write("bi.txt", "6");
-     },
-     {{"cust.txt: record 3 carries customer number 2, not above the 4 before it", not_rising},
-      {"bill1.txt: bill 5 (record 5) is for customer 3, who is in no customer record",
-       nobodys_bill},
-      {"bill1.txt: bill 6 (record 6) carries another name than customer 2",
-       "give its bills the customer's name: `tessarin-edit rename 2 'Cy Dee'`"}}},
-    {"gaps in the customer numbers are no problem",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file({{2, "Ann Lee", 5.5f},
-                                                          {3, "Bo Smith", 2.25f},
-                                                          {7, "Cy Dee", 1.0f},
-                                                          {8, "Di Fox", 3.0f},
-                                                          {20, "Ed Gray", 4.0f}}));
-         f.write("bill1.txt", report_test::bills_file({{1, 2, "Ann Lee", 5.5f, 1},
-                                                       {2, 20, "Ed Gray", 4.0f, 2},
-                                                       {3, 7, "Cy Dee", 1.0f, 3},
-                                                       {4, 8, "Di Fox", 3.0f, 4},
-                                                       {5, 3, "Bo Smith", 2.25f, 5}}));
-         f.write("cus.txt", "20");
-         f.write("bi.txt", "5");
-     },
-     {}},
-    {"a bill for a customer number in a gap",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
-                     c[1].number = 4;
-                     c[2].number = 9;
-                 })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
-                     b[1].customer = 4;
-                     b[3].customer = 5;
-                 })));
-         f.write("cus.txt", "9");
-     },
-     {{"bill1.txt: bill 4 (record 4) is for customer 5, who is in no customer record",
-       nobodys_bill}}},
-    {"bills that cross are no problem",
-     [](const auto& f) {
-         f.write("bill1.txt",
-                 report_test::bills_file(bills_with([](auto& b) { std::swap(b[1], b[2]); })));
-     },
-     {}},
-    {"a counter with a CR LF line end is sound",
-     [](const auto& f) { f.write("cus.txt", "3\r\n"); },
-     {}},
-    {"a counter whose digits are followed by more",
-     [](const auto& f) { f.write("bi.txt", "4e3"); },
-     {{"bi.txt: is damaged: it holds \"4e3\", not a number as the program reads it",
-       damaged_bills}}},
-    {"a counter with a zero byte",
-     [](const auto& f) { f.write("bi.txt", std::string("4\0", 2)); },
-     {{"bi.txt: is damaged: it holds \"4\\x00\", not a number as the program reads it",
-       damaged_bills}}},
-    {"a long damaged counter",
-     [](const auto& f) { f.write("cus.txt", std::string(40, '9')); },
-     {{"cus.txt: is damaged: it holds \"99999999999999999999\"..., not a number as the program "
-       "reads it",
-       damaged_customers}}},
-    {"a counter of a number and many blanks is sound",
-     [](const auto& f) { f.write("cus.txt", "3" + std::string(5000, ' ') + "\n"); },
-     {}},
-    {"a counter of a number, many blanks and a letter",
-     [](const auto& f) { f.write("cus.txt", "3" + std::string(5000, ' ') + "x"); },
-     {{"cus.txt: is damaged: it holds \"3                   \"..., not a number as the program "
-       "reads it",
-       damaged_customers}}},
-    {"a counter behind its records",
-     [](const auto& f) { f.write("bi.txt", "2"); },
-     {{"bi.txt: holds 2, behind the highest bill number 4 in bill1.txt",
-       "was an old copy put back? set it to the highest number: `flock . sh -c 'echo 4 > "
-       "bi.txt'`"}}},
-    {"a counter ahead of its records is no problem",
-     [](const auto& f) { f.write("bi.txt", "90"); },
-     {}},
-    {"a missing counter",
-     [](const auto& f) { f.remove("cus.txt"); },
-     {{"cus.txt: is missing, while cust.txt has records",
-       "nothing to do: the next number follows the highest in cust.txt, and the program makes "
-       "the counter anew"}}},
-    {"a missing counter with no records is no problem",
-     [](const auto& f) {
-         f.remove("bi.txt");
-         f.write("bill1.txt", "");
-     },
-     {}},
-    {"a bill for a customer nobody is",
-     [](const auto& f) {
-         f.write("bill1.txt",
-                 report_test::bills_file(bills_with([](auto& b) { b[3].customer = 9; })));
-     },
-     {{"bill1.txt: bill 4 (record 4) is for customer 9, who is in no customer record",
-       nobodys_bill}}},
-    {"bills with no customer file at all",
-     [](const auto& f) {
-         f.remove("cust.txt");
-         f.remove("cus.txt");
-         f.write("bill1.txt", report_test::bills_file({{1, 1, "Ann Lee", 5.5f, 1}}));
-         f.write("bi.txt", "1");
-     },
-     {{"bill1.txt: bill 1 (record 1) is for customer 1, who is in no customer record",
-       nobodys_bill}}},
-    {"a bill with another name",
-     [](const auto& f) {
-         f.write("bill1.txt",
-                 report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo Smyth"; })));
-     },
-     {{"bill1.txt: bill 2 (record 2) carries another name than customer 2",
-       "give its bills the customer's name: `tessarin-edit rename 2 'Bo Smith'`"}}},
-    {"a bill with another name, its customer's hard to type",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
-                     c[1].name = "Bo's \"Bar\"";
-                     c[2].name = "Cy\x7f";
-                 })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
-                     b[1].name = "Bo";
-                     b[3].name = "Cy";
-                 })));
-     },
-     {{"cust.txt: the name of customer 3 (record 3) has control characters",
-       "the screen shows each as ?; give it a name that shows as it is: `tessarin-edit rename 3 "
-       "NAME`"},
-      {"bill1.txt: bill 2 (record 2) carries another name than customer 2",
-       "give its bills the customer's name: `tessarin-edit rename 2 'Bo'\\''s \"Bar\"'`"},
-      {"bill1.txt: bill 4 (record 4) carries another name than customer 3",
-       "give its bills the customer's name: `tessarin-edit rename 3 NAME`"}}},
-    {"a bill with another name, its customer's beginning with a dash",
-     [](const auto& f) {
-         f.write("cust.txt",
-                 report_test::customers_file(customers_with([](auto& c) { c[1].name = "-Bo"; })));
-         f.write("bill1.txt",
-                 report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo"; })));
-     },
-     {{"bill1.txt: bill 2 (record 2) carries another name than customer 2",
-       "give its bills the customer's name: `tessarin-edit rename 2 -- -Bo`"}}},
-    {"a bill with another price is no problem: a bill keeps its price",
-     [](const auto& f) {
-         f.write("bill1.txt",
-                 report_test::bills_file(bills_with([](auto& b) { b[2].price = 5.25f; })));
-     },
-     {}},
-    {"bytes after the zero of a name are no problem",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
-                     c[0].name = std::string("Ann Lee\0old text", 16);
-                 })));
-     },
-     {}},
-    {"bytes after the zero of a bill's name are no problem",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
-                     c[1].name = std::string("Bo Smith\0Ann Lee", 16);
-                 })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
-                     b[0].name = std::string("Ann Lee\0\xff\xff\xff", 11);
-                     b[1].name = std::string("Bo Smith\0Cy Dee", 15);
-                 })));
-     },
-     {}},
-    {"a bill's name apart from its customer's only in its last byte",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
-                     c[0].name = "ABCDEFGHIJKLMNOPQRS";
-                     c[1].name = "ABCDEFGHIJKLMNOPQRS";
-                 })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
-                     b[0].name = "ABCDEFGHIJKLMNOPQRS";
-                     b[1].name = "ABCDEFGHIJKLMNOPQRT";
-                     b[2].name = "ABCDEFGHIJKLMNOPQR";
-                 })));
-     },
-     {{"bill1.txt: bill 2 (record 2) carries another name than customer 2",
-       "give its bills the customer's name: `tessarin-edit rename 2 ABCDEFGHIJKLMNOPQRS`"},
-      {"bill1.txt: bill 3 (record 3) carries another name than customer 1",
-       "give its bills the customer's name: `tessarin-edit rename 1 ABCDEFGHIJKLMNOPQRS`"}}},
-    {"a customer name with an escape",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(
-                                 customers_with([](auto& c) { c[1].name = "Bo\x1b[2J"; })));
-         f.write("bill1.txt",
-                 report_test::bills_file(bills_with([](auto& b) { b[1].name = "Bo\x1b[2J"; })));
-     },
-     {{"cust.txt: the name of customer 2 (record 2) has control characters",
-       "the screen shows each as ?; give it a name that shows as it is: `tessarin-edit rename 2 "
-       "NAME`"}}},
-    {"a customer name with a C1 control",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with([](auto& c) {
-                     c[2].name =
-                         "Cy\xc2\x9b"
-                         "1m";
-                 })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
-                     b[3].name =
-                         "Cy\xc2\x9b"
-                         "1m";
-                 })));
-     },
-     {{"cust.txt: the name of customer 3 (record 3) has control characters",
-       "the screen shows each as ?; give it a name that shows as it is: `tessarin-edit rename 3 "
-       "NAME`"}}},
-    {"UTF-8 letters are no control",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(
-                                 customers_with([](auto& c) { c[2].name = "C\xc2\xa0\xc3\xa9"; })));
-         f.write("bill1.txt", report_test::bills_file(
-                                  bills_with([](auto& b) { b[3].name = "C\xc2\xa0\xc3\xa9"; })));
-     },
-     {}},
-    {"a bill's own name with a tab and another customer's name",
-     [](const auto& f) {
-         f.write("bill1.txt",
-                 report_test::bills_file(bills_with([](auto& b) { b[0].name = "Ann\tLee"; })));
-     },
-     {{"bill1.txt: bill 1 (record 1) carries another name than customer 1",
-       "give its bills the customer's name: `tessarin-edit rename 1 'Ann Lee'`"},
-      {"bill1.txt: the name on bill 1 (record 1) has control characters",
-       "the screen shows each as ?; give its bills the customer's name: `tessarin-edit rename 1 "
-       "'Ann Lee'`"}}},
-    {"a customer name without its zero byte",
-     [](const auto& f) {
-         f.write("cust.txt", report_test::customers_file(customers_with(
-                                 [](auto& c) { c[0].name = "ABCDEFGHIJKLMNOPQRST"; })));
-         f.write("bill1.txt", report_test::bills_file(bills_with([](auto& b) {
-                     b[0].name = "ABCDEFGHIJKLMNOPQRST";
-                     b[2].name = "ABCDEFGHIJKLMNOPQRST";
-                 })));
-     },
-     {{"cust.txt: the name of customer 1 (record 1) has no zero byte at its end",
-       "the screen shows its first 19 bytes; give it a name that shows as it is: `tessarin-edit "
-       "rename 1 NAME`"}}},
-    {"a leftover bill deletion",
-     [](const auto& f) { f.write("temp.txt", "half"); },
-     {{"temp.txt: is left over from a bill deletion that did not finish",
-       removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
-    {"a leftover customer correction",
-     [](const auto& f) { f.write("cust.txt.new", "half"); },
-     {{"cust.txt.new: is left over from a correction of a customer that did not finish",
-       removable("cust.txt.new", "it holds nothing cust.txt lacks")}}},
-    {"a leftover customer counter",
-     [](const auto& f) { f.write("cus.txt.new", "4"); },
-     {{"cus.txt.new: is left over from a new customer number that did not finish",
-       removable("cus.txt.new", "nothing confirmed is in it")}}},
-    {"a leftover bill counter that is a link",
-     [](const auto& f) { ASSERT_EQ(::symlink("bi.txt", f.file("bi.txt.new").c_str()), 0); },
-     {{"bi.txt.new: is left over from a new bill number that did not finish",
-       removable("bi.txt.new", "nothing confirmed is in it")},
-      {"bi.txt.new: is not a plain file",
-       "the program removes a link there at its next change, but a folder stops that change: "
-       "move it out of the register's folder"}}},
-    {"a customer file that is a folder",
-     [](const auto& f) {
-         f.remove("cust.txt");
-         f.make_folder("cust.txt");
-     },
-     {{"cust.txt: is not a plain file", not_plain}}},
-    {"a bill file that is a link",
-     [](const auto& f) {
-         f.write("elsewhere", f.contents("bill1.txt"));
-         f.remove("bill1.txt");
-         ASSERT_EQ(::symlink("elsewhere", f.file("bill1.txt").c_str()), 0);
-     },
-     {{"bill1.txt: is not a plain file", not_plain}}},
-    {"a counter that is a FIFO",
-     [](const auto& f) {
-         f.remove("bi.txt");
-         ASSERT_EQ(::mkfifo(f.file("bi.txt").c_str(), 0600), 0);
-     },
-     {{"bi.txt: is not a plain file", not_plain}}},
-    {"a bill file with a second name",
-     [](const auto& f) {
-         ASSERT_EQ(::link(f.file("bill1.txt").c_str(), f.file("snapshot").c_str()), 0);
-     },
-     {{"bill1.txt: has 2 names (hard links): an append reaches the other names too, but a "
-       "deletion or a new number gives this name a new file and leaves them behind",
-       "give it a file of its own: `flock . sh -c 'cp -p bill1.txt bill1.txt.own && mv "
-       "bill1.txt.own bill1.txt'`"}}},
-    {"a counter with two more names",
-     [](const auto& f) {
-         ASSERT_EQ(::link(f.file("cus.txt").c_str(), f.file("a").c_str()), 0);
-         ASSERT_EQ(::link(f.file("cus.txt").c_str(), f.file("b").c_str()), 0);
-     },
-     {{"cus.txt: has 3 names (hard links): an append reaches the other names too, but a "
-       "deletion or a new number gives this name a new file and leaves them behind",
-       "give it a file of its own: `flock . sh -c 'cp -p cus.txt cus.txt.own && mv cus.txt.own "
-       "cus.txt'`"}}},
-};
+using report_test::customers_with;
+using report_test::damaged_bills;
+using report_test::finding;
+using report_test::nobodys_bill;
+using report_test::not_plain;
+using report_test::not_rising;
+using report_test::planted_problem;
+using report_test::planted_problems;
+using report_test::removable;
+using report_test::txt_lines;
+using report_test::write_sound;
 
 class Check : public ::testing::TestWithParam<planted_problem> {
   protected:
@@ -446,12 +49,6 @@ TEST(SoundRegister, HasNothingToReport) {
     const support::run_result json =
         report_test::run_report({"check", "-O", "json"}, folder.path());
     EXPECT_EQ(json.output, "[]\n");
-}
-
-std::string txt_lines(const std::vector<finding>& findings) {
-    std::string text;
-    for (const finding& f : findings) text += f.line + "; " + f.remedy + "\n";
-    return text;
 }
 
 TEST_P(Check, FindsThePlantedProblemAndChangesNothing) {
@@ -497,6 +94,41 @@ TEST_P(Check, GivesTheSameFindingsAsJsonAndCsv) {
 
 INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems),
                          support::named_by_what{});
+
+// The command between the first two backquotes of a remedy.
+std::string quoted_command(const std::string& remedy) {
+    const std::size_t start = remedy.find('`');
+    const std::size_t end = remedy.find('`', start + 1);
+    if (start == std::string::npos || end == std::string::npos) return "";
+    return remedy.substr(start + 1, end - start - 1);
+}
+
+TEST(ProgramBits, TheMendClearsThemAndKeepsTheReadAndWriteBits) {
+    const struct {
+        const char* file;
+        mode_t planted;
+        mode_t mended;
+    } cases[] = {
+        {"bill1.txt", 06775, 0664}, {"cus.txt", 07777, 0666}, {"cust.txt", 04600, 0600},
+        {"bi.txt", 0711, 0600},     {"cus.txt", 01444, 0444},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.planted));
+        support::scratch_folder folder("report-check");
+        write_sound(folder);
+        ASSERT_EQ(::chmod(folder.file(c.file).c_str(), c.planted), 0);
+        const nlohmann::json found = report_test::parse_json(
+            report_test::run_report({"check", "-O", "json"}, folder.path()).output);
+        ASSERT_EQ(found.size(), 1U) << found.dump();
+        const std::string mend = quoted_command(found[0].at("remedy").get<std::string>());
+        const support::run_result ran =
+            support::run({.argv = {"/bin/sh", "-c", mend}, .folder = folder.path()}, "");
+        ASSERT_TRUE(ran.clean_exit()) << mend << ": " << ran.errors;
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.file(c.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mended);
+    }
+}
 
 TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     support::scratch_folder folder("report-check");
@@ -670,7 +302,9 @@ TEST(UnreadableFile, IsSaidOnStandardErrorAndTheCheckGoesOn) {
     folder.write("temp.txt", "x");
     const support::run_result r =
         report_test::run_report_as(report_test::nobody_uid(), {"check"}, folder.path());
-    EXPECT_EQ(r.errors, "tessarin-report: bill1.txt: cannot open: Permission denied\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: bill1.txt: cannot open: Permission denied; the check is "
+              "incomplete\n");
     EXPECT_EQ(r.output,
               txt_lines({{"temp.txt: is left over from a bill deletion that did not finish",
                           removable("temp.txt", "it holds nothing bill1.txt lacks")}}));
@@ -808,9 +442,24 @@ TEST(ZeroFilledRegister, ShowsTwentyOfAKindAndCountsTheRest) {
                         "the menu finds only the first of them; " + by_hand});
     expected.push_back({"cust.txt: 2979 more records whose number does not rise",
                         "`tessarin-report check -O csv` lists them all"});
+    const std::string never_issued = "number the program never issues";
+    for (int record = 1; record <= 20; ++record) {
+        expected.push_back({"bill1.txt: bill 0 (record " + std::to_string(record) +
+                                ") carries a bill " + never_issued,
+                            "the display and a deletion still find it by that number; " + by_hand});
+    }
     expected.push_back(
         {"bill1.txt: bill number 0 is on 5000 records",
          "the display shows only the first of them, and a deletion removes them all; " + by_hand});
+    expected.push_back({"bill1.txt: 4980 more numbers the program never issues",
+                        "`tessarin-report check -O csv` lists them all"});
+    for (int record = 1; record <= 20; ++record) {
+        expected.push_back({"cust.txt: record " + std::to_string(record) +
+                                " carries customer number 0, a " + never_issued,
+                            report_test::on_several});
+    }
+    expected.push_back({"cust.txt: 2980 more numbers the program never issues",
+                        "`tessarin-report check -O csv` lists them all"});
     expected.push_back({"cus.txt: is missing, while cust.txt has records",
                         "nothing to do: the next number follows the highest in cust.txt, and the "
                         "program makes the counter anew"});
@@ -824,7 +473,7 @@ TEST(ZeroFilledRegister, ShowsTwentyOfAKindAndCountsTheRest) {
 
     const auto rows = report_test::csv_rows(
         report_test::run_report({"check", "-O", "csv"}, folder.path()).output);
-    ASSERT_EQ(rows.size(), 1U + (customers - 1) + 1 + 1 + 1 + 1);
+    ASSERT_EQ(rows.size(), 1U + (customers - 1) + 1 + bills + 1 + customers + 1 + 1);
     EXPECT_EQ(rows[customers - 1][1],
               "record 3000 carries customer number 0, not above the 0 before it");
 }

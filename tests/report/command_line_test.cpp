@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report_runs.hpp"
@@ -82,13 +84,37 @@ const usage_case usage_cases[] = {
      "tessarin-report: --bill: 5  is not a number"},
     {"a number just beyond 32 bits",
      {"bills", "--bill", "2147483648"},
-     "tessarin-report: --bill: 2147483648 is out of range (0 to 2147483647)"},
+     "tessarin-report: --bill: 2147483648 is out of range (-2147483648 to 2147483647)"},
+    {"a number just below 32 bits",
+     {"bills", "--customer=-2147483649"},
+     "tessarin-report: --customer: -2147483649 is out of range (-2147483648 to 2147483647)"},
     {"a number far beyond 64 bits",
      {"bills", "--bill", "99999999999999999999999"},
-     "tessarin-report: --bill: 99999999999999999999999 is out of range (0 to 2147483647)"},
-    {"a negative number",
-     {"bills", "--bill", "-1"},
-     "tessarin-report: --bill: -1 is out of range (0 to 2147483647)"},
+     "tessarin-report: --bill: 99999999999999999999999 is out of range (-2147483648 to "
+     "2147483647)"},
+    {"a bare minus",
+     {"bills", "--bill", "-"},
+     "tessarin-report: --bill: - is not a number (a number that begins with a dash goes right "
+     "after the option, as in --bill -7)"},
+    {"a minus after the digits",
+     {"bills", "--bill", "7-"},
+     "tessarin-report: --bill: 7- is not a number"},
+    {"a negative number taken for an option",
+     {"bills", "-7"},
+     "tessarin-report: unknown option -7 (a number that begins with a dash goes right after its "
+     "option, as in --bill -7)"},
+    {"a negative number with more digits taken for an option",
+     {"-O", "csv", "bills", "-12"},
+     "tessarin-report: unknown option -12 (a number that begins with a dash goes right after its "
+     "option, as in --bill -12)"},
+    {"an end of options taken for a number",
+     {"bills", "--customer", "--"},
+     "tessarin-report: --customer: -- is not a number (a number that begins with a dash goes "
+     "right after the option, as in --customer -7)"},
+    {"a negative number after an end of options taken for a number",
+     {"bills", "--customer", "--", "-5"},
+     "tessarin-report: unknown option -5 (a number that begins with a dash goes right after its "
+     "option, as in --bill -5)"},
     {"a missing value at the end",
      {"bills", "--customer"},
      "tessarin-report: --customer needs a value"},
@@ -137,6 +163,33 @@ TEST_P(Usage, IsAnErrorWithStatusTwoAndAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usage_cases), support::named_by_what{});
+
+// Numbers below 1 stand in damaged registers, and check names them: each
+// is taken as the value of its option, however it is written.
+TEST(NegativeNumbers, AreTakenAsTheValueOfTheirOption) {
+    support::scratch_folder folder("report-cli");
+    folder.write("cust.txt",
+                 report_test::customers_file(
+                     {{1, "Ann Lee", 5.5f}, {-5, "Neg", 1.0f}, {INT32_MIN, "Low", 2.0f}}));
+    folder.write("bill1.txt", report_test::bills_file({{1, 1, "Ann Lee", 5.5f, 120},
+                                                       {-7, -5, "Neg", 1.0f, 3},
+                                                       {2, INT32_MIN, "Low", 2.0f, 4}}));
+    const std::pair<std::vector<std::string>, std::vector<int>> cases[] = {
+        {{"bills", "--bill", "-7"}, {-7}},     {{"bills", "--bill=-7"}, {-7}},
+        {{"--customer", "-5", "bills"}, {-7}}, {{"bills", "--customer=-2147483648"}, {2}},
+        {{"bills", "--bill", "-0"}, {}},       {{"bills", "--customer", "-5", "--bill", "1"}, {}},
+    };
+    for (const auto& [args, bills] : cases) {
+        std::vector<std::string> with_json = args;
+        with_json.insert(with_json.end(), {"-O", "json"});
+        const support::run_result r = report_test::run_report(with_json, folder.path());
+        EXPECT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+        std::vector<int> listed;
+        for (const nlohmann::json& row : report_test::parse_json(r.output))
+            listed.push_back(row.at("bill").get<int>());
+        EXPECT_EQ(listed, bills) << ::testing::PrintToString(args);
+    }
+}
 
 TEST(Help, GoesToStandardOutputWithStatusZero) {
     support::scratch_folder folder("report-cli");
@@ -230,7 +283,8 @@ TEST(Menu, AnswersHelpAndIgnoresOtherArguments) {
     options.whole_input = "";
     options.env = {{"TESSARIN_CONFIG", folder.file("none.conf")}};
     const support::run_result r = support::run(options, "");
-    EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+    // Without a terminal the settings error is the caller's to see: status 1.
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
     EXPECT_TRUE(r.output.starts_with("\n Tessarin cannot start: ")) << r.output;
 }
 
@@ -287,7 +341,8 @@ TEST_P(NotPlain, IsRefusedByAListingWithStatusOne) {
         const support::folder_snapshot before = folder.snapshot();
         const support::run_result r = report_test::run_report({command}, folder.path());
         EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-        EXPECT_EQ(r.errors, std::string("tessarin-report: ") + file + ": is not a plain file\n");
+        EXPECT_EQ(r.errors, std::string("tessarin-report: ") + file +
+                                ": is not a plain file; nothing written\n");
         EXPECT_EQ(r.output, "");
         EXPECT_EQ(folder.snapshot(), before);
     }
@@ -301,7 +356,9 @@ TEST(MissingFolder, IsSaidWithStatusOne) {
     const support::run_result r =
         report_test::run_report({"-C", "nowhere", "customers"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(r.errors, "tessarin-report: nowhere: cannot open: No such file or directory\n");
+    EXPECT_EQ(
+        r.errors,
+        "tessarin-report: nowhere: cannot open: No such file or directory; nothing written\n");
 }
 
 TEST(UnreadableRecords, AreSaidWithStatusOne) {
@@ -313,7 +370,8 @@ TEST(UnreadableRecords, AreSaidWithStatusOne) {
     const support::run_result r =
         report_test::run_report_as(report_test::nobody_uid(), {"customers"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(r.errors, "tessarin-report: cust.txt: cannot open: Permission denied\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: cust.txt: cannot open: Permission denied; nothing written\n");
 }
 
 class OutputFile : public ::testing::Test {
@@ -371,8 +429,9 @@ TEST_F(OutputFile, NeverWritesAFileOfTheRegister) {
         SCOPED_TRACE(name);
         const support::run_result r = run({"-C", "reg", "bills", "-o", name});
         EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
-        EXPECT_EQ(r.errors, "tessarin-report: " + name +
-                                ": is a file of the register, and is never written by a report\n");
+        EXPECT_EQ(r.errors,
+                  "tessarin-report: " + name +
+                      ": is a file of the register, and no output is ever written there\n");
         EXPECT_EQ(folder_.snapshot(), before);
     }
     // The same from inside the register, by a path that leaves it and comes back.
@@ -415,7 +474,7 @@ TEST_P(OutputLinkedToTheRegister, IsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
     EXPECT_EQ(
         r.errors,
-        "tessarin-report: out: is a file of the register, and is never written by a report\n");
+        "tessarin-report: out: is a file of the register, and no output is ever written there\n");
     EXPECT_EQ(support::snapshot_of(folder_.file(reg_)), before);
     EXPECT_EQ(folder_.snapshot().size(), 2U) << "reg and the link, nothing beside";
 }
@@ -430,9 +489,10 @@ TEST_F(OutputFile, ThatCannotBeWrittenIsAnErrorWithStatusOne) {
     EXPECT_EQ(r.errors, "tessarin-report: /dev/full: cannot write: No space left on device\n");
     const support::run_result missing = run({"-C", "reg", "bills", "-o", "no/such/folder.csv"});
     EXPECT_TRUE(missing.status.exited_with(1));
-    EXPECT_EQ(missing.errors,
-              "tessarin-report: no/such/folder.csv: cannot create a file beside: No such file or "
-              "directory\n");
+    EXPECT_EQ(
+        missing.errors,
+        "tessarin-report: no/such/folder.csv: cannot create a file beside it: No such file or "
+        "directory; nothing written\n");
 }
 
 TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
@@ -441,7 +501,8 @@ TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
     folder_.make_folder("reg/bill1.txt");
     const support::run_result r = run({"-C", "reg", "bills", "-o", "bills.csv"});
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: reg/bill1.txt: is not a plain file; bills.csv is unchanged\n");
     EXPECT_EQ(folder_.contents("bills.csv"), "old");
     EXPECT_EQ(folder_.snapshot().size(), 2U) << "a new file was left beside the old";
 }
@@ -483,7 +544,8 @@ TEST_F(OutputThroughALink, LeavesTheFileItLeadsToWhenTheReportCannotBeMade) {
     folder_.make_folder("reg/bill1.txt");
     const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: reg/bill1.txt: is not a plain file; latest.csv is unchanged\n");
     EXPECT_EQ(folder_.contents("exports/bills.csv"), old_export);
     expect_the_link_and_nothing_beside();
 }
@@ -492,7 +554,9 @@ TEST_F(OutputThroughALink, ToNothingIsRefusedAndMakesNothing) {
     folder_.remove("exports/bills.csv");
     const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-report: latest.csv: is a link to a file that does not exist\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: latest.csv: is a link to a file that does not exist; nothing "
+              "written\n");
     EXPECT_TRUE(support::snapshot_of(folder_.file("exports")).empty());
 }
 
@@ -612,7 +676,7 @@ TEST_P(StandardOutput, ThatIsAFileOfTheRegisterIsRefusedAndGetsNothing) {
     const support::run_result r = run_redirected(c.args, c.redirection, start);
     EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
     EXPECT_EQ(r.errors, "tessarin-report: standard output is " + c.named +
-                            ", a file of the register, and is never written by a report\n");
+                            ", a file of the register, and no output is ever written there\n");
     support::folder_snapshot expected = before;
     // "> FILE" is the shell's: it empties the file before the report starts.
     if (c.redirection.starts_with("> ")) {

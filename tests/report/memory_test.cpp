@@ -62,10 +62,25 @@ std::string expected_report() {
         "them; " +
         by_hand + "\n";
     text += "cust.txt: 3999979 more records whose number does not rise" + more;
+    for (int record = 1; record <= 20; ++record) {
+        text += "bill1.txt: bill 0 (record " + std::to_string(record) +
+                ") carries a bill number the program never issues; the display and a deletion "
+                "still find it by that number; " +
+                by_hand + "\n";
+    }
     text +=
         "bill1.txt: bill number 0 is on 4000000 records; the display shows only the first of "
         "them, and a deletion removes them all; " +
         by_hand + "\n";
+    text += "bill1.txt: 3999980 more numbers the program never issues" + more;
+    // A second look at the customers, once the bills are read.
+    for (int record = 1; record <= 20; ++record) {
+        text += "cust.txt: record " + std::to_string(record) +
+                " carries customer number 0, a number the program never issues; no correction "
+                "takes a number that several records carry: " +
+                by_hand + "\n";
+    }
+    text += "cust.txt: 3999980 more numbers the program never issues" + more;
     const std::string zeros =
         "\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
         "\\x00\\x00\\x00\"...";

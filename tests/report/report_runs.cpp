@@ -135,8 +135,8 @@ support::run_result run_report_as(uid_t uid, const std::vector<std::string>& arg
 std::vector<std::vector<std::string>> csv_rows(const std::string& csv) {
     support::launch_options options;
     options.argv = {PYTHON3, CSV_ROWS_SCRIPT};
-    options.whole_input = csv;
-    support::run_result parsed = support::run(options, "");
+    // Fed as it reads: a check's CSV may be larger than a pipe holds.
+    support::run_result parsed = support::run(options, csv);
     EXPECT_TRUE(parsed.clean_exit())
         << "Python's csv module refuses " << support::quoted(csv) << ": " << parsed.errors;
     std::vector<std::vector<std::string>> rows;

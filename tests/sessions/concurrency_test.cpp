@@ -65,6 +65,7 @@ std::vector<action> setup_script(std::mt19937& rng) {
 
 // One session's script. Deletions aim at bills stored before the round, at
 // numbers the round's own bills are about to get, and at no bill at all.
+// Every other session ends with a bill for nobody, which stops its run.
 std::vector<action> session_script(std::mt19937& rng, int session, const known_numbers& known,
                                    std::int32_t top_bill) {
     std::vector<action> script;
@@ -76,11 +77,8 @@ std::vector<action> session_script(std::mt19937& rng, int session, const known_n
             a = registration(rng, "s" + std::to_string(session), i);
         } else if (roll < 65) {
             a.kind = action::generate_bill;
-            a.cid = roll < 63 ? pick(rng, known.customers) : unused_number;
-            // A bill for nobody ends before the units are asked for.
-            a.unit = a.cid == unused_number
-                         ? 0
-                         : std::uniform_int_distribution<std::int32_t>(0, 500)(rng);
+            a.cid = pick(rng, known.customers);
+            a.unit = std::uniform_int_distribution<std::int32_t>(0, 500)(rng);
         } else if (roll < 75) {
             a.kind = action::display_bill;
             a.cid = pick(rng, known.customers);
@@ -97,6 +95,12 @@ std::vector<action> session_script(std::mt19937& rng, int session, const known_n
             }
         }
         script.push_back(a);
+    }
+    if (session % 2 == 1) {
+        action nobody;
+        nobody.kind = action::generate_bill;
+        nobody.cid = unused_number;  // ends before the units are asked for
+        script.push_back(nobody);
     }
     return script;
 }
@@ -265,7 +269,7 @@ TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
     std::vector<std::vector<said>> sayings;
     int astray = 0;
     for (std::size_t s = 0; s < ends.size(); ++s) {
-        EXPECT_TRUE(ends[s].status.exited_with(0))
+        EXPECT_TRUE(ends[s].status.exited_with(ending_status(scripts[s], known)))
             << "session " << s + 1 << ": " << ends[s].status.describe();
         EXPECT_EQ(ends[s].errors, "") << "session " << s + 1;
         seen.push_back(read_typed_session(ends[s].output, inputs[s].keys));
@@ -281,7 +285,8 @@ TEST(SessionsSideBySide, KeepEveryConfirmedChange) {
                           << went.second - scripts[s].begin() + 1 << " on";
         }
         sayings.push_back(seen[s].sayings());
-        records.push_back({sayings.back(), ends[s].status.exited_with(0)});
+        records.push_back(
+            {sayings.back(), ends[s].status.exited_with(ending_status(scripts[s], known))});
     }
     const int customers_before = book.confirmed_customers();
     const int bills_before = book.confirmed_bills();

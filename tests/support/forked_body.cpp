@@ -44,7 +44,15 @@ exit_status run_forked(const std::function<int()>& body, clock::time_point deadl
     }
     exit_status status;
     for (;;) {
-        pid_t r = ::waitpid(child, &status.wait_status, WNOHANG);
+        pid_t r = ::waitpid(child, &status.wait_status, WNOHANG | WUNTRACED);
+        if (r == child && WIFSTOPPED(status.wait_status)) {
+            // Nothing would continue it: left stopped, it waits out the deadline.
+            status.stopped_by = WSTOPSIG(status.wait_status);
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status.wait_status, 0) < 0 && errno == EINTR) {
+            }
+            return status;
+        }
         if (r == child) return status;
         if (r < 0 && errno != EINTR) fail_errno("waitpid");
         if (clock::now() >= deadline) {

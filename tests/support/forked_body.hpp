@@ -2,7 +2,8 @@
 // run as another user, or that a signal must be free to end. The child gets
 // the same signal set-up as a launched program (default dispositions, empty
 // mask), runs the body and exits with what it returns; the wait has a
-// deadline, after which the child is killed.
+// deadline, after which the child is killed. A child that stops is killed
+// at once, and the stop said.
 #pragma once
 
 #include <functional>

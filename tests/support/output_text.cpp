@@ -36,4 +36,8 @@ std::vector<std::int64_t> numbers_after(std::string_view text, std::string_view 
     return out;
 }
 
+int piped_action_status(std::string_view output, std::string_view last_question) {
+    return contains(output, last_question) ? 0 : 1;
+}
+
 }  // namespace support

@@ -18,4 +18,10 @@ bool contains(std::string_view text, std::string_view needle);
 std::vector<std::int64_t> numbers_after(std::string_view text, std::string_view prefix,
                                         bool whole_at_end = true);
 
+// The exit status a piped run of one action must end with, its input
+// ending after that action's answers: 0 when the action asked its last
+// question, 1 when it ended before (it stops the run: the lines after it
+// were meant for the questions it skipped).
+int piped_action_status(std::string_view output, std::string_view last_question);
+
 }  // namespace support

@@ -9,13 +9,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
+#include "support/forked_body.hpp"
 #include "support/signal_kinds.hpp"
 
 namespace {
@@ -24,30 +23,15 @@ enum class default_action { ends, stops, nothing };
 
 // Raises sig in a child whose disposition of it is the default.
 default_action default_action_of(int sig) {
-    pid_t child = ::fork();
-    if (child < 0) ADD_FAILURE() << "fork failed";
-    if (child == 0) {
+    const support::exit_status status = support::run_forked([sig] {
         const struct rlimit no_core = {0, 0};
         (void)::setrlimit(RLIMIT_CORE, &no_core);
-        (void)::signal(sig, SIG_DFL);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, sig);
-        (void)::sigprocmask(SIG_UNBLOCK, &only, nullptr);
         (void)::raise(sig);
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
-    }
-    if (WIFSTOPPED(status)) {
-        (void)::kill(child, SIGKILL);
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        return default_action::stops;
-    }
-    if (WIFSIGNALED(status) && WTERMSIG(status) == sig) return default_action::ends;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << sig;
+        return 0;
+    });
+    if (status.stopped_by == sig) return default_action::stops;
+    if (status.ended_by(sig)) return default_action::ends;
+    EXPECT_TRUE(status.exited_with(0)) << "signal " << sig << ": " << status.describe();
     return default_action::nothing;
 }
 

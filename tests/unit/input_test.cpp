@@ -157,18 +157,24 @@ TEST(RealRead, TakesAWholeFirstWordAsADecimalNumber) {
 struct refusal_case {
     const char* typed;
     std::string_view word;
+    bool whole;  // the word kept is all of it
 };
 
 TEST(RefusedWord, IsTheFirstWordKeptToNineteenBytesAtAWholeCharacter) {
     const refusal_case cases[] = {
-        {"abc 9\n", "abc"},
-        {"12O\r\n", "12O"},
-        {"\n\n  5,75\tx\n", "5,75"},
-        {"abcdefghijklmnopqrstuvwxyz\n", "abcdefghijklmnopqrs"},
+        {"abc 9\n", "abc", true},
+        {"12O\r\n", "12O", true},
+        {"\n\n  5,75\tx\n", "5,75", true},
+        {"abcdefghijklmnopqrs\n", "abcdefghijklmnopqrs", true},
+        {"abcdefghijklmnopqrst\n", "abcdefghijklmnopqrs", false},
+        {"abcdefghijklmnopqrstuvwxyz\n", "abcdefghijklmnopqrs", false},
         // Twelve two-byte letters: the tenth would be split, so nine stay.
         {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
          "\xc3\xa9\xc3\xa9\xc3\xa9\n",
-         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", false},
+        // Ten of them, 20 bytes: the cut moves back before the tenth.
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n",
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -178,17 +184,18 @@ TEST(RefusedWord, IsTheFirstWordKeptToNineteenBytesAtAWholeCharacter) {
             float r = 0;
             EXPECT_EQ(real ? f.in.read_real(r) : f.in.read_number(n), read_result::not_a_number);
             EXPECT_EQ(f.in.refused_word(), c.word);
+            EXPECT_EQ(f.in.refused_word_whole(), c.whole);
         }
     }
 }
 
-TEST(StopAfterRefusal, EveryLaterReadSaysTheInputEnded) {
+TEST(Stop, EveryLaterReadSaysTheInputEnded) {
     fed_input f("abc\n5\nname\nword\n");
     std::int32_t n = 0;
     ASSERT_EQ(f.in.read_number(n), read_result::not_a_number);
-    EXPECT_FALSE(f.in.refused_to_go_on());
-    f.in.stop_after_refusal();
-    EXPECT_TRUE(f.in.refused_to_go_on());
+    EXPECT_FALSE(f.in.stopped());
+    f.in.stop();
+    EXPECT_TRUE(f.in.stopped());
     EXPECT_TRUE(f.in.ended());
     EXPECT_EQ(f.in.read_number(n), read_result::ended);
     float r = 0;

@@ -77,12 +77,10 @@ TEST_F(PlainFile, CounterRebuildRefusesAPlantedRecordFile) {
 TEST_F(FolderLock, ExclusiveWaitsForNoOneWhenFreeAndIsSeenByOthers) {
     storage::folder_lock lock;
     ASSERT_TRUE(lock.acquire(".", storage::folder_lock::kind::exclusive).ok());
-    EXPECT_TRUE(lock.held());
     int other = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), -1);
     lock.release();
-    EXPECT_FALSE(lock.held());
     EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
     ::close(other);
 }

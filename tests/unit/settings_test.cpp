@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "failing_sys.hpp"
 #include "fixtures.hpp"
 #include "login/password.hpp"
 #include "login/settings_advice.hpp"
+#include "named_settings.hpp"
 #include "storage/file.hpp"
 #include "support/login_settings.hpp"
 
@@ -19,6 +21,7 @@ namespace {
 using login::parse_settings;
 
 using support::password_hash;
+using namespace std::string_literals;
 
 TEST(Settings, ReadsUserAndHashWithCommentsAndBlanks) {
     const std::string hash = password_hash("secret");
@@ -43,6 +46,15 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
         {"user =\n", "line 1: the user must be one word"},
         {"user = abcdefghijklmnopqrst\n", "line 1: the user must be one word"},
         {"user = ann\npassword_hash = plain\n", "line 2: password_hash is not a crypt hash"},
+        {"user = ann\nfolder = srv/tessarin\n",
+         "line 2: the folder must be an absolute path, beginning with \"/\""},
+        {"user = ann\nfolder =\n", "line 2: the folder must be an absolute path"},
+        {"folder = /srv/a\nuser = ann\nfolder = /srv/b\n",
+         "line 3: folder is set again (first on line 1)"},
+        {"user = ann\nfolder = /srv/a\x1b[2Jb\n",
+         "line 2: the folder may not hold a control character"},
+        {"user = ann\nfolder = /srv/a\0b\n"s,
+         "line 2: the folder may not hold a control character"},
         // A DES hash is a legacy method and refused.
         {"user = ann\npassword_hash = abJnggxhB/yWI\n",
          "line 2: password_hash is not a crypt hash"},
@@ -55,6 +67,46 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
         EXPECT_NE(r.error.text.find(c.says), std::string::npos) << r.error.text;
         EXPECT_NE(r.error.text.find("tessarin-passwd -o my.conf USER"), std::string::npos)
             << r.error.text;
+    }
+}
+
+TEST(Settings, TheFolderLineNamesTheRegistersFolder) {
+    const std::string hash = password_hash("secret");
+    const std::string login = "user = ann\npassword_hash = " + hash + "\n";
+    struct {
+        std::string text;
+        const char* folder;
+    } cases[] = {
+        {login, ""},
+        {login + "folder = /srv/tessarin\n", "/srv/tessarin"},
+        {"folder=/srv/my office  \r\n" + login, "/srv/my office"},
+        {login + "# folder = /elsewhere\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto r = parse_settings("t.conf", c.text);
+        ASSERT_TRUE(r.ok()) << r.error.text;
+        EXPECT_EQ(r.value.folder, c.folder);
+        EXPECT_EQ(login::folder_line_of(c.text).value_or(""), c.folder);
+    }
+}
+
+// tessarin-passwd keeps the line of settings it could not otherwise read.
+TEST(Settings, TheFolderLineIsFoundInAnyText) {
+    struct {
+        const char* text;
+        std::optional<std::string> folder;
+    } cases[] = {
+        {"", std::nullopt},
+        {"user = old\n", std::nullopt},
+        {"garbage\n folder = /srv/a \nfolder = /srv/b\n", "/srv/a"},
+        {"folder = relative\n", "relative"},
+        {"folders = /srv/a\n", std::nullopt},
+        {"#folder = /srv/a\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(login::folder_line_of(c.text), c.folder);
     }
 }
 
@@ -110,7 +162,7 @@ TEST(Settings, AHashIsAsLongAsItsMethodMakesIt) {
 class SettingsFile : public test::in_scratch_folder {};
 
 TEST_F(SettingsFile, MissingFileSaysHowToMakeOne) {
-    auto r = login::load_settings("none.conf");
+    auto r = test::load_named_settings("none.conf");
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.text.find("none.conf: the login settings file does not exist"),
               std::string::npos)
@@ -144,18 +196,18 @@ TEST_F(SettingsFile, NoSettingsAnywhereNamesAllThreePlaces) {
 
 TEST_F(SettingsFile, PathComesFromTheEnvironmentThenTheFolderThenTheSystem) {
     ::setenv("TESSARIN_CONFIG", "/etc/elsewhere.conf", 1);
-    EXPECT_EQ(login::settings_path(), "/etc/elsewhere.conf");
+    EXPECT_EQ(login::settings_in_force().path, "/etc/elsewhere.conf");
     ::setenv("TESSARIN_CONFIG", "", 1);
-    EXPECT_EQ(login::settings_path(), login::system_settings_path());
+    EXPECT_EQ(login::settings_in_force().path, login::system_settings_path());
     ::unsetenv("TESSARIN_CONFIG");
-    EXPECT_EQ(login::settings_path(), login::system_settings_path());
+    EXPECT_EQ(login::settings_in_force().path, login::system_settings_path());
     EXPECT_EQ(login::settings_in_force().from, login::settings_place::source::system);
     // Anything by the name counts, also a link to nowhere: it is reported.
     ASSERT_EQ(::symlink("nowhere.conf", "tessarin.conf"), 0);
-    EXPECT_EQ(login::settings_path(), "tessarin.conf");
+    EXPECT_EQ(login::settings_in_force().path, "tessarin.conf");
     EXPECT_EQ(login::settings_in_force().from, login::settings_place::source::working_folder);
     ::setenv("TESSARIN_CONFIG", "/etc/elsewhere.conf", 1);
-    EXPECT_EQ(login::settings_path(), "/etc/elsewhere.conf");
+    EXPECT_EQ(login::settings_in_force().path, "/etc/elsewhere.conf");
     ::unsetenv("TESSARIN_CONFIG");
 }
 
@@ -163,7 +215,7 @@ TEST_F(SettingsFile, PathComesFromTheEnvironmentThenTheFolderThenTheSystem) {
 // the reason is said, with the way out; no new file would mend it.
 TEST_F(SettingsFile, ThatCannotBeOpenedExaminedOrReadIsRefusedWithTheReason) {
     support::write_login_settings("office.conf", support::login_settings_text(support::login{}));
-    ASSERT_TRUE(login::load_settings("office.conf").ok());
+    ASSERT_TRUE(test::load_named_settings("office.conf").ok());
     struct {
         test::op fails;
         int nth;
@@ -183,7 +235,7 @@ TEST_F(SettingsFile, ThatCannotBeOpenedExaminedOrReadIsRefusedWithTheReason) {
         login::refusal said;
         {
             test::failing_sys failing(c.fails, c.nth, c.err);
-            auto r = login::load_settings("office.conf");
+            auto r = test::load_named_settings("office.conf");
             ASSERT_FALSE(r.ok());
             said = r.error;
         }
@@ -193,14 +245,14 @@ TEST_F(SettingsFile, ThatCannotBeOpenedExaminedOrReadIsRefusedWithTheReason) {
                                  "file.\n");
     }
     // Nothing of it lasts: the file loads again.
-    EXPECT_TRUE(login::load_settings("office.conf").ok());
+    EXPECT_TRUE(test::load_named_settings("office.conf").ok());
 }
 
 TEST_F(SettingsFile, LargerThanSixtyFourKibIsRefused) {
     std::string text = support::login_settings_text(support::login{});
     text += std::string(64 * 1024 - text.size(), '#') + "\n";
     support::write_login_settings("big.conf", text);
-    auto r = login::load_settings("big.conf");
+    auto r = test::load_named_settings("big.conf");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.text,
               "\n Tessarin cannot start: big.conf: the file is larger than 64 KiB, too large for "
@@ -208,8 +260,8 @@ TEST_F(SettingsFile, LargerThanSixtyFourKibIsRefused) {
     // One byte less is still read: a comment line as long as that is no fault.
     text.erase(text.size() - 2, 1);
     support::write_login_settings("big.conf", text);
-    EXPECT_TRUE(login::load_settings("big.conf").ok())
-        << login::load_settings("big.conf").error.text;
+    EXPECT_TRUE(test::load_named_settings("big.conf").ok())
+        << test::load_named_settings("big.conf").error.text;
 }
 
 TEST(Password, MatchesOnlyTheHashedPassword) {

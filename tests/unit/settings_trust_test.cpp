@@ -17,6 +17,7 @@
 #include "fixtures.hpp"
 #include "login/settings.hpp"
 #include "login/settings_folders.hpp"
+#include "named_settings.hpp"
 #include "storage/file.hpp"
 #include "support/case_name.hpp"
 #include "support/forked_body.hpp"
@@ -107,7 +108,7 @@ class SettingsTrust : public test::in_scratch_folder,
 TEST_P(SettingsTrust, IsBelievedOnlyWhenSound) {
     const trust_case& c = GetParam();
     c.make("login.conf");
-    auto r = login::load_settings("login.conf");
+    auto r = test::load_named_settings("login.conf");
     if (c.says == nullptr) {
         EXPECT_TRUE(r.ok()) << r.error.text;
         EXPECT_EQ(r.value.user, "clerk");
@@ -210,7 +211,7 @@ class SettingsFolder : public test::in_scratch_folder,
 TEST_P(SettingsFolder, OnlyTheFilesOwnerAndRootMayChangeIt) {
     const folder_case& c = GetParam();
     c.make();
-    auto r = login::load_settings(c.path);
+    auto r = test::load_named_settings(c.path);
     if (c.says == nullptr) {
         EXPECT_TRUE(r.ok()) << r.error.text;
         EXPECT_EQ(r.value.user, "clerk");
@@ -240,7 +241,7 @@ class SettingsOwner : public test::in_scratch_folder {
 TEST_F(SettingsOwner, AFileOfAnotherUserIsRefused) {
     make_file("login.conf", 0600);
     ASSERT_EQ(::chown("login.conf", nobody, nogroup), 0);
-    auto r = login::load_settings("login.conf");
+    auto r = test::load_named_settings("login.conf");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.text.rfind(
                   "\n Tessarin cannot start: login.conf: the login settings file belongs to user "
@@ -257,7 +258,7 @@ TEST_F(SettingsOwner, AFolderOfAnotherUserIsRefused) {
     ASSERT_EQ(::mkdir("theirs", 0755), 0);
     make_file("theirs/login.conf", 0600);
     ASSERT_EQ(::chown("theirs", nobody, nogroup), 0);
-    auto r = login::load_settings("theirs/login.conf");
+    auto r = test::load_named_settings("theirs/login.conf");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.text.rfind("\n Tessarin cannot start: theirs/login.conf: its folder theirs "
                                  "belongs to user 65534, so another settings file could be put "
@@ -273,7 +274,7 @@ int load_as_nobody(const std::string& path) {
     support::exit_status status = support::run_forked([&] {
         if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
             return 3;
-        auto r = login::load_settings(path);
+        auto r = test::load_named_settings(path);
         if (r.ok()) return 0;
         return r.error.text.find("neither to the user running Tessarin nor to root") !=
                        std::string::npos
@@ -329,7 +330,7 @@ std::string refusal_seen_by_nobody(const std::string& path) {
         ::close(text[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
             return 3;
-        auto r = login::load_settings(path);
+        auto r = test::load_named_settings(path);
         const std::string said = r.ok() ? "loaded" : r.error.text;
         return ::write(text[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0
                                                                                                : 4;

@@ -1,31 +1,29 @@
 #include "programs/tessarin-edit/command_line.hpp"
 
-#include <getopt.h>
-
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
-#include "process/command_options.hpp"
+#include "front/program.hpp"
 #include "storage/coding.hpp"
 
 namespace edit {
 namespace {
 
-enum long_code : int { long_dry_run = 1000, long_bills, long_help, long_version };
+namespace key {
+enum : int { folder, dry_run, bills, help, version };
+}
 
-constexpr struct option long_options[] = {
-    {"dry-run", no_argument, nullptr, long_dry_run},
-    {"bills", no_argument, nullptr, long_bills},
-    {"help", no_argument, nullptr, long_help},
-    {"version", no_argument, nullptr, long_version},
-    {nullptr, 0, nullptr, 0},
+constexpr front::option_spec options[] = {
+    {.key = key::folder, .letter = 'C', .takes_value = true},
+    {.key = key::dry_run, .letter = 'n', .word = "dry-run"},
+    {.key = key::bills, .word = "bills"},
+    {.key = key::help, .letter = 'h', .word = "help"},
+    {.key = key::version, .word = "version"},
 };
-
-// "-" first: words that are no option come back in their place (code 1);
-// ":" next: a missing value is told apart.
-constexpr const char* short_options = "-:C:nh";
 
 constexpr const char* help_text =
     "Usage: tessarin-edit [-C DIR] [-n] rename N NAME\n"
@@ -41,11 +39,11 @@ constexpr const char* help_text =
     "  -n, --dry-run      say what would change, and change nothing\n"
     "  -h, --help         this text\n"
     "      --version      the version\n"
-    "A name is kept to 19 bytes; a price is a decimal number. Exit status: 0 done,\n"
-    "1 refused or failed (said on standard error), 2 a wrong command line.\n"
+    "A name is kept to 19 bytes; a price is a decimal number. A word that begins\n"
+    "with a dash (a name, a number below 0) goes after --: rename -- -5 NAME.\n"
+    "Exit status: 0 done, 1 refused or failed (said on standard error), 2 a wrong\n"
+    "command line.\n"
     "See tessarin-edit(1).\n";
-
-constexpr const char* version_text = "tessarin-edit (Tessarin) " TESSARIN_VERSION "\n";
 
 struct command_name {
     const char* word;
@@ -68,76 +66,6 @@ const command_name* command_of(std::string_view word) {
     return nullptr;
 }
 
-struct reading {
-    std::vector<std::string> words;
-    std::optional<std::string> folder;
-    bool dry_run = false;
-    bool bills = false;
-    bool help = false;
-    bool version = false;
-};
-
-const char* long_name(int code) {
-    for (const struct option& o : long_options) {
-        if (o.val == code) return o.name;
-    }
-    return "";
-}
-
-// What getopt_long could not take; word is the argument it stopped at.
-std::string not_taken(std::string_view word, int code) {
-    if (code >= long_dry_run) return std::string("--") + long_name(code) + " takes no value";
-    if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
-    return process::long_option_trouble(word, long_options);
-}
-
-std::optional<std::string> take_option(int code, reading& r) {
-    switch (code) {
-        case 'C':
-            if (r.folder) return std::string("-C given more than once");
-            if (*optarg == '\0') return std::string("-C needs a value");
-            r.folder = optarg;
-            return std::nullopt;
-        case 'n':
-        case long_dry_run:
-            r.dry_run = true;
-            return std::nullopt;
-        case long_bills:
-            r.bills = true;
-            return std::nullopt;
-        case 'h':
-        case long_help:
-            r.help = true;
-            return std::nullopt;
-        case long_version:
-            r.version = true;
-            return std::nullopt;
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<std::string> read_all(int argc, char** argv, reading& r) {
-    optind = 0;  // a fresh scan, also when called more than once
-    opterr = 0;  // the messages are ours
-    for (;;) {
-        const int code = getopt_long(argc, argv, short_options, long_options, nullptr);
-        if (code == -1) break;
-        if (code == 1) {
-            r.words.emplace_back(optarg);
-        } else if (code == ':') {
-            return std::string("-") + static_cast<char>(optopt) + " needs a value";
-        } else if (code == '?') {
-            return not_taken(argv[optind - 1], optopt);
-        } else if (auto complaint = take_option(code, r)) {
-            return complaint;
-        }
-    }
-    // After "--" every word is a word: a name may begin with "-".
-    for (int i = optind; i < argc; ++i) r.words.emplace_back(argv[i]);
-    return std::nullopt;
-}
-
 // The name as the dialogue would store it: one line, kept to 19 bytes at a
 // whole character.
 std::optional<std::string> read_name(const std::string& text, storage::name_field& out) {
@@ -154,29 +82,26 @@ std::optional<std::string> read_price(const std::string& text, float& out) {
     return std::nullopt;
 }
 
-std::optional<std::string> read_words(const reading& r, request& q) {
-    if (r.words.empty()) return std::string("no command given: ") + command_list;
-    const command_name* c = command_of(r.words[0]);
-    if (c == nullptr) return "unknown command " + r.words[0] + " (" + command_list + ")";
+std::optional<std::string> read_words(const front::command_words& r, request& q) {
+    const std::vector<std::string>& words = r.words;
+    if (words.empty()) return front::no_command(command_list);
+    const command_name* c = command_of(words[0]);
+    if (c == nullptr) return front::unknown_command(words[0], command_list);
     q.what = c->what;
-    if (r.words.size() == 1) return std::string(c->word) + " needs a customer number N";
-    if (auto complaint = process::read_count("N", r.words[1], q.customer)) return complaint;
-    if (r.words.size() == 2 && c->words == 2) {
+    if (words.size() == 1) return std::string(c->word) + " needs a customer number N";
+    if (auto complaint = front::read_number("N", words[1], q.customer)) return complaint;
+    if (words.size() == 2 && c->words == 2) {
         return std::string(c->word) +
                (c->what == action::rename ? " needs a NAME" : " needs a PRICE");
     }
-    if (r.words.size() > c->words + 1) {
-        std::string text = "not expected here:";
-        for (std::size_t i = c->words + 1; i < r.words.size(); ++i) text += " " + r.words[i];
-        return text;
-    }
-    if (r.bills && c->what != action::reprice) {
+    if (words.size() > c->words + 1) return front::not_expected(words, c->words + 1);
+    if (r.has(key::bills) && c->what != action::reprice) {
         return std::string("--bills is not an option of ") + c->word;
     }
-    q.bills = r.bills;
-    q.dry_run = r.dry_run;
-    if (c->what == action::rename) return read_name(r.words[2], q.name);
-    if (c->what == action::reprice) return read_price(r.words[2], q.price);
+    q.bills = r.has(key::bills);
+    q.dry_run = r.has(key::dry_run);
+    if (c->what == action::rename) return read_name(words[2], q.name);
+    if (c->what == action::reprice) return read_price(words[2], q.price);
     return std::nullopt;
 }
 
@@ -191,26 +116,7 @@ bool plain_shell_word(std::string_view word) {
     return true;
 }
 
-// The correction as typed again: the name as it is stored, after "--" when
-// it could pass for an option.
-std::string again_text(const reading& r, const request& q) {
-    std::vector<std::string> words = {"tessarin-edit"};
-    if (r.folder) words.insert(words.end(), {"-C", *r.folder});
-    words.push_back(r.words[0]);
-    if (q.bills) words.push_back("--bills");
-    if (q.what == action::rename) {
-        const std::string name(storage::name_text(q.name));
-        if (name.starts_with("-")) words.push_back("--");
-        words.push_back(r.words[1]);
-        words.push_back(name);
-    } else {
-        words.insert(words.end(), r.words.begin() + 1, r.words.end());
-    }
-    return shell_words(words);
-}
-
-}  // namespace
-
+// Words quoted for a POSIX shell where they need it.
 std::string shell_words(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words) {
@@ -226,23 +132,46 @@ std::string shell_words(const std::vector<std::string>& words) {
     return text;
 }
 
-parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer) {
-    reading r;
-    if (auto complaint = read_all(argc, argv, r)) {
+// The correction as typed again: the name as it is stored, after "--" when
+// a word could pass for an option (a name, a number below 0).
+std::string again_text(const front::command_words& r, const request& q) {
+    std::vector<std::string> words = {"tessarin-edit"};
+    if (const front::given_option* f = r.find(key::folder))
+        words.insert(words.end(), {"-C", f->value});
+    words.push_back(r.words[0]);
+    if (q.bills) words.push_back("--bills");
+    std::vector<std::string> operands(r.words.begin() + 1, r.words.end());
+    if (q.what == action::rename) operands.back() = storage::name_text(q.name);
+    const auto dash = std::find_if(operands.begin(), operands.end(),
+                                   [](const std::string& w) { return w.starts_with('-'); });
+    if (dash != operands.end()) words.push_back("--");
+    words.insert(words.end(), operands.begin(), operands.end());
+    return shell_words(words);
+}
+
+}  // namespace
+
+front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
+                                        std::string& answer) {
+    front::command_words r;
+    std::optional<std::string> complaint =
+        front::read_command_line(argc, argv, options, r, "after --, as in --");
+    // Filled in for every outcome, so that where its text goes can be checked.
+    if (const front::given_option* f = r.find(key::folder)) inv.folder = f->value;
+    if (complaint) {
         answer = *complaint;
-        return parse_outcome::misused;
+        return front::parse_outcome::misused;
     }
-    if (r.help || r.version) {
-        answer = r.help ? help_text : version_text;
-        return parse_outcome::answer;
+    if (r.has(key::help) || r.has(key::version)) {
+        answer = r.has(key::help) ? help_text : front::version_text();
+        return front::parse_outcome::answer;
     }
-    if (auto complaint = read_words(r, inv.what)) {
-        answer = *complaint;
-        return parse_outcome::misused;
+    if (auto wrong = read_words(r, inv.what)) {
+        answer = *wrong;
+        return front::parse_outcome::misused;
     }
-    inv.folder = r.folder.value_or("");
     inv.again = again_text(r, inv.what);
-    return parse_outcome::run;
+    return front::parse_outcome::run;
 }
 
 }  // namespace edit

@@ -3,7 +3,11 @@
 #include <cinttypes>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "front/messages.hpp"
+#include "front/program.hpp"
 #include "report/check/check_records.hpp"
 #include "report/check/counter_check.hpp"
 #include "report/check/customer_table.hpp"
@@ -11,7 +15,6 @@
 #include "report/check/findings.hpp"
 #include "report/check/number_tally.hpp"
 #include "report/check/remedies.hpp"
-#include "report/messages.hpp"
 #include "storage/plain_file.hpp"
 #include "storage/records.hpp"
 
@@ -24,11 +27,11 @@ struct context {
     const std::optional<gid_t> shared_by;
 
     void failed(const storage::status& s) {
-        complain(what_happened(s));
+        front::complain(s, "the check is incomplete");
         result.incomplete = true;
     }
     void out_of_memory() {
-        complain("check: out of memory");
+        front::say_out_of_memory("check");
         result.incomplete = true;
     }
 };
@@ -73,39 +76,47 @@ bool read_whole(context& ctx, Read&& read) {
     return false;
 }
 
-// The numbers on two records or more, once the file is read.
-template <class Table>
-void report_repeats(context& ctx, const char* path, Table& table, const char* what,
-                    const char* remedy) {
+// The numbers on two records or more, once the file is read, each also
+// handed to keep; whether there was memory for them all.
+template <class Table, class Keep>
+bool report_repeats(context& ctx, const char* path, Table& table, const char* what,
+                    const char* remedy, Keep&& keep) {
     try {
         table.for_each_repeat([&](std::int32_t number, std::uint64_t records) {
+            keep(number);
             ctx.found.add(path, finding_kind::repeated_number,
                           finding_text("%s number %" PRId32 " is on %" PRIu64 " records", what,
                                        number, records),
                           remedy);
         });
+        return true;
     } catch (const std::bad_alloc&) {
         ctx.out_of_memory();
     }
+    return false;
 }
 
-// The customer file into the table; whether it was read whole.
-bool check_customer_file(context& ctx, snapshot_file& f, customer_table& customers) {
+// The customer file into the table, its repeated numbers into repeated;
+// whether it was read whole. look_again: a record is for a second look.
+bool check_customer_file(context& ctx, snapshot_file& f, customer_table& customers,
+                         std::vector<std::int32_t>& repeated, bool& look_again) {
     check_tail(ctx, f, storage::customer_layout::size);
     const bool whole = read_whole(ctx, [&] {
         customers.reserve(static_cast<std::size_t>(f.size / storage::customer_layout::size));
-        return check_customers(f, customers, ctx.found);
+        return check_customers(f, customers, ctx.found, look_again);
     });
-    report_repeats(ctx, f.path, customers, "customer",
-                   "the menu finds only the first of them; ask who changed it by hand, or "
-                   "restore it from a backup");
+    const bool all_repeats =
+        report_repeats(ctx, f.path, customers, "customer",
+                       "the menu finds only the first of them; ask who changed it by hand, or "
+                       "restore it from a backup",
+                       [&](std::int32_t number) { repeated.push_back(number); });
     ctx.found.end_of(f.path);
-    return whole;
+    return whole && all_repeats;
 }
 
 // The bill file, each bill beside its customer when the customer file was
 // read whole; whether it was read whole.
-bool check_bill_file(context& ctx, snapshot_file& f, const known_customers* customers,
+bool check_bill_file(context& ctx, snapshot_file& f, known_customers* customers,
                      number_tally& numbers) {
     check_tail(ctx, f, storage::bill_layout::size);
     const bool whole = read_whole(ctx, [&] {
@@ -114,7 +125,8 @@ bool check_bill_file(context& ctx, snapshot_file& f, const known_customers* cust
     });
     report_repeats(ctx, f.path, numbers, "bill",
                    "the display shows only the first of them, and a deletion removes them all; "
-                   "ask who changed it by hand, or restore it from a backup");
+                   "ask who changed it by hand, or restore it from a backup",
+                   [](std::int32_t) {});
     ctx.found.end_of(f.path);
     return whole;
 }
@@ -142,6 +154,15 @@ void check_leftover(context& ctx, const leftover& l) {
     }
     if (!l.present) return;
     const storage::register_entry& beside = storage::entry_of(storage::entry_of(l.file).beside);
+    // The program never makes a folder, and what is in one is not known.
+    if (l.folder) {
+        ctx.found.add(
+            l.path, finding_kind::not_plain,
+            finding_text("is a folder, where %s keeps a file for a moment", left_by(beside.file)),
+            "no such change can run while it stands: ask who put it there, and move "
+            "it out of the register's folder");
+        return;
+    }
     // A counter's new content is only ever a number not yet confirmed.
     const std::string lacks = beside.role == storage::file_role::records
                                   ? std::string("it holds nothing ") + beside.name + " lacks"
@@ -152,8 +173,8 @@ void check_leftover(context& ctx, const leftover& l) {
                       under_lock(ctx.found.words(), "rm %F", l.path) + "; " + lacks);
     if (!l.plain) {
         ctx.found.add(l.path, finding_kind::not_plain, "is not a plain file",
-                      "the program removes a link there at its next change, but a folder "
-                      "stops that change: move it out of the register's folder");
+                      "nothing to do beyond removing it: the program removes a link or the "
+                      "like there at its next change, and never follows it");
     }
 }
 
@@ -169,13 +190,22 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
     const bool customers_readable = readable(ctx, snapshot.customers);
     const bool bills_readable = readable(ctx, snapshot.bills);
     customer_table customers;
+    std::vector<std::int32_t> repeated;
+    bool look_again = false;
     const bool customers_known =
-        customers_readable && check_customer_file(ctx, snapshot.customers, customers);
+        customers_readable &&
+        check_customer_file(ctx, snapshot.customers, customers, repeated, look_again);
     number_tally bill_numbers;
-    const known_customers known{customers, snapshot.customers.file};
+    known_customers known{customers, snapshot.customers.file, std::move(repeated), {}};
     const bool bills_known =
         bills_readable &&
         check_bill_file(ctx, snapshot.bills, customers_known ? &known : nullptr, bill_numbers);
+    if (customers_known && look_again) {
+        read_whole(ctx, [&] {
+            return check_customers_again(snapshot.customers, known, bills_known, found);
+        });
+        found.end_of(snapshot.customers.path);
+    }
     for (auto [counter, records] :
          {std::pair{
               &snapshot.customer_counter,

@@ -1,7 +1,11 @@
 #include "report/check/counter_check.hpp"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "report/check/quoting.hpp"
 #include "report/check/remedies.hpp"
@@ -23,6 +27,32 @@ bool is_program_blank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Only blanks and line ends.
+bool trailing_blanks(std::string_view text) {
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    return true;
+}
+
+// The number the first bytes of a counter hold, when they are sound so
+// far: whole means they are all of the file. Of a file that goes on, the
+// rest must be blanks and line ends.
+std::optional<std::int32_t> sound_counter(std::string_view first, bool whole) {
+    const std::optional<std::int32_t> value = storage::parse_counter(first);
+    if (!value) return std::nullopt;
+    std::size_t i = 0;
+    while (i < first.size() && is_program_blank(first[i])) ++i;
+    if (i < first.size() && first[i] == '+') ++i;
+    // A minus the program may take ("-0"), but it never writes one.
+    if (i == first.size() || !is_digit(first[i])) return std::nullopt;
+    while (i < first.size() && is_digit(first[i])) ++i;
+    // Digits up to the end of what was read may go on in the rest.
+    if (i == first.size() && !whole) return std::nullopt;
+    if (!trailing_blanks(first.substr(i))) return std::nullopt;
+    return value;
+}
+
 // Whether the rest of the open file, from where it is, is blanks and line
 // ends; read in pieces, so a huge file takes no memory.
 storage::result<bool> rest_is_blank(storage::file& f) {
@@ -37,9 +67,18 @@ storage::result<bool> rest_is_blank(storage::file& f) {
 
 std::string mend(const findings& found, const snapshot_file& counter,
                  const record_numbers& records) {
+    // A counter below 0 is damaged: records numbered below 1 ask for 0.
+    const std::int32_t highest = std::max(records.highest, std::int32_t{0});
     return "set it to the highest number: " +
-           under_lock(found.words(), "echo " + std::to_string(records.highest) + " > %F",
-                      counter.path);
+           under_lock(found.words(), "echo " + std::to_string(highest) + " > %F", counter.path);
+}
+
+// Once the largest number is issued, every registration or bill fails.
+std::string none_left(const record_numbers& records) {
+    return finding_text(
+        "the register can issue no more %s numbers: start a new register for "
+        "new %ss",
+        records.what, records.what);
 }
 
 void report_damaged(findings& found, const snapshot_file& counter, std::string_view first,
@@ -57,37 +96,17 @@ void report_damaged(findings& found, const snapshot_file& counter, std::string_v
 
 }  // namespace
 
-bool trailing_blanks(std::string_view text) {
-    for (const char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-    }
-    return true;
-}
-
-std::optional<std::int32_t> sound_counter(std::string_view first, bool whole) {
-    const std::optional<std::int32_t> value = storage::parse_counter(first);
-    if (!value) return std::nullopt;
-    std::size_t i = 0;
-    while (i < first.size() && is_program_blank(first[i])) ++i;
-    if (i < first.size() && first[i] == '+') ++i;
-    // A minus the program may take ("-0"), but it never writes one.
-    if (i == first.size() || !is_digit(first[i])) return std::nullopt;
-    while (i < first.size() && is_digit(first[i])) ++i;
-    // Digits up to the end of what was read may go on in the rest.
-    if (i == first.size() && !whole) return std::nullopt;
-    if (!trailing_blanks(first.substr(i))) return std::nullopt;
-    return value;
-}
-
 storage::status check_counter(findings& found, snapshot_file& counter,
                               const record_numbers& records) {
     if (counter.missing) {
         if (records.known && records.any) {
             found.add(counter.path, finding_kind::counter,
                       finding_text("is missing, while %s has records", records.path),
-                      finding_text("nothing to do: the next number follows the highest in %s, "
-                                   "and the program makes the counter anew",
-                                   records.path));
+                      records.highest == INT32_MAX
+                          ? none_left(records)
+                          : finding_text("nothing to do: the next number follows the highest in "
+                                         "%s, and the program makes the counter anew",
+                                         records.path));
         }
         return storage::status::success();
     }
@@ -107,7 +126,11 @@ storage::status check_counter(findings& found, snapshot_file& counter,
         report_damaged(found, counter, first, records);
         return storage::status::success();
     }
-    if (records.known && records.any && *value < records.highest) {
+    if (*value == INT32_MAX) {
+        found.add(counter.path, finding_kind::counter,
+                  finding_text("holds %" PRId32 ", the largest number there is", *value),
+                  none_left(records));
+    } else if (records.known && records.any && *value < records.highest) {
         found.add(counter.path, finding_kind::counter,
                   finding_text("holds %" PRId32 ", behind the highest %s number %" PRId32 " in %s",
                                *value, records.what, records.highest, records.path),

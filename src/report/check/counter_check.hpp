@@ -6,8 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 #include "report/check/findings.hpp"
 #include "report/register_snapshot.hpp"
@@ -22,12 +20,6 @@ struct record_numbers {
     bool any;
     std::int32_t highest;
 };
-
-// The number the first bytes of a counter hold, when they are sound so
-// far: whole means they are all of the file. Of a file that goes on, the
-// rest must be blanks and line ends (trailing_blanks).
-std::optional<std::int32_t> sound_counter(std::string_view first, bool whole);
-bool trailing_blanks(std::string_view text);
 
 // Reads the open counter (or notes it missing) and says what is wrong with
 // it; a failed read is returned.

@@ -24,10 +24,16 @@ const char* plural(finding_kind kind) {
             return "files of more than one name";
         case finding_kind::group_access:
             return "files the group may not use";
+        case finding_kind::program_bits:
+            return "files with set-ID, sticky or execute bits";
         case finding_kind::number_order:
             return "records whose number does not rise";
         case finding_kind::repeated_number:
             return "numbers on several records";
+        case finding_kind::number_not_issued:
+            return "numbers the program never issues";
+        case finding_kind::price_not_finite:
+            return "prices that are not finite";
         case finding_kind::counter:
             return "counter findings";
         case finding_kind::no_customer:

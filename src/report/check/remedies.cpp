@@ -46,10 +46,18 @@ std::string under_lock(const advice& words, std::string_view script, std::string
 }
 
 std::string rename_command(const advice& words, std::int32_t number, std::string_view name) {
-    // A name that begins with a dash would be read as an option.
-    const char* end_of_options = !name.empty() && name.front() == '-' ? "-- " : "";
-    return "`" + words.edit + " rename " + std::to_string(number) + " " + end_of_options +
-           (typable(name) ? shell_word(name) : std::string("NAME")) + "`";
+    const bool as_typed = typable(name);
+    // From the first word that begins with a dash on, words go after "--".
+    std::string command = "`" + words.edit + " rename ";
+    if (number < 0) command += "-- ";
+    command += std::to_string(number) + " ";
+    if (number >= 0 && as_typed && name.front() == '-') command += "-- ";
+    return command + (as_typed ? shell_word(name) : std::string("NAME")) + "`";
+}
+
+std::string remove_command(const advice& words, std::int32_t number) {
+    const char* end_of_options = number < 0 ? "-- " : "";
+    return "`" + words.edit + " remove " + end_of_options + std::to_string(number) + "`";
 }
 
 }  // namespace report

@@ -163,11 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     got = want = console::read_result::ok;
                     break;
                 case 5:
-                    // Rarely: the end a refused answer off a terminal makes.
+                    // Rarely: the end a script out of step makes.
                     if (r < 200) continue;
-                    in.stop_after_refusal();
-                    model.stop_after_refusal();
-                    require(in.refused_to_go_on(), "a stop is not kept");
+                    in.stop();
+                    model.stop();
+                    require(in.stopped(), "a stop is not kept");
                     got = want = console::read_result::ok;
                     break;
             }

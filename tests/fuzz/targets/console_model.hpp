@@ -98,7 +98,7 @@ class console_model {
         if (last_ != -1 && last_ != '\n') (void)drop_line();
     }
 
-    void stop_after_refusal() {
+    void stop() {
         pos_ = t_.size();
         ended_ = true;
     }

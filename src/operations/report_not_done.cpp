@@ -1,4 +1,4 @@
-#include "operations/store_error.hpp"
+#include "operations/report_not_done.hpp"
 
 #include "console/output.hpp"
 
