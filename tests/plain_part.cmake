@@ -1,14 +1,15 @@
 # The tests of plain programs, in a sanitized build: a build of the project
-# of its own in plain/ of this folder, without the sanitizers, that makes
-# only them (TESSARIN_PLAIN_PART) and the programs they start. It is made
-# with this build, sharing its jobs, and ctest here runs its tests with the
-# rest.
+# of its own in plain/ of this folder, with the same compiler and without
+# the sanitizers, that makes only them (TESSARIN_PLAIN_PART) and the
+# programs they start. It is made with this build, sharing its jobs, and
+# ctest here runs its tests with the rest.
 include(ExternalProject)
 set(plain_build ${PROJECT_BINARY_DIR}/plain)
 ExternalProject_Add(tessarin_plain_part
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${plain_build}
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  CMAKE_ARGS -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
              -DTESSARIN_PLAIN_PART=ON
              -DTESSARIN_WERROR=${TESSARIN_WERROR}
              -DTESSARIN_SYSTEM_SETTINGS=${TESSARIN_SYSTEM_SETTINGS}
