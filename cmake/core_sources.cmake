@@ -9,6 +9,7 @@ set(TESSARIN_CORE_SOURCES
   console/key_press.cpp
   console/screen_name.cpp
   console/name_cut.cpp
+  console/utf8.cpp
   console/ask.cpp
   login/settings.cpp
   login/password.cpp

@@ -18,9 +18,7 @@ namespace {
 void show(const bill& b) {
     auto& out = console::out();
     std::string name = console::screen_name(name_text(b.name));
-    // The total is the single-precision price, widened, times the units,
-    // rounded once in double precision.
-    double total = static_cast<double>(b.price) * b.units;
+    const double total = storage::bill_total(b);
     out.write("\n   Electricity Bill");
     out.print("\n   Bill id        :- %d", b.number);
     out.print("\n   Name           :- %.*s", static_cast<int>(name.size()), name.data());

@@ -42,9 +42,7 @@ void put_bill(table_writer& table, const unsigned char* image) {
     table.name(storage::name_text(b.name));
     table.real(static_cast<double>(b.price));
     table.integer(b.units);
-    // As the display works it out: the price widened, times the units,
-    // rounded once in double precision.
-    table.real(static_cast<double>(b.price) * b.units);
+    table.real(storage::bill_total(b));
     table.end_row();
 }
 

@@ -86,7 +86,7 @@ class customer_table {
     void add_total(customer_sums& row, float price, std::int32_t units) {
         millionths amount = 0;
         millionths sum = 0;
-        if (to_millionths(static_cast<double>(price) * units, amount) &&
+        if (to_millionths(storage::bill_total(price, units), amount) &&
             !__builtin_add_overflow(row.total.get(), amount, &sum)) {
             row.total.set(sum);
             return;
@@ -198,7 +198,7 @@ void write_rows(const customer_table& table, format f, output_stream& out) {
 }  // namespace
 
 double shown_total(float price, std::int32_t units) {
-    const double total = static_cast<double>(price) * units;
+    const double total = storage::bill_total(price, units);
     if (!std::isfinite(total)) return total;
     char digits[number_text_room];
     char* end = put_fixed6(digits, total);

@@ -1,6 +1,6 @@
 #include "report/check/quoting.hpp"
 
-#include "report/formats/utf8.hpp"
+#include "console/utf8.hpp"
 
 namespace report {
 namespace {
@@ -60,7 +60,7 @@ std::string quoted_bytes(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         std::size_t skip = 0;
-        const std::size_t length = utf8_character(bytes, i, &skip);
+        const std::size_t length = console::utf8_character(bytes, i, &skip);
         if (length == 1) {
             append_ascii(out, static_cast<unsigned char>(bytes[i]));
             ++i;
