@@ -11,6 +11,7 @@
 #include "front/messages.hpp"
 #include "process/retry_on_eintr.hpp"
 #include "process/start_program.hpp"
+#include "storage/sys.hpp"
 #include "storage/write_in_full.hpp"
 
 namespace front {
@@ -49,7 +50,7 @@ storage::result<storage::file> standard_output() {
     if (process::closed_at_start(STDOUT_FILENO)) {
         return {storage::status::failure("write", standard_output_name, EBADF)};
     }
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int fd = storage::sys().fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return {storage::status::failure("write", standard_output_name, errno)};
     return {.value = storage::file(fd, standard_output_name)};
 }
