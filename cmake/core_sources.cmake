@@ -9,6 +9,7 @@ set(TESSARIN_CORE_SOURCES
   console/key_press.cpp
   console/screen_name.cpp
   console/name_cut.cpp
+  console/utf8.cpp
   console/ask.cpp
   login/settings.cpp
   login/password.cpp
@@ -25,6 +26,7 @@ set(TESSARIN_CORE_SOURCES
   storage/folder_lock.cpp
   process/signal_guard.cpp
   process/command_options.cpp
+  process/shell_quoting.cpp
   process/ending_signals.cpp
   process/start_program.cpp
   storage/record_scan.cpp
@@ -36,6 +38,7 @@ set(TESSARIN_CORE_SOURCES
   storage/write_place.cpp
   storage/counters.cpp
   storage/bill_rewrite.cpp
+  storage/edit_mark.cpp
   storage/searches.cpp
   operations/add_customer.cpp
   operations/generate_bill.cpp

@@ -10,6 +10,7 @@
 #include "process/signal_guard.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
+#include "storage/edit_mark.hpp"
 #include "storage/file.hpp"
 #include "storage/folder_lock.hpp"
 #include "storage/record_scan.hpp"
@@ -118,6 +119,65 @@ bool change_bill(const request& r, unsigned char* image) {
     return true;
 }
 
+bool same_correction(const request& r, const storage::edit_mark& m) {
+    if (r.customer != m.customer) return false;
+    if (m.what == storage::mark_kind::rename)
+        return r.what == action::rename && storage::name_text(r.name) == storage::name_text(m.name);
+    return r.what == action::reprice && r.bills &&
+           std::bit_cast<std::uint32_t>(r.price) == std::bit_cast<std::uint32_t>(m.price);
+}
+
+storage::edit_mark mark_of(const request& r) {
+    storage::edit_mark m;
+    m.what = r.what == action::rename ? storage::mark_kind::rename : storage::mark_kind::reprice;
+    m.customer = r.customer;
+    m.name = r.name;
+    m.price = r.price;
+    return m;
+}
+
+// Whether one customer record carries the mark's number and already shows
+// its new value: only then is the mark a correction that got that far.
+storage::status shown_in_customers(const storage::edit_mark& m, bool& shown) {
+    request r;
+    r.customer = m.customer;
+    survey seen;
+    storage::status s = look_at_customers(r, seen);
+    shown = s.ok() && seen.records == 1 && storage::shows_mark(m, seen.found);
+    return s;
+}
+
+// Whether the correction may go on as far as a mark goes: no mark stands,
+// or the one that does marks this very correction (ours), which this run
+// then finishes. Else the refusal or the failure is in o.
+bool look_at_mark(const request& r, outcome& o, bool& ours) {
+    const storage::mark_reading m = storage::read_mark(storage::edit_mark_file);
+    if (!m.problem.ok()) {
+        o.error = m.problem;
+        return false;
+    }
+    if (!m.present) return true;
+    const std::optional<storage::edit_mark> mark =
+        m.plain ? storage::parse_mark(m.bytes) : std::nullopt;
+    // What the mark says is what this run does anyway: nothing of it is taken.
+    if (mark && same_correction(r, *mark)) {
+        ours = true;
+        return true;
+    }
+    if (mark) {
+        bool shown = false;
+        o.error = shown_in_customers(*mark, shown);
+        if (!o.error.ok()) return false;
+        if (shown) {
+            o.refused = refusal::mark_stands;
+            o.standing = *mark;
+            return false;
+        }
+    }
+    o.refused = refusal::foreign_mark;
+    return false;
+}
+
 // Every file that will be replaced may be written by this process, before
 // the first of them is.
 storage::status check_files(const survey& seen) {
@@ -128,7 +188,22 @@ storage::status check_files(const survey& seen) {
     return storage::status::success();
 }
 
-void replace_files(const request& r, outcome& o) {
+// The mark goes once the bill file is replaced and the folder flushed,
+// and the folder is flushed again so that its removal lasts.
+void unmark(outcome& o) {
+    o.error = storage::remove_if_exists(storage::edit_mark_file);
+    o.mark_left = !o.error.ok();
+    o.mark_removed = o.error.ok();
+    if (o.error.ok()) o.error = storage::sync_directory();
+}
+
+void replace_files(const request& r, outcome& o, bool mark_ours) {
+    // Both files change: marked first, so that a cut between the two is seen.
+    const bool write_mark = !mark_ours && o.seen.customer_changes && o.seen.changing > 0;
+    if (write_mark) {
+        o.error = storage::write_mark(storage::edit_mark_file, mark_of(r));
+        if (!o.error.ok()) return;
+    }
     if (o.seen.customer_changes) {
         // A removed number stays issued even when no record shows it any more.
         if (r.what == action::remove) {
@@ -140,7 +215,14 @@ void replace_files(const request& r, outcome& o) {
             [&](unsigned char* image) { return change_customer(r, image); });
         o.customers_replaced = c.replaced;
         o.error = c.error;
-        if (!o.error.ok()) return;
+        if (!o.error.ok()) {
+            // cust.txt is as it was: the mark would stand for a change it does not show.
+            if (write_mark && !c.replaced) {
+                o.stray_mark = !storage::remove_if_exists(storage::edit_mark_file).ok();
+                if (!o.stray_mark) (void)storage::sync_directory();
+            }
+            return;
+        }
     }
     if (o.seen.changing > 0) {
         rewrite_outcome b =
@@ -148,14 +230,17 @@ void replace_files(const request& r, outcome& o) {
                             [&](unsigned char* image) { return change_bill(r, image); });
         o.bills_replaced = b.replaced;
         o.error = b.error;
-        return;
+    } else if (!o.seen.customer_changes && !mark_ours) {
+        // Nothing left to replace: the folder is flushed all the same, so
+        // that a run after one whose last flush failed still makes it last.
+        o.error = storage::sync_directory();
     }
-    // Nothing left to replace: the folder is flushed all the same, so that
-    // a run after one whose last flush failed still makes it last.
-    if (!o.seen.customer_changes) o.error = storage::sync_directory();
+    if (o.error.ok() && (write_mark || mark_ours)) unmark(o);
 }
 
 void correct_locked(const request& r, outcome& o) {
+    bool mark_ours = false;
+    if (!look_at_mark(r, o, mark_ours)) return;
     if (storage::status s = look_at_customers(r, o.seen); !s.ok()) {
         o.error = s;
         return;
@@ -177,7 +262,7 @@ void correct_locked(const request& r, outcome& o) {
     o.seen.customer_changes = customer_changes(r, o.seen.found);
     if (r.dry_run) return;
     o.error = check_files(o.seen);
-    if (o.error.ok()) replace_files(r, o);
+    if (o.error.ok()) replace_files(r, o, mark_ours);
 }
 
 }  // namespace

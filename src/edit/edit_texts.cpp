@@ -71,9 +71,16 @@ std::string failure_text(const storage::status& s) {
     return storage::describe(s);
 }
 
-std::string refusal_text(const request& r, const outcome& o) {
+std::string refusal_text(const request& r, const outcome& o, const std::string& program) {
     const std::string who = customer_text(r.customer);
     switch (o.refused) {
+        case refusal::mark_stands:
+            return "a correction of " + customer_text(o.standing->customer) +
+                   " has not finished (edit.txt marks it); run first: " +
+                   storage::finishing_command(program, *o.standing);
+        case refusal::foreign_mark:
+            return std::string(storage::edit_mark_file) +
+                   " is not a mark Tessarin wrote; remove it (see 'tessarin-report check')";
         case refusal::no_customer:
             return who + ": no such customer in cust.txt";
         case refusal::repeated:
@@ -97,17 +104,26 @@ std::string change_text(const request& r, const survey& seen) {
     return text + "\n";
 }
 
-std::vector<std::string> trouble_lines(const request& r, const outcome& o,
-                                       const std::string& again) {
-    if (o.refused != refusal::none) return {refusal_text(r, o) + "; nothing changed"};
+std::vector<std::string> trouble_lines(const request& r, const outcome& o, const std::string& again,
+                                       const std::string& program) {
+    if (o.refused != refusal::none) return {refusal_text(r, o, program) + "; nothing changed"};
     const std::string failed = failure_text(o.error);
     const std::string who = customer_text(r.customer);
+    if (o.stray_mark) {
+        return {failed + "; nothing changed, but " + storage::edit_mark_file +
+                " is left, and no correction runs while it stands: remove it"};
+    }
+    if (o.mark_left) {
+        return {failed, who + " is " + done_word(r.what) + ", its bills too, but " +
+                            storage::edit_mark_file +
+                            " still marks it; to finish, run again: " + again};
+    }
     const bool bills_pending = o.customers_replaced && o.seen.changing > 0 && !o.bills_replaced;
     if (bills_pending) {
         return {failed, who + " is " + done_word(r.what) +
                             ", its bills not yet; to finish, run again: " + again};
     }
-    if (o.customers_replaced || o.bills_replaced) {
+    if (o.customers_replaced || o.bills_replaced || o.mark_removed) {
         return {failed, who + " is " + done_word(r.what) +
                             ", but the change may not survive a power cut; to make it last, run "
                             "again: " +

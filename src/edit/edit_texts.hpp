@@ -14,8 +14,9 @@ namespace edit {
 std::string change_text(const request& r, const survey& seen);
 
 // The lines for standard error, without the program's name. again is the
-// command that finishes a correction cut short.
-std::vector<std::string> trouble_lines(const request& r, const outcome& o,
-                                       const std::string& again);
+// command that finishes a correction cut short; program the words that
+// start tessarin-edit in the same folder, for the command a mark names.
+std::vector<std::string> trouble_lines(const request& r, const outcome& o, const std::string& again,
+                                       const std::string& program);
 
 }  // namespace edit

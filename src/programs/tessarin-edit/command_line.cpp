@@ -10,6 +10,7 @@
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
 #include "process/command_options.hpp"
+#include "process/shell_quoting.hpp"
 #include "storage/coding.hpp"
 
 namespace edit {
@@ -191,38 +192,26 @@ std::optional<std::string> read_words(const reading& r, request& q) {
     return std::nullopt;
 }
 
-bool plain_shell_word(std::string_view word) {
-    if (word.empty()) return false;
-    for (char ch : word) {
-        const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                          (ch >= '0' && ch <= '9') ||
-                          std::string_view("-_./=+,:").find(ch) != std::string_view::npos;
-        if (!safe) return false;
-    }
-    return true;
-}
-
 // Words quoted for a POSIX shell where they need it.
 std::string shell_words(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words) {
         if (!text.empty()) text += ' ';
-        if (plain_shell_word(word)) {
-            text += word;
-            continue;
-        }
-        text += '\'';
-        for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        text += '\'';
+        text += process::shell_word(word);
     }
     return text;
+}
+
+std::vector<std::string> program_words(const reading& r) {
+    std::vector<std::string> words = {"tessarin-edit"};
+    if (r.folder) words.insert(words.end(), {"-C", *r.folder});
+    return words;
 }
 
 // The correction as typed again: the name as it is stored, after "--" when
 // a word could pass for an option (a name, a number below 0).
 std::string again_text(const reading& r, const request& q) {
-    std::vector<std::string> words = {"tessarin-edit"};
-    if (r.folder) words.insert(words.end(), {"-C", *r.folder});
+    std::vector<std::string> words = program_words(r);
     words.push_back(r.words[0]);
     if (q.bills) words.push_back("--bills");
     std::vector<std::string> operands(r.words.begin() + 1, r.words.end());
@@ -252,6 +241,7 @@ parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::st
     }
     inv.folder = r.folder.value_or("");
     inv.again = again_text(r, inv.what);
+    inv.program = shell_words(program_words(r));
     return parse_outcome::run;
 }
 
