@@ -119,12 +119,9 @@ bool change_bill(const request& r, unsigned char* image) {
     return true;
 }
 
-bool same_correction(const request& r, const storage::edit_mark& m) {
-    if (r.customer != m.customer) return false;
-    if (m.what == storage::mark_kind::rename)
-        return r.what == action::rename && storage::name_text(r.name) == storage::name_text(m.name);
-    return r.what == action::reprice && r.bills &&
-           std::bit_cast<std::uint32_t>(r.price) == std::bit_cast<std::uint32_t>(m.price);
+// The corrections that may change both files, and so are marked.
+bool marks_both_files(const request& r) {
+    return r.what == action::rename || (r.what == action::reprice && r.bills);
 }
 
 storage::edit_mark mark_of(const request& r) {
@@ -157,13 +154,21 @@ bool look_at_mark(const request& r, outcome& o, bool& ours) {
         return false;
     }
     if (!m.present) return true;
+    // The mark this run would write, or the start of it (a run killed while
+    // it wrote it, before anything else changed): nothing of it is taken.
+    if (m.plain && marks_both_files(r)) {
+        const std::string own = storage::mark_line(mark_of(r));
+        if (m.bytes == own) {
+            ours = true;
+            return true;
+        }
+        if (own.starts_with(m.bytes)) {
+            if (!r.dry_run) o.error = storage::remove_if_exists(storage::edit_mark_file);
+            return o.error.ok();
+        }
+    }
     const std::optional<storage::edit_mark> mark =
         m.plain ? storage::parse_mark(m.bytes) : std::nullopt;
-    // What the mark says is what this run does anyway: nothing of it is taken.
-    if (mark && same_correction(r, *mark)) {
-        ours = true;
-        return true;
-    }
     if (mark) {
         bool shown = false;
         o.error = shown_in_customers(*mark, shown);
