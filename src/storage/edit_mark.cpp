@@ -178,10 +178,10 @@ std::string finishing_command(std::string_view program, const edit_mark& m) {
     command += m.what == mark_kind::rename ? " rename " : " reprice --bills ";
     const std::string number = std::to_string(m.customer);
     const std::string value =
-        m.what == mark_kind::rename ? process::shell_bytes(name_text(m.name)) : price_text(m.price);
+        m.what == mark_kind::rename ? std::string(name_text(m.name)) : price_text(m.price);
     // A word that begins with a dash would be taken for an option.
     if (number.starts_with('-') || value.starts_with('-')) command += "-- ";
-    return command + number + " " + value;
+    return command + number + " " + process::shell_bytes(value);
 }
 
 mark_reading read_mark(const char* path) {
