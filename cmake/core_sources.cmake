@@ -18,6 +18,7 @@ set(TESSARIN_CORE_SOURCES
   login/settings_place.cpp
   login/settings_folders.cpp
   login/settings_advice.cpp
+  login/register_folder.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp
@@ -25,8 +26,8 @@ set(TESSARIN_CORE_SOURCES
   storage/plain_file.cpp
   storage/folder_lock.cpp
   process/signal_guard.cpp
-  process/command_options.cpp
-  process/shell_quoting.cpp
+  cli/command_options.cpp
+  cli/shell_quoting.cpp
   process/ending_signals.cpp
   process/start_program.cpp
   storage/record_scan.cpp
@@ -36,10 +37,13 @@ set(TESSARIN_CORE_SOURCES
   storage/temporary_names.cpp
   storage/whole_file.cpp
   storage/write_place.cpp
+  storage/register_output.cpp
+  storage/output_links.cpp
   storage/counters.cpp
   storage/bill_rewrite.cpp
   storage/edit_mark.cpp
   storage/searches.cpp
+  storage/customer_place.cpp
   operations/add_customer.cpp
   operations/generate_bill.cpp
   operations/display_bill.cpp

@@ -118,7 +118,9 @@ std::vector<std::string> trouble_lines(const request& r, const outcome& o, const
                             storage::edit_mark_file +
                             " still marks it; to finish, run again: " + again};
     }
-    const bool bills_pending = o.customers_replaced && o.seen.changing > 0 && !o.bills_replaced;
+    // The customer shows the change, by this run or one before it.
+    const bool bills_pending =
+        o.bills_pending && (o.customers_replaced || !o.seen.customer_changes);
     if (bills_pending) {
         return {failed, who + " is " + done_word(r.what) +
                             ", its bills not yet; to finish, run again: " + again};

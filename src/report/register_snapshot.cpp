@@ -81,7 +81,8 @@ leftover look_for(const register_paths& paths, storage::register_file file) {
 
 }  // namespace
 
-register_paths::register_paths(const std::string& dir) : folder_(dir.empty() ? "." : dir) {
+register_paths::register_paths(const std::string& dir)
+    : given_(dir), folder_(dir.empty() ? "." : dir) {
     for (const storage::register_entry& e : storage::register_table) {
         paths_[static_cast<std::size_t>(e.file)] = in_folder(dir, e.name);
     }

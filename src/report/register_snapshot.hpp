@@ -17,6 +17,7 @@
 #include "storage/edit_mark.hpp"
 #include "storage/file.hpp"
 #include "storage/records.hpp"
+#include "storage/register_output.hpp"
 #include "storage/status.hpp"
 
 namespace report {
@@ -32,11 +33,14 @@ class register_paths {
     register_paths& operator=(const register_paths&) = delete;
 
     const char* folder() const { return folder_.c_str(); }
+    // Where the register's files must get no output.
+    storage::register_scope scope() const { return {.folder = given_}; }
     const std::string& of(storage::register_file f) const {
         return paths_[static_cast<std::size_t>(f)];
     }
 
   private:
+    std::string given_;
     std::string folder_;
     std::array<std::string, storage::register_table.size()> paths_;
 };

@@ -73,12 +73,16 @@ class EditPowerCut : public output_runs, public ::testing::TestWithParam<edit_ca
                    << check.output;
         }
         const support::run_result ran = in_folder({"/bin/sh", "-c", *command});
+        file_map after = data_.snapshot();
+        // A removal of the mark alone leaves what check reports apart: a
+        // transient file whose name the mark's folder flush made last.
+        if (!shown)
+            std::erase_if(after, [](const auto& e) { return support::is_transient(e.first); });
         const file_map& expected = shown ? plain.files : c.run.before;
-        if (!ran.clean_exit() || data_.snapshot() != expected) {
+        if (!ran.clean_exit() || after != expected) {
             return ::testing::AssertionFailure()
                    << "`" << *command << "` " << ran.describe_end() << " saying "
-                   << support::quoted(ran.errors) << " and leaves"
-                   << support::describe(data_.snapshot());
+                   << support::quoted(ran.errors) << " and leaves" << support::describe(after);
         }
         data_.restore(cut);
         return ::testing::AssertionSuccess();

@@ -434,8 +434,9 @@ TEST_F(OutputFile, NeverWritesAFileOfTheRegister) {
         SCOPED_TRACE(name);
         const support::run_result r = run({"-C", "reg", "bills", "-o", name});
         EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
-        EXPECT_EQ(r.errors, "tessarin-report: " + name +
-                                ": is a file of the register, and is never written by a report\n");
+        EXPECT_EQ(r.errors,
+                  "tessarin-report: " + name +
+                      ": is a file of the register, and no output is ever written there\n");
         EXPECT_EQ(folder_.snapshot(), before);
     }
     // The same from inside the register, by a path that leaves it and comes back.
@@ -478,7 +479,7 @@ TEST_P(OutputLinkedToTheRegister, IsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
     EXPECT_EQ(
         r.errors,
-        "tessarin-report: out: is a file of the register, and is never written by a report\n");
+        "tessarin-report: out: is a file of the register, and no output is ever written there\n");
     EXPECT_EQ(support::snapshot_of(folder_.file(reg_)), before);
     EXPECT_EQ(folder_.snapshot().size(), 2U) << "reg and the link, nothing beside";
 }
@@ -678,7 +679,7 @@ TEST_P(StandardOutput, ThatIsAFileOfTheRegisterIsRefusedAndGetsNothing) {
     const support::run_result r = run_redirected(c.args, c.redirection, start);
     EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
     EXPECT_EQ(r.errors, "tessarin-report: standard output is " + c.named +
-                            ", a file of the register, and is never written by a report\n");
+                            ", a file of the register, and no output is ever written there\n");
     support::folder_snapshot expected = before;
     // "> FILE" is the shell's: it empties the file before the report starts.
     if (c.redirection.starts_with("> ")) {

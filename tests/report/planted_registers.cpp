@@ -76,6 +76,15 @@ std::string not_a_mark(const std::string& why) {
     return "remove it: `flock . sh -c 'rm edit.txt'`; " + why;
 }
 
+namespace {
+
+std::string program_bits_mend(const std::string& file) {
+    return "whoever set them may mean it to run as a program: `chmod a-xst " + file +
+           "` (its owner or root)";
+}
+
+}  // namespace
+
 std::string txt_lines(const std::vector<finding>& findings) {
     std::string text;
     for (const finding& f : findings) text += f.line + "; " + f.remedy + "\n";
@@ -485,6 +494,23 @@ const std::vector<planted_problem> planted_problems = {
        "deletion or a new number gives this name a new file and leaves them behind",
        "give it a file of its own: `flock . sh -c 'cp -p bill1.txt bill1.txt.own && mv "
        "bill1.txt.own bill1.txt'`"}}},
+    {"a set-user-ID bill file",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("bill1.txt").c_str(), 06775), 0); },
+     {{"bill1.txt: has mode 6775: set-user-ID, set-group-ID and execute bits, which a data file "
+       "never has",
+       program_bits_mend("bill1.txt")}}},
+    {"a set-group-ID counter",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("cus.txt").c_str(), 02664), 0); },
+     {{"cus.txt: has mode 2664: set-group-ID bit, which a data file never has",
+       program_bits_mend("cus.txt")}}},
+    {"a sticky customer file",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("cust.txt").c_str(), 01644), 0); },
+     {{"cust.txt: has mode 1644: sticky bit, which a data file never has",
+       program_bits_mend("cust.txt")}}},
+    {"a counter its owner may run",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("bi.txt").c_str(), 0744), 0); },
+     {{"bi.txt: has mode 0744: execute bit, which a data file never has",
+       program_bits_mend("bi.txt")}}},
     {"a counter with two more names",
      [](const auto& f) {
          ASSERT_EQ(::link(f.file("cus.txt").c_str(), f.file("a").c_str()), 0);

@@ -55,6 +55,27 @@ TEST_F(WholeFile, ReplacesTheTargetKeepingItsBitsAndLeavesNothingBeside) {
     EXPECT_EQ(folder_.snapshot().size(), 1U) << support::describe(folder_.snapshot());
 }
 
+// Someone else's old file may carry set-ID or execute bits: the new one,
+// which is the runner's, never does.
+TEST_F(WholeFile, ReplacesTheTargetWithItsReadAndWriteBitsOnly) {
+    const struct {
+        mode_t old_bits;
+        mode_t new_bits;
+    } cases[] = {{06775, 0664}, {04755, 0644}, {07777, 0666}, {01660, 0660}, {0711, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.old_bits));
+        folder_.write(target, old_bytes, 0600);
+        ASSERT_EQ(::chmod(target, c.old_bits), 0);
+        ASSERT_TRUE(replace_beside(identity_at(target)).ok());
+        EXPECT_EQ(identity_at(target).mode, c.new_bits);
+
+        whole_file given;
+        ASSERT_TRUE(given.begin_beside(target).ok());
+        ASSERT_TRUE(given.commit_with_bits(c.old_bits).ok());
+        EXPECT_EQ(identity_at(target).mode, c.new_bits) << "given the bits";
+    }
+}
+
 TEST_F(WholeFile, AnyFailureBeforeTheRenameLeavesTheTargetAndNothingBeside) {
     const op points[] = {op::open,  op::write, op::fchown, op::fchmod,
                          op::fsync, op::close, op::rename};

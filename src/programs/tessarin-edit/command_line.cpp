@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_options.hpp"
+#include "cli/shell_quoting.hpp"
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
-#include "process/command_options.hpp"
-#include "process/shell_quoting.hpp"
 #include "storage/coding.hpp"
 
 namespace edit {
@@ -92,13 +92,13 @@ const char* long_name(int code) {
 // What getopt_long could not take; word is the argument it stopped at.
 std::string not_taken(std::string_view word, int code) {
     if (code >= long_dry_run) return std::string("--") + long_name(code) + " takes no value";
-    if (process::is_negative_number(word)) {
+    if (cli::is_negative_number(word)) {
         return "unknown option " + std::string(word) +
                " (a number that begins with a dash goes after --, as in -- " + std::string(word) +
                ")";
     }
     if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
-    return process::long_option_trouble(word, long_options);
+    return cli::long_option_trouble(word, long_options);
 }
 
 std::optional<std::string> take_option(int code, reading& r) {
@@ -172,7 +172,7 @@ std::optional<std::string> read_words(const reading& r, request& q) {
     if (c == nullptr) return "unknown command " + r.words[0] + " (" + command_list + ")";
     q.what = c->what;
     if (r.words.size() == 1) return std::string(c->word) + " needs a customer number N";
-    if (auto complaint = process::read_number("N", r.words[1], q.customer)) return complaint;
+    if (auto complaint = cli::read_number("N", r.words[1], q.customer)) return complaint;
     if (r.words.size() == 2 && c->words == 2) {
         return std::string(c->word) +
                (c->what == action::rename ? " needs a NAME" : " needs a PRICE");
@@ -197,7 +197,7 @@ std::string shell_words(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words) {
         if (!text.empty()) text += ' ';
-        text += process::shell_word(word);
+        text += cli::shell_word(word);
     }
     return text;
 }
@@ -227,7 +227,10 @@ std::string again_text(const reading& r, const request& q) {
 
 parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer) {
     reading r;
-    if (auto complaint = read_all(argc, argv, r)) {
+    std::optional<std::string> complaint = read_all(argc, argv, r);
+    // Filled in for every outcome, so that where its text goes can be checked.
+    inv.folder = r.folder.value_or("");
+    if (complaint) {
         answer = *complaint;
         return parse_outcome::misused;
     }
@@ -235,11 +238,10 @@ parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::st
         answer = r.help ? help_text : version_text;
         return parse_outcome::answer;
     }
-    if (auto complaint = read_words(r, inv.what)) {
-        answer = *complaint;
+    if (auto wrong = read_words(r, inv.what)) {
+        answer = *wrong;
         return parse_outcome::misused;
     }
-    inv.folder = r.folder.value_or("");
     inv.again = again_text(r, inv.what);
     inv.program = shell_words(program_words(r));
     return parse_outcome::run;

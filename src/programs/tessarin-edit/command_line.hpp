@@ -28,6 +28,7 @@ enum class parse_outcome {
     misused,  // the complaint is in the answer, for standard error
 };
 
+// inv.folder is filled in whatever the outcome, as far as -C was read.
 parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer);
 
 }  // namespace edit

@@ -1,7 +1,6 @@
 // tessarin-edit: corrects a customer of the register of Tessarin, its name
 // or its price, or removes a customer made by mistake; see tessarin-edit(1).
 // No login: it works with the caller's own permissions on the files.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +11,7 @@
 #include "edit/edit_texts.hpp"
 #include "process/start_program.hpp"
 #include "programs/tessarin-edit/command_line.hpp"
-#include "storage/records.hpp"
+#include "storage/register_output.hpp"
 #include "storage/write_in_full.hpp"
 
 namespace {
@@ -38,23 +37,13 @@ bool tell(const std::string& text) {
     return false;
 }
 
-// A folder that holds none of the data files is no register: a correction
-// there would be a slip of -C or of the working folder.
-bool holds_register() {
-    for (const storage::register_entry& e : storage::register_table) {
-        struct stat st {};
-        if (storage::is_data_file(e) && (::lstat(e.name, &st) == 0 || errno != ENOENT)) return true;
-    }
-    return false;
-}
-
 int correct(const edit::invocation& inv) {
     const std::string folder = inv.folder.empty() ? "." : inv.folder;
     if (!inv.folder.empty() && ::chdir(inv.folder.c_str()) != 0) {
         complain(folder + ": cannot open the folder: " + std::strerror(errno));
         return exit_trouble;
     }
-    if (!holds_register()) {
+    if (!storage::holds_register(".")) {
         complain(folder + ": no register here (no cust.txt, bill1.txt, cus.txt or bi.txt)");
         return exit_trouble;
     }
@@ -78,7 +67,11 @@ int main(int argc, char** argv) {
     process::start_program(process::broken_pipe::is_an_error);
     edit::invocation inv;
     std::string answer;
-    switch (edit::parse_command_line(argc, argv, inv, answer)) {
+    const edit::parse_outcome parsed = edit::parse_command_line(argc, argv, inv, answer);
+    // Not even a complaint goes into the register.
+    if (storage::refuse_streams_onto_register("tessarin-edit", {.folder = inv.folder}))
+        return exit_usage;
+    switch (parsed) {
         case edit::parse_outcome::answer:
             return tell(answer) ? exit_done : exit_trouble;
         case edit::parse_outcome::misused:

@@ -6,9 +6,11 @@ namespace passwd {
 namespace {
 
 constexpr int version_option = 1000;
+constexpr int folder_option = 1001;
 
 constexpr struct option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
+    {"folder", required_argument, nullptr, folder_option},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, version_option},
     {nullptr, 0, nullptr, 0},
@@ -30,10 +32,10 @@ std::string unknown_option(char** argv, int optopt_seen) {
 
 }  // namespace
 
-const char* const usage_text = "usage: tessarin-passwd [-o FILE] USER\n";
+const char* const usage_text = "usage: tessarin-passwd [-o FILE] [--folder DIR] USER\n";
 
 const char* const help_text =
-    "usage: tessarin-passwd [-o FILE] USER\n"
+    "usage: tessarin-passwd [-o FILE] [--folder DIR] USER\n"
     "Makes the login settings of Tessarin: the user name USER and a hash of\n"
     "its password. On a terminal the password is asked twice, without echo;\n"
     "otherwise one line of standard input is the password.\n"
@@ -42,6 +44,9 @@ const char* const help_text =
     "                     they are complete (without -o they go to standard\n"
     "                     output); a new FILE gets mode 0600, an old one keeps\n"
     "                     its owner, group and a mode Tessarin accepts\n"
+    "      --folder DIR   the register's folder, an absolute path: Tessarin\n"
+    "                     works there wherever it is started; without this\n"
+    "                     option, -o over settings that name one keeps it\n"
     "  -h, --help         show this help\n"
     "      --version      show the version\n";
 
@@ -64,8 +69,12 @@ command_line read_command_line(int argc, char** argv) {
             case version_option:
                 version = true;
                 break;
+            case folder_option:
+                c.folder = optarg;
+                break;
             case ':':
-                return usage_error(std::string(argv[optind - 1]) + " needs a file name");
+                return usage_error(std::string(argv[optind - 1]) + " needs a " +
+                                   (optopt == folder_option ? "folder" : "file") + " name");
             default:
                 return usage_error(unknown_option(argv, optopt));
         }
@@ -86,6 +95,7 @@ command_line read_command_line(int argc, char** argv) {
         return usage_error("a user name may not begin with \"-\": " + c.user);
     }
     if (c.output && c.output->empty()) return usage_error("-o needs a file name");
+    if (c.folder && c.folder->empty()) return usage_error("--folder needs a folder name");
     c.what = command_line::action::make_settings;
     return c;
 }

@@ -1,5 +1,6 @@
-// tessarin-passwd [-o FILE] USER: makes a complete login settings file for
-// Tessarin with USER and the hash of a password, on standard output or in
+// tessarin-passwd [-o FILE] [--folder DIR] USER: makes a complete login
+// settings file for Tessarin with USER, the hash of a password and the
+// register's folder DIR (or the one FILE named), on standard output or in
 // FILE. On a terminal the password is asked twice without echo; otherwise
 // one line is read from standard input.
 #include <crypt.h>
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,9 @@
 #include "process/start_program.hpp"
 #include "programs/tessarin-passwd/command_line.hpp"
 #include "programs/tessarin-passwd/password_read.hpp"
+#include "programs/tessarin-passwd/settings_folder.hpp"
 #include "programs/tessarin-passwd/settings_output.hpp"
+#include "storage/register_output.hpp"
 #include "storage/write_in_full.hpp"
 
 namespace {
@@ -63,8 +67,10 @@ struct wiped_crypt_data {
     wiped_crypt_data& operator=(const wiped_crypt_data&) = delete;
 };
 
-// The settings text for user and password; empty when hashing failed.
-std::string settings_text(const std::string& user, const passwd::secret& password) {
+// The settings text for user, password and folder; empty when hashing
+// failed.
+std::string settings_text(const std::string& user, const passwd::secret& password,
+                          const std::optional<std::string>& folder) {
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];
     // A null prefix asks for the strongest method libxcrypt has.
     if (crypt_gensalt_rn(nullptr, 0, nullptr, 0, salt, sizeof salt) == nullptr) return {};
@@ -76,22 +82,34 @@ std::string settings_text(const std::string& user, const passwd::secret& passwor
            user +
            "\n"
            "password_hash = " +
-           hash + "\n";
+           hash + "\n" + (folder ? "folder = " + *folder + "\n" : "");
 }
 
 int make_settings(const passwd::command_line& command) {
     if (!login::valid_login_word(command.user)) {
         return fail("the user name must be one word of 1 to 19 characters, without blanks");
     }
+    if (command.output && storage::register_file_at(
+                              *command.output, {.folder = std::nullopt, .names_anywhere = true})) {
+        fail(storage::describe(
+            storage::status::refusal(storage::error_kind::register_file, *command.output)));
+        return misused;
+    }
+    if (command.folder) {
+        if (std::string fault = login::folder_fault(*command.folder); !fault.empty())
+            return fail("--folder: " + fault);
+    }
     std::string error;
     if (command.output && !passwd::output_possible(*command.output, error)) return fail(error);
+    std::optional<std::string> folder;
+    if (!passwd::folder_for(command.output, command.folder, folder, error)) return fail(error);
     passwd::secret password;
     passwd::read_outcome got = passwd::read_password(password, error);
     if (got == passwd::read_outcome::terminal_failed) return fail(error);
     if (got != passwd::read_outcome::ok) return fail(refusal(got));
     if (!login::valid_login_word({password.text, password.length}))
         return fail(refusal(passwd::read_outcome::too_long));
-    std::string text = settings_text(command.user, password);
+    std::string text = settings_text(command.user, password, folder);
     if (text.empty()) return fail("the password could not be hashed");
     std::string notice;
     bool written = command.output ? passwd::replace_file(*command.output, text, error, notice)
@@ -105,6 +123,10 @@ int make_settings(const passwd::command_line& command) {
 
 int main(int argc, char** argv) {
     process::start_program(process::broken_pipe::ends_program);
+    // Settings are no records: they never go into a register.
+    if (storage::refuse_streams_onto_register("tessarin-passwd",
+                                              {.folder = std::nullopt, .names_anywhere = true}))
+        return misused;
     passwd::command_line command = passwd::read_command_line(argc, argv);
     switch (command.what) {
         case passwd::command_line::action::help:

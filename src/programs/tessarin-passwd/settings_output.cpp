@@ -106,7 +106,7 @@ bool replace_file(const std::string& path, std::string_view text, std::string& e
         case storage::place_kind::standard_output:
             return write_to_standard_output(text, error);
         case storage::place_kind::stream: {
-            storage::result<storage::file> opened = storage::open_stream(path);
+            storage::result<storage::file> opened = storage::open_stream(place.value.path);
             if (!opened.ok()) return fail(error, opened.error);
             return write_stream(std::move(opened.value), text, error);
         }

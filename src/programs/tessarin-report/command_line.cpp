@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "process/command_options.hpp"
+#include "cli/command_options.hpp"
 #include "programs/tessarin-report/help_text.hpp"
 
 namespace report {
@@ -122,19 +122,19 @@ struct given {
 // a short option is named by its letter, which may stand inside "-xyz".
 std::string not_taken(std::string_view word, int code) {
     if (code >= long_format) return std::string(kind_of(code)->typed) + " takes no value";
-    if (process::is_negative_number(word)) {
+    if (cli::is_negative_number(word)) {
         return "unknown option " + std::string(word) +
                " (a number that begins with a dash goes right after its option, as in --bill " +
                std::string(word) + ")";
     }
     if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
-    return process::long_option_trouble(word, long_options);
+    return cli::long_option_trouble(word, long_options);
 }
 
 std::optional<std::string> read_number(const given& g, std::int32_t& out) {
-    std::optional<std::string> complaint = process::read_number(g.kind->typed, g.value, out);
+    std::optional<std::string> complaint = cli::read_number(g.kind->typed, g.value, out);
     // "--bill -- -7": the option took "--" for its value.
-    if (complaint && g.value.starts_with('-') && !process::is_negative_number(g.value)) {
+    if (complaint && g.value.starts_with('-') && !cli::is_negative_number(g.value)) {
         *complaint += " (a number that begins with a dash goes right after the option, as in " +
                       std::string(g.kind->typed) + " -7)";
     }

@@ -10,7 +10,6 @@
 #include "report/formats/output_stream.hpp"
 #include "report/formats/output_target.hpp"
 #include "report/messages.hpp"
-#include "report/register_files.hpp"
 #include "report/register_snapshot.hpp"
 #include "report/summary.hpp"
 
@@ -103,22 +102,9 @@ int produce(const invocation& inv, register_snapshot& snapshot, output_stream& o
     return exit_ok;
 }
 
-// Standard output that the shell opened on a file of the register (an
-// append to the customer file) gets nothing: said, and true.
-bool refuse_register_output(const register_paths& paths) {
-    const std::optional<std::string> file = register_file_at(STDOUT_FILENO, paths);
-    if (file) {
-        complain("standard output is " + *file +
-                 ", a file of the register, and is never written by a report");
-    }
-    return file.has_value();
-}
-
 }  // namespace
 
-int answer(const invocation& inv, const std::string& text) {
-    const register_paths paths(inv.folder);
-    if (refuse_register_output(paths)) return exit_usage;
+int answer(const std::string& text) {
     output_target target;
     if (storage::status s = target.open_standard_output(); !s.ok()) return fail(s);
     output_stream out(target.file());
@@ -132,7 +118,6 @@ int run_in_memory(const invocation& inv) {
     const register_paths paths(inv.folder);
     output_target target;
     const bool to_file = inv.output_file && *inv.output_file != "-";
-    if (!to_file && refuse_register_output(paths)) return exit_usage;
     if (storage::status s =
             to_file ? target.open_file(*inv.output_file, paths) : target.open_standard_output();
         !s.ok()) {

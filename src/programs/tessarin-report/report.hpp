@@ -16,6 +16,6 @@ inline constexpr int exit_usage = 2;
 int run(const invocation& inv);
 
 // Writes the help or the version text to standard output.
-int answer(const invocation& inv, const std::string& text);
+int answer(const std::string& text);
 
 }  // namespace report

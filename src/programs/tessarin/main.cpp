@@ -1,11 +1,14 @@
-// Tessarin: the login, then the main menu until the operator leaves. Every
+// Tessarin: the login, then the main menu until the operator leaves, in the
+// register's folder the settings name or else the working folder. Every
 // way out ends with status 0, but these, with status 1: off a terminal, a
 // script out of step (an answer refused, questions skipped, an invalid
 // choice: its later lines no longer fit the questions) and a refused login
-// or settings error, so that a caller is not told all went well; an action
-// cut short by the input's end; a screen that cannot be written (nobody saw
-// what was done). Only --help and --version are answered; any other
-// argument is ignored.
+// or settings error (a register's folder refused among them), so that a
+// caller is not told all went well; an action cut short by the input's
+// end; a screen that cannot be written (nobody saw what was done); and
+// with status 2, at once, standard output or standard error on a file of
+// the register, in the working folder or in the one the settings name.
+// Only --help and --version are answered; any other argument is ignored.
 #include <string.h>
 
 #include <cstdint>
@@ -16,9 +19,11 @@
 #include "console/output.hpp"
 #include "console/terminal.hpp"
 #include "login/password.hpp"
+#include "login/register_folder.hpp"
 #include "login/settings.hpp"
 #include "operations/operations.hpp"
 #include "process/start_program.hpp"
+#include "storage/register_output.hpp"
 
 namespace {
 
@@ -132,7 +137,8 @@ void run_menu() {
 
 constexpr const char* help_text =
     "Usage: tessarin [--help | --version]\n"
-    "The register of electricity customers and bills in the current folder:\n"
+    "The register of electricity customers and bills in the current folder,\n"
+    "or in the one the login settings name in a folder line:\n"
     "after the login, a menu adds customers and makes, shows and deletes bills.\n"
     "tessarin-report lists and exports the register; tessarin-passwd makes the\n"
     "login settings. See tessarin(1).\n";
@@ -149,17 +155,35 @@ const char* answer_to(int argc, char** argv) {
     return nullptr;
 }
 
+// Whether standard output or standard error is a file of the register in
+// folder ("": the working one), or of any register by its name: said, if so.
+bool screen_onto_register(const std::string& folder) {
+    return storage::refuse_streams_onto_register("tessarin",
+                                                 {.folder = folder, .names_anywhere = true},
+                                                 storage::refusal_fallback::standard_output);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A closed screen must not kill the program in the middle of a change.
     process::start_program(process::broken_pipe::is_an_error);
+    // The working folder is the register's; its screen text must not become records.
+    if (screen_onto_register("")) return 2;
     if (const char* text = answer_to(argc, argv)) {
         console::out().write(text);
         console::out().flush();
         return console::tell_of_lost_screen() ? 1 : 0;
     }
     auto settings = login::load_settings(login::settings_in_force());
+    // A register's folder that cannot be entered or trusted is one more
+    // reason the settings cannot be used.
+    if (settings.ok()) settings.error = login::enter_register_folder(settings.value);
+    // So is the folder they name, once entered.
+    if (settings.ok() && !settings.value.folder.empty() &&
+        screen_onto_register(settings.value.folder)) {
+        return 2;
+    }
     bool refused = !settings.ok();
     if (refused) {
         console::out().write(settings.error.text);

@@ -24,6 +24,7 @@ enum class finding_kind : unsigned char {
     not_plain,
     more_names,
     group_access,
+    program_bits,
     number_order,
     repeated_number,
     number_not_issued,

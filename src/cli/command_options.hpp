@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace process {
+namespace cli {
 
 // "unknown option --bogus", or "option --o is ambiguous (--one, --other)"
 // when what was typed starts more than one of long_options (ended by an
@@ -27,4 +27,4 @@ std::optional<std::string> read_number(std::string_view named, const std::string
 // getopt takes for options: their messages say where such a number goes.
 bool is_negative_number(std::string_view word);
 
-}  // namespace process
+}  // namespace cli

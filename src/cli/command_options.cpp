@@ -1,9 +1,9 @@
-#include "process/command_options.hpp"
+#include "cli/command_options.hpp"
 
 #include <charconv>
 #include <vector>
 
-namespace process {
+namespace cli {
 
 std::string long_option_trouble(std::string_view word, const struct option* long_options) {
     const std::string_view typed = word.substr(0, word.find('='));
@@ -41,4 +41,4 @@ bool is_negative_number(std::string_view word) {
            ((word[1] >= '0' && word[1] <= '9') || word[1] == '.');
 }
 
-}  // namespace process
+}  // namespace cli

@@ -1,9 +1,9 @@
-#include "process/shell_quoting.hpp"
+#include "cli/shell_quoting.hpp"
 
 #include "console/screen_name.hpp"
 #include "console/utf8.hpp"
 
-namespace process {
+namespace cli {
 namespace {
 
 bool is_plain_char(char c) {
@@ -76,4 +76,4 @@ std::string shell_bytes(std::string_view bytes) {
     return "\"$(printf '" + printf_format(bytes) + "')\"";
 }
 
-}  // namespace process
+}  // namespace cli
