@@ -26,10 +26,13 @@ set(TESSARIN_CORE_SOURCES
   storage/plain_file.cpp
   storage/folder_lock.cpp
   process/signal_guard.cpp
-  cli/command_options.cpp
-  cli/shell_quoting.cpp
   process/ending_signals.cpp
   process/start_program.cpp
+  front/program.cpp
+  front/messages.cpp
+  front/streams.cpp
+  front/command_line.cpp
+  front/shell_quoting.cpp
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp

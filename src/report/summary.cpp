@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -211,11 +210,7 @@ double shown_total(float price, std::int32_t units) {
 storage::status write_summary(snapshot_file& customers, snapshot_file& bills, format f,
                               output_stream& out, summary_result& result) {
     customer_table table;
-    try {
-        if (storage::status s = read_customers(customers, table); !s.ok()) return s;
-    } catch (const std::bad_alloc&) {
-        return storage::status::refusal(storage::error_kind::out_of_memory, "summary");
-    }
+    if (storage::status s = read_customers(customers, table); !s.ok()) return s;
     if (storage::status s = add_bills(bills, table, result); !s.ok()) return s;
     write_rows(table, f, out);
     return storage::status::success();

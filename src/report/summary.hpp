@@ -26,6 +26,7 @@ struct summary_result {
     std::uint64_t bills_without_customer = 0;
 };
 
+// Memory that cannot be had for the customers' sums throws std::bad_alloc.
 [[nodiscard]] storage::status write_summary(snapshot_file& customers, snapshot_file& bills,
                                             format f, output_stream& out, summary_result& result);
 

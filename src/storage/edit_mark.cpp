@@ -9,8 +9,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "cli/shell_quoting.hpp"
 #include "console/input.hpp"
+#include "front/shell_quoting.hpp"
 #include "storage/coding.hpp"
 #include "storage/file.hpp"
 #include "storage/new_file_mode.hpp"
@@ -181,7 +181,7 @@ std::string finishing_command(std::string_view program, const edit_mark& m) {
         m.what == mark_kind::rename ? std::string(name_text(m.name)) : price_text(m.price);
     // A word that begins with a dash would be taken for an option.
     if (number.starts_with('-') || value.starts_with('-')) command += "-- ";
-    return command + number + " " + cli::shell_bytes(value);
+    return command + number + " " + front::shell_bytes(value);
 }
 
 mark_reading read_mark(const char* path) {

@@ -121,7 +121,7 @@ status whole_file::begin_beside(const std::string& target) {
     for (int attempt = 0; attempt < name_attempts && err == EEXIST; ++attempt) {
         err = create(target + '.' + unique_suffix(), target);
     }
-    if (err != 0) return status::failure("create a file beside", target, err);
+    if (err != 0) return status::failure("create a file beside it", target, err);
     return status::success();
 }
 
@@ -162,7 +162,7 @@ status whole_file::finish() {
     // The rename lasts only once the folder is flushed.
     const std::string folder = folder_of(target_);
     status s = sync_directory(folder.c_str());
-    if (!s.ok() && named_by_target_) return status::failure("flush the folder of", target_, s.err);
+    if (!s.ok() && named_by_target_) return status::failure("flush its folder", target_, s.err);
     return s;
 }
 

@@ -94,7 +94,7 @@ TEST_F(EditSharedFolder, ABillFileTheClerkMayNotWriteIsNotReplacedNorAnythingEls
     support::run_result r = edit_as(clerk_b, 022, {"rename", "2", "Jon Smith"});
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
     EXPECT_EQ(r.errors,
-              "tessarin-edit: cannot open bill1.txt: Permission denied; nothing changed\n");
+              "tessarin-edit: bill1.txt: cannot open: Permission denied; nothing changed\n");
     EXPECT_EQ(data_.snapshot(), before);
     // A correction that leaves the bills alone goes on.
     support::run_result price = edit_as(clerk_b, 022, {"reprice", "2", "8"});

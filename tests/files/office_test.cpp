@@ -197,9 +197,9 @@ TEST_F(Office, ARenewalThatCannotKeepTheGroupLeavesTheOldFile) {
                       .gid = clerks},
                      renewed.password + "\n", support::hang_limit);
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-passwd: cannot keep the group " + std::to_string(strangers) +
-                            " of " + path + "; " + path +
-                            " is unchanged: Operation not permitted\n");
+    EXPECT_EQ(r.errors, "tessarin-passwd: " + path + ": cannot keep its group " +
+                            std::to_string(strangers) + ": Operation not permitted; " + path +
+                            " is unchanged\n");
     EXPECT_EQ(root_.contents("anna/tessarin.conf"), old_text);
     EXPECT_EQ(identity_of(path), (identity{0640, anna, strangers}));
     // And no temporary file beside it.

@@ -307,7 +307,7 @@ const passwd_case passwd_cases[] = {
      old_login + "folder = srv\n",
      {},
      {},
-     "tessarin-passwd: cannot keep the folder line of login.conf: the folder must be an absolute "
+     "tessarin-passwd: login.conf: cannot keep its folder line: the folder must be an absolute "
      "path, beginning with \"/\" (name the folder with --folder DIR); login.conf is unchanged\n"},
 };
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/shell_quoting.hpp"
+#include "front/shell_quoting.hpp"
 #include "storage/coding.hpp"
 #include "support/case_name.hpp"
 #include "support/child_process.hpp"
@@ -374,7 +374,7 @@ TEST(ShellBytes, EveryByteButTheLineEndComesThroughAsOneWord) {
         if (b != '\n') every += static_cast<char>(b);
     }
     const arguments_seen seen;
-    const std::string word = cli::shell_bytes(every);
+    const std::string word = front::shell_bytes(every);
     EXPECT_TRUE(shows_as_it_is(word));
     EXPECT_EQ(seen.of("tessarin-edit " + word), std::vector<std::string>{every});
 }

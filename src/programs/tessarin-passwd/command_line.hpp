@@ -1,6 +1,7 @@
 // The command line of tessarin-passwd: [-o FILE] [--folder DIR] USER, or
-// --help, or --version. A word that begins with "-" is an option, so a user
-// name can never be taken for one, nor an option for a user name.
+// --help, or --version, read as every program reads its own
+// (front/command_line.hpp). A word that begins with "-" is an option, so a
+// user name can never be taken for one, nor an option for a user name.
 #pragma once
 
 #include <optional>
@@ -18,8 +19,7 @@ struct command_line {
 
 command_line read_command_line(int argc, char** argv);
 
-// The one line of usage, and the whole help text.
-extern const char* const usage_text;
+// The help text.
 extern const char* const help_text;
 
 }  // namespace passwd

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/shell_quoting.hpp"
+#include "front/shell_quoting.hpp"
 
 namespace report {
 
@@ -16,7 +16,7 @@ namespace report {
 std::string quoted_bytes(std::string_view bytes);
 
 // Words for a shell are quoted as the other programs quote them.
-using cli::is_plain_word;
-using cli::shell_word;
+using front::is_plain_word;
+using front::shell_word;
 
 }  // namespace report

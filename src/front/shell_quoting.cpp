@@ -1,9 +1,9 @@
-#include "cli/shell_quoting.hpp"
+#include "front/shell_quoting.hpp"
 
 #include "console/screen_name.hpp"
 #include "console/utf8.hpp"
 
-namespace cli {
+namespace front {
 namespace {
 
 bool is_plain_char(char c) {
@@ -76,4 +76,4 @@ std::string shell_bytes(std::string_view bytes) {
     return "\"$(printf '" + printf_format(bytes) + "')\"";
 }
 
-}  // namespace cli
+}  // namespace front

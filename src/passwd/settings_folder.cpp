@@ -1,7 +1,8 @@
-#include "settings_folder.hpp"
+#include "passwd/settings_folder.hpp"
 
 #include <fcntl.h>
 
+#include "front/messages.hpp"
 #include "login/settings.hpp"
 #include "storage/file.hpp"
 #include "storage/write_place.hpp"
@@ -13,9 +14,14 @@ namespace {
 constexpr std::size_t max_settings_bytes = 64 * 1024;
 
 bool cannot_keep(std::string& error, const std::string& output, const std::string& why) {
-    error =
-        "cannot keep the folder line of " + output + ": " + why + "; " + output + " is unchanged";
+    error = output + ": cannot keep its folder line: " + why + "; " + output + " is unchanged";
     return false;
+}
+
+// The read of the old file that failed, without its name: the message
+// names the file as it was given.
+std::string failed_read(const storage::status& s) {
+    return front::fault_text(front::named(s, ""));
 }
 
 }  // namespace
@@ -30,10 +36,10 @@ bool folder_for(const std::optional<std::string>& output, const std::optional<st
     const std::string& path = place.value.path;
     storage::result<storage::file> old =
         storage::file::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
-    if (!old.ok()) return cannot_keep(error, *output, "cannot " + storage::describe(old.error));
+    if (!old.ok()) return cannot_keep(error, *output, failed_read(old.error));
     std::string text(max_settings_bytes, '\0');
     storage::result<std::size_t> got = old.value.read_full(text.data(), text.size());
-    if (!got.ok()) return cannot_keep(error, *output, "cannot " + storage::describe(got.error));
+    if (!got.ok()) return cannot_keep(error, *output, failed_read(got.error));
     // Only read: a failed close loses nothing.
     (void)old.value.close();
     text.resize(got.value);

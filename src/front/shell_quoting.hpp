@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace front {
 
 // Whether text is one word of a shell as it is: only letters, digits and
 // _ . / - + , : @ % =.
@@ -23,4 +23,4 @@ std::string shell_word(std::string_view text);
 // output loses a last one.
 std::string shell_bytes(std::string_view bytes);
 
-}  // namespace cli
+}  // namespace front
