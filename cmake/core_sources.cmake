@@ -32,6 +32,7 @@ set(TESSARIN_CORE_SOURCES
   front/messages.cpp
   front/streams.cpp
   front/command_line.cpp
+  front/shell_quoting.cpp
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp
@@ -43,6 +44,7 @@ set(TESSARIN_CORE_SOURCES
   storage/output_links.cpp
   storage/counters.cpp
   storage/bill_rewrite.cpp
+  storage/edit_mark.cpp
   storage/searches.cpp
   storage/customer_place.cpp
   operations/add_customer.cpp

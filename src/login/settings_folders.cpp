@@ -42,7 +42,7 @@ std::string real_path(const std::string& path) {
 // The working folder by its name, which says more than ".".
 std::string shown(const std::string& folder) {
     if (folder != ".") return folder;
-    std::unique_ptr<char, decltype(&::free)> here(::getcwd(nullptr, 0), &::free);
+    std::unique_ptr<char, decltype(&::free)> here(storage::sys().getcwd(), &::free);
     return here ? std::string(here.get()) : folder;
 }
 

@@ -110,7 +110,7 @@ status walk::follow(const std::string& here, const struct stat& link) {
 
 result<followed_path> walk::run() {
     if (!absolute_) {
-        auto cwd = std::unique_ptr<char, decltype(&::free)>(::getcwd(nullptr, 0), &::free);
+        auto cwd = std::unique_ptr<char, decltype(&::free)>(sys().getcwd(), &::free);
         if (!cwd) return {status::failure("look at", ".", errno)};
         done_ = cwd.get();
         if (done_ == "/") done_.clear();

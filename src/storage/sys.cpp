@@ -33,6 +33,10 @@ int real_fcntl(int fd, int command, int argument) {
     return ::fcntl(fd, command, argument);
 }
 
+char* real_getcwd() {
+    return ::getcwd(nullptr, 0);
+}
+
 constexpr sys_table real_table = {
     .open = real_open,
     .read = ::read,
@@ -56,6 +60,7 @@ constexpr sys_table real_table = {
     .realpath = real_realpath,
     .access = ::access,
     .fcntl = real_fcntl,
+    .getcwd = real_getcwd,
 };
 
 // Filled in at compile time, so nothing can call through it before it is set.

@@ -4,13 +4,14 @@
 //
 // Left outside, each for its reason:
 // - umask: it cannot fail (new_file_mode reads it, setting it back at once);
-// - isatty, the terminal's modes and the process's own start (start_program
-//   closes nothing and opens /dev/null only where a descriptor is missing):
-//   they touch no file of the register, and the terminal has a seam of its
-//   own (console/terminal_calls.hpp);
-// - chdir and fchdir into the register's folder, and getcwd for a path
-//   shown in a message: a failure there ends the run before any file of the
-//   register is opened, and the tests of the folder walk plant the causes;
+// - isatty and the terminal's modes: the terminal has a seam of its own
+//   (console/terminal_calls.hpp);
+// - fcntl and open in start_program: it asks which standard descriptor is
+//   missing and puts /dev/null there, and a failing probe only leaves a
+//   descriptor as it was; it touches no file of the register;
+// - chdir and fchdir into the register's folder: a failure there ends the
+//   run before any file of the register is opened, and the tests of the
+//   folder walk and of -C plant its causes;
 // - the reads and writes of standard input and output (front/streams.cpp,
 //   console/terminal.cpp): those are no files of the register, and their
 //   failures are planted with closed descriptors, pipes and full devices.
@@ -47,6 +48,8 @@ struct sys_table {
     // The commands with an int argument or none (F_GETFD, F_GETFL, F_SETFL,
     // F_DUPFD_CLOEXEC).
     int (*fcntl)(int fd, int command, int argument);
+    // The working folder's path, malloc'd, or nullptr with errno set.
+    char* (*getcwd)();
 };
 
 // The table in use; the real calls unless a test replaced entries.

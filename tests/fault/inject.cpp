@@ -275,6 +275,16 @@ int wrapped_access(const char* path, int mode) {
     return run(chosen, EIO, false, [&] { return real.access(path, mode); });
 }
 
+char* wrapped_getcwd() {
+    bool chosen = next_call("getcwd", ".");
+    char* path = nullptr;
+    const int r = run(chosen, EIO, false, [&] {
+        path = real.getcwd();
+        return path != nullptr ? 0 : -1;
+    });
+    return r == 0 ? path : nullptr;
+}
+
 int wrapped_fcntl(int fd, int command, int argument) {
     bool chosen = next_call("fcntl", path_of(fd));
     int r = run(chosen, EIO, false, [&] { return real.fcntl(fd, command, argument); });
@@ -352,6 +362,7 @@ struct install {
         t.realpath = wrapped_realpath;
         t.access = wrapped_access;
         t.fcntl = wrapped_fcntl;
+        t.getcwd = wrapped_getcwd;
     }
 };
 

@@ -36,8 +36,8 @@ std::vector<std::string> kinds_for(const seam_call& call) {
 }
 
 bool is_look(const seam_call& call) {
-    static const char* const looks[] = {"stat",       "lstat",    "fstatat", "readlink",
-                                        "readlinkat", "realpath", "access",  "fcntl"};
+    static const char* const looks[] = {"stat",     "lstat",  "fstatat", "readlink", "readlinkat",
+                                        "realpath", "access", "fcntl",   "getcwd"};
     for (const char* op : looks) {
         if (call.op == op) return true;
     }

@@ -25,7 +25,8 @@ std::string describe(const seam_call& call);
 std::vector<std::string> kinds_for(const seam_call& call);
 
 // Whether the call only looks at a name or a descriptor, changing nothing:
-// stat, lstat, fstatat, readlink, readlinkat, realpath, access, fcntl, and
+// stat, lstat, fstatat, readlink, readlinkat, realpath, access, fcntl,
+// getcwd, and
 // an fstat of a standard stream.
 bool is_look(const seam_call& call);
 
