@@ -1,7 +1,6 @@
 #include "front/streams.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,9 +18,8 @@ namespace front {
 ssize_t read_input(int fd, void* buf, std::size_t n) {
     for (;;) {
         const ssize_t r = process::retry_on_eintr([&] { return ::read(fd, buf, n); });
-        if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return r;
-        struct pollfd p = {fd, POLLIN, 0};
-        if (process::retry_on_eintr([&] { return ::poll(&p, 1, -1); }) < 0) return -1;
+        if (r >= 0 || !process::would_block()) return r;
+        if (!process::wait_until_ready(fd, POLLIN)) return -1;
     }
 }
 
