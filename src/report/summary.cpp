@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -23,12 +23,28 @@ constexpr std::array<column, 5> summary_columns = {{
     {"total", 16, align::right},
 }};
 
+// An exact sum of amounts, kept as two halves so that a row needs no more
+// than 8-byte alignment (56 bytes, not 64).
+class exact_total {
+  public:
+    millionths get() const {
+        millionths v;
+        std::memcpy(&v, halves_, sizeof v);
+        return v;
+    }
+    void set(millionths v) { std::memcpy(halves_, &v, sizeof v); }
+
+  private:
+    std::uint64_t halves_[2] = {0, 0};
+};
+static_assert(sizeof(exact_total) == sizeof(millionths));
+
 struct customer_sums {
     std::int32_t number = 0;
     storage::name_field name{};
     std::int64_t bills = 0;
     std::int64_t units = 0;
-    double total = 0;
+    exact_total total;
 };
 
 // The customers in file order, found by number: by a binary search of the
@@ -46,7 +62,7 @@ class customer_table {
     void add(const unsigned char* image) {
         const storage::customer c = storage::decode_customer(image);
         rising_ = rising_ && (rows_.empty() || rows_.back().number < c.number);
-        rows_.push_back({c.number, c.name, 0, 0, 0});
+        rows_.push_back({c.number, c.name, 0, 0, {}});
     }
 
     void index() {
@@ -71,10 +87,26 @@ class customer_table {
         return at != order_.end() && rows_[*at].number == number ? &rows_[*at] : nullptr;
     }
 
+    // A bill's amount, to its row's sum and to the sum of all rows, exactly;
+    // false when either sum would go beyond 128 bits.
+    bool add_total(customer_sums& row, millionths amount) {
+        millionths row_sum = 0;
+        millionths all_sum = 0;
+        if (__builtin_add_overflow(row.total.get(), amount, &row_sum) ||
+            __builtin_add_overflow(all_total_, amount, &all_sum)) {
+            return false;
+        }
+        row.total.set(row_sum);
+        all_total_ = all_sum;
+        return true;
+    }
+
     const std::vector<customer_sums>& rows() const { return rows_; }
+    millionths all_total() const { return all_total_; }
 
   private:
     std::vector<customer_sums> rows_;
+    millionths all_total_ = 0;
     std::vector<std::uint32_t> order_;
     bool rising_ = true;
 };
@@ -94,46 +126,67 @@ storage::status read_customers(snapshot_file& customers, customer_table& table) 
     return s;
 }
 
-storage::status add_bills(snapshot_file& bills, customer_table& table, summary_result& result) {
+// A bill's total, as the bills listing shows it with these decimals, to its
+// row's sums; one that is not finite or too large for an exact sum only
+// counted.
+void add_bill(customer_table& table, customer_sums& row, const storage::bill& b, int decimals,
+              summary_result& result) {
+    ++row.bills;
+    row.units += b.units;
+    const double total = static_cast<double>(b.price) * b.units;
+    millionths amount = 0;
+    if (!std::isfinite(total)) {
+        ++result.totals_not_finite;
+    } else if (!to_millionths(total, amount) ||
+               !table.add_total(row, round_millionths(amount, decimals))) {
+        ++result.totals_too_large;
+    }
+}
+
+storage::status add_bills(snapshot_file& bills, const bill_range& range, int decimals,
+                          customer_table& table, summary_result& result) {
     storage::record_reader reader;
     if (storage::status s = records_of(bills, storage::bill_layout::size, reader); !s.ok())
         return s;
     return storage::scan_records(reader, [&](const unsigned char* image) {
+        if (!range.holds(storage::bill_number_of(image))) return false;
+        ++result.bills_in_range;
         customer_sums* row = table.find(storage::bill_customer_number_of(image));
         if (row == nullptr) {
             ++result.bills_without_customer;
             return false;
         }
-        const storage::bill b = storage::decode_bill(image);
-        ++row->bills;
-        row->units += b.units;
-        row->total += shown_total(b.price, b.units);
+        add_bill(table, *row, storage::decode_bill(image), decimals, result);
         return false;
     });
 }
 
-void write_rows(const customer_table& table, format f, output_stream& out) {
-    table_writer writer(f, summary_columns, out);
+// With a range, only the customers with bills in it have a row.
+void write_rows(const customer_table& table, const bill_range& range, table_form form,
+                output_stream& out, summary_result& result) {
+    table_writer writer(form.kind, summary_columns, out, form.decimals);
     writer.begin();
-    customer_sums all;
+    std::int64_t bills = 0;
+    std::int64_t units = 0;
     for (const customer_sums& row : table.rows()) {
+        if (range.given() && row.bills == 0) continue;
         writer.integer(row.number);
         writer.name(storage::name_text(row.name));
         writer.integer(row.bills);
         writer.integer(row.units);
-        writer.real(row.total);
+        writer.amount(row.total.get());
         writer.end_row();
         if (out.failed()) return;
-        all.bills += row.bills;
-        all.units += row.units;
-        all.total += row.total;
+        ++result.rows;
+        bills += row.bills;
+        units += row.units;
     }
-    if (f == format::txt) {
+    if (form.kind == format::txt) {
         writer.text("all");
         writer.text("");
-        writer.integer(all.bills);
-        writer.integer(all.units);
-        writer.real(all.total);
+        writer.integer(bills);
+        writer.integer(units);
+        writer.amount(table.all_total());
         writer.end_row();
     }
     writer.finish();
@@ -141,26 +194,18 @@ void write_rows(const customer_table& table, format f, output_stream& out) {
 
 }  // namespace
 
-double shown_total(float price, std::int32_t units) {
-    const double total = static_cast<double>(price) * units;
-    if (!std::isfinite(total)) return total;
-    char digits[number_text_room];
-    char* end = put_fixed6(digits, total);
-    double shown = 0;
-    (void)std::from_chars(digits, end, shown);
-    return shown;
-}
-
-storage::status write_summary(snapshot_file& customers, snapshot_file& bills, format f,
-                              output_stream& out, summary_result& result) {
+storage::status write_summary(snapshot_file& customers, snapshot_file& bills,
+                              const bill_range& range, table_form form, output_stream& out,
+                              summary_result& result) {
     customer_table table;
     try {
         if (storage::status s = read_customers(customers, table); !s.ok()) return s;
     } catch (const std::bad_alloc&) {
         return storage::status::refusal(storage::error_kind::out_of_memory, "summary");
     }
-    if (storage::status s = add_bills(bills, table, result); !s.ok()) return s;
-    write_rows(table, f, out);
+    if (storage::status s = add_bills(bills, range, form.decimals, table, result); !s.ok())
+        return s;
+    write_rows(table, range, form, out, result);
     return storage::status::success();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace report {
 namespace {
 
 // What an option is, whichever way it was written.
-enum class key { folder, format, file, help, version, name, customer, bill };
+enum class key { folder, format, file, help, version, name, customer, bill, from, to, decimals };
 
 // getopt_long's codes: the letter for a short option, and one of these for
 // a long one, so that a message names the option as it was typed.
@@ -28,6 +29,9 @@ enum long_code : int {
     long_name,
     long_customer,
     long_bill,
+    long_from,
+    long_to,
+    long_decimals,
 };
 
 constexpr struct option long_options[] = {
@@ -38,6 +42,9 @@ constexpr struct option long_options[] = {
     {"name", required_argument, nullptr, long_name},
     {"customer", required_argument, nullptr, long_customer},
     {"bill", required_argument, nullptr, long_bill},
+    {"from", required_argument, nullptr, long_from},
+    {"to", required_argument, nullptr, long_to},
+    {"decimals", required_argument, nullptr, long_decimals},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -63,6 +70,9 @@ constexpr option_kind option_kinds[] = {
     {long_name, key::name, "--name"},
     {long_customer, key::customer, "--customer"},
     {long_bill, key::bill, "--bill"},
+    {long_from, key::from, "--from"},
+    {long_to, key::to, "--to"},
+    {long_decimals, key::decimals, "--decimals"},
 };
 
 const option_kind* kind_of(int code) {
@@ -107,6 +117,11 @@ bool applies_to(key option, command what) {
         case key::customer:
         case key::bill:
             return what == command::bills;
+        case key::from:
+        case key::to:
+            return what == command::bills || what == command::summary;
+        case key::decimals:
+            return what != command::check;
         default:
             return true;
     }
@@ -143,6 +158,22 @@ std::optional<std::string> read_number(const given& g, std::int32_t& out) {
 
 char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::optional<std::string> read_decimals(const given& g, int& out) {
+    std::int32_t number = 0;
+    if (auto complaint = read_number(g, number)) return complaint;
+    if (number < 0 || number > shown_decimals) {
+        return std::string(g.kind->typed) + ": " + g.value + " is out of range (0 to " +
+               std::to_string(shown_decimals) + ")";
+    }
+    out = number;
+    return std::nullopt;
+}
+
+// A range's ends go to the command it is given to.
+bill_range& range_of(invocation& inv) {
+    return inv.what == command::summary ? inv.summary.range : inv.bills.range;
 }
 
 std::optional<std::string> read_format(const given& g, format& out) {
@@ -187,6 +218,16 @@ std::optional<std::string> take(const given& g, invocation& inv) {
             if (auto complaint = read_number(g, number)) return complaint;
             inv.bills.bill_number = number;
             break;
+        case key::from:
+            if (auto complaint = read_number(g, number)) return complaint;
+            range_of(inv).first = number;
+            break;
+        case key::to:
+            if (auto complaint = read_number(g, number)) return complaint;
+            range_of(inv).last = number;
+            break;
+        case key::decimals:
+            return read_decimals(g, inv.decimals);
         case key::help:
         case key::version:
             break;
@@ -273,6 +314,12 @@ parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::st
             answer = *complaint;
             return parse_outcome::misused;
         }
+    }
+    if (const bill_range& range = range_of(inv);
+        range.first && range.last && *range.first > *range.last) {
+        answer = "--from " + std::to_string(*range.first) + " is above --to " +
+                 std::to_string(*range.last);
+        return parse_outcome::misused;
     }
     return parse_outcome::run;
 }

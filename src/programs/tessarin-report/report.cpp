@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -59,33 +60,60 @@ int fail(const storage::status& s) {
     return exit_trouble;
 }
 
-// The rows are right even when some bills are in none, but their sums are
-// then not all the bills: said, with status 1.
+table_form form_of(const invocation& inv) {
+    return {inv.output_format, inv.decimals};
+}
+
+// A listing with no row is said, so that an empty export neither passes
+// unnoticed nor is taken for a failure.
+void say_when_empty(std::uint64_t rows, const char* of_what) {
+    if (rows == 0) complain(std::string("no ") + of_what + " matches");
+}
+
+// The rows are right even when some bills are in none, or some totals in
+// no sum, but the sums are then not all the bills': said, with status 1.
 int summarize(const invocation& inv, register_snapshot& snapshot, output_stream& out) {
     summary_result result;
-    if (storage::status s =
-            write_summary(snapshot.customers, snapshot.bills, inv.output_format, out, result);
+    if (storage::status s = write_summary(snapshot.customers, snapshot.bills, inv.summary.range,
+                                          form_of(inv), out, result);
         !s.ok()) {
         complain(what_happened(s));
         return -1;
     }
-    if (result.bills_without_customer == 0) return exit_ok;
-    complain(std::string(snapshot.bills.path) + ": " +
-             std::to_string(result.bills_without_customer) +
-             " bills of no customer record are in no row (see 'tessarin-report check')");
-    return exit_trouble;
+    if (out.failed()) return exit_ok;
+    const bool no_bill = inv.summary.range.given() && result.bills_in_range == 0;
+    say_when_empty(result.rows, no_bill ? "bill" : "customer");
+    const std::string file = std::string(snapshot.bills.path) + ": ";
+    if (result.bills_without_customer > 0) {
+        complain(file + std::to_string(result.bills_without_customer) +
+                 " bills of no customer record are in no row (see 'tessarin-report check')");
+    }
+    if (result.totals_not_finite > 0) {
+        complain(file + std::to_string(result.totals_not_finite) +
+                 " bills whose total is not finite are in no sum (see 'tessarin-report check')");
+    }
+    if (result.totals_too_large > 0) {
+        complain(file + std::to_string(result.totals_too_large) +
+                 " bills whose total is too large to add exactly are in no sum");
+    }
+    const bool all_summed = result.bills_without_customer == 0 && result.totals_not_finite == 0 &&
+                            result.totals_too_large == 0;
+    return all_summed ? exit_ok : exit_trouble;
 }
 
 // Writes the report; the exit status it earns, or -1 when it could not be
 // made (said on standard error).
 int produce(const invocation& inv, register_snapshot& snapshot, output_stream& out) {
     storage::status s = storage::status::success();
+    listing_result listed;
+    const char* of_what = "customer";
     switch (inv.what) {
         case command::customers:
-            s = list_customers(snapshot.customers, inv.customers, inv.output_format, out);
+            s = list_customers(snapshot.customers, inv.customers, form_of(inv), out, listed);
             break;
         case command::bills:
-            s = list_bills(snapshot.bills, inv.bills, inv.output_format, out);
+            s = list_bills(snapshot.bills, inv.bills, form_of(inv), out, listed);
+            of_what = "bill";
             break;
         case command::summary:
             return summarize(inv, snapshot, out);
@@ -99,6 +127,7 @@ int produce(const invocation& inv, register_snapshot& snapshot, output_stream& o
         complain(what_happened(s));
         return -1;
     }
+    if (!out.failed()) say_when_empty(listed.rows, of_what);
     return exit_ok;
 }
 

@@ -13,4 +13,8 @@ namespace report {
 // then *skip is the length of the maximal invalid run there (at least 1).
 std::size_t utf8_character(std::string_view bytes, std::size_t i, std::size_t* skip);
 
+// The code point of the character of length bytes at bytes[i], which
+// utf8_character found valid.
+char32_t utf8_code_point(std::string_view bytes, std::size_t i, std::size_t length);
+
 }  // namespace report
