@@ -1,5 +1,6 @@
 // The parts of tessarin-report that are pure functions or small tables,
-// each against a plain model: number texts against printf, JSON strings
+// each against a plain model: number texts against printf, amounts rounded
+// against their rounded texts, names in any case, JSON strings
 // against nlohmann-json, the name look against what a screen shows,
 // the tallies and the customer table against counting by hand; and the
 // record reader that stops at a noted size.
@@ -25,6 +26,7 @@
 #include "report/check/number_tally.hpp"
 #include "report/formats/json_text.hpp"
 #include "report/formats/number_text.hpp"
+#include "report/name_match.hpp"
 #include "report_runs.hpp"
 #include "storage/record_scan.hpp"
 #include "support/quote.hpp"
@@ -92,11 +94,249 @@ TEST(NumberText, IsWhatPrintfWritesForAnyFloatAndTotal) {
     }
 }
 
+// A value's amount as the summary adds it, written back: "beyond" where
+// 128 bits of millionths hold none.
+std::string millionths_text(double value) {
+    report::millionths amount = 0;
+    if (!report::to_millionths(value, amount)) return "beyond";
+    char text[report::number_text_room];
+    return {text, report::put_millionths(text, amount)};
+}
+
+// printf's text, but for the sign of a zero, which a sum has not; "beyond"
+// for what is not finite or reaches 2^107 (its millionths pass 2^127).
+std::string printf_amount(double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= std::ldexp(1.0, 107)) return "beyond";
+    std::string text = printf_fixed6(value);
+    return text == "-0.000000" ? "0.000000" : text;
+}
+
+TEST(Millionths, AreWhatPrintfShowsForChosenValues) {
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             0.5,
+                             -2.25,
+                             0.1f,
+                             0.0000005,
+                             0.0000015,
+                             0.0000025,
+                             -0.0000005,
+                             -0.0000015,
+                             0.9999995,
+                             -0.9999995,
+                             999999.9999995,
+                             -1e-300,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(),
+                             1.0 + std::ldexp(1.0, -52),
+                             std::ldexp(1.0, -80),
+                             std::ldexp(3.0, -22),
+                             std::ldexp(1.0, 64),
+                             std::ldexp(0x1FFFFFFFFFFFFFp0, 107 - 53),
+                             -std::ldexp(0x1FFFFFFFFFFFFFp0, 107 - 53),
+                             std::ldexp(1.0, 107),
+                             static_cast<double>(3.4028235e38f) * 2147483647,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double v : values) EXPECT_EQ(millionths_text(v), printf_amount(v)) << std::hexfloat << v;
+}
+
+TEST(Millionths, AreWhatPrintfShowsForAnyMantissaAtEveryScaleAndAnyTotal) {
+    std::mt19937_64 random(20270101);
+    for (int i = 0; i < 200000; ++i) {
+        // From 2^-100 to 2^120: both sides of 64 bits and of 2^107.
+        const int bits = 1 + static_cast<int>(random() % 53);
+        const std::uint64_t mantissa = (random() >> (64 - bits)) | 1;
+        const int exponent = static_cast<int>(random() % 221) - 100 - bits;
+        double v = std::ldexp(static_cast<double>(mantissa), exponent);
+        if (random() % 2 == 0) v = -v;
+        ASSERT_EQ(millionths_text(v), printf_amount(v)) << std::hexfloat << v;
+        const float price = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+        const double total = static_cast<double>(price) * static_cast<std::int32_t>(random());
+        ASSERT_EQ(millionths_text(total), printf_amount(total)) << std::hexfloat << total;
+        // Ties at the sixth digit: a multiple of 2^-7 has seven decimals.
+        const double tie = static_cast<double>(random() % 100000) / -128.0;
+        ASSERT_EQ(millionths_text(tie), printf_amount(tie)) << tie;
+    }
+}
+
+TEST(Millionths, AreWrittenWholeToTheEndsOfTheirRange) {
+    const report::millionths top = ~(static_cast<report::millionths>(1) << 127);  // 2^127 - 1
+    const struct {
+        report::millionths amount;
+        std::string text;
+    } cases[] = {
+        {0, "0.000000"},
+        {-1, "-0.000001"},
+        {999999, "0.999999"},
+        {-1000000, "-1.000000"},
+        {static_cast<report::millionths>(std::numeric_limits<std::uint64_t>::max()),
+         "18446744073709.551615"},
+        {static_cast<report::millionths>(std::numeric_limits<std::uint64_t>::max()) + 1,
+         "18446744073709.551616"},
+        {top, "170141183460469231731687303715884.105727"},
+        {-top - 1, "-170141183460469231731687303715884.105728"},
+    };
+    for (const auto& c : cases) {
+        char text[report::number_text_room];
+        EXPECT_EQ(std::string(text, report::put_millionths(text, c.amount)), c.text);
+    }
+}
+
+std::string rounded_text(std::string text, int decimals) {
+    text.resize(text.size() + 2);
+    char* end = report::round_fixed6(text.data(), text.data() + text.size() - 2, decimals);
+    text.resize(static_cast<std::size_t>(end - text.data()));
+    return text;
+}
+
+struct rounding_case {
+    std::string text;
+    int decimals;
+    std::string rounded;
+};
+
+const rounding_case rounding_cases[] = {
+    {"1.005000", 2, "1.01"},
+    {"-0.125000", 2, "-0.13"},
+    {"2.500000", 0, "3"},
+    {"-2.500000", 0, "-3"},
+    {"0.125000", 2, "0.13"},
+    {"1.004999", 2, "1.00"},
+    {"0.499999", 0, "0"},
+    {"730.000019", 2, "730.00"},
+    {"21.900001", 1, "21.9"},
+    {"12.345678", 4, "12.3457"},
+    {"12.345678", 5, "12.34568"},
+    {"12.345678", 6, "12.345678"},
+    {"9.995000", 2, "10.00"},
+    {"999.999999", 5, "1000.00000"},
+    {"-99.950000", 1, "-100.0"},
+    {"-9.500000", 0, "-10"},
+    // Rounded to zero, an amount has no sign; unrounded it is as printf's.
+    {"-0.004999", 2, "0.00"},
+    {"-0.000000", 3, "0.000"},
+    {"-0.400000", 0, "0"},
+    {"-0.000000", 6, "-0.000000"},
+    {"-0.005000", 2, "-0.01"},
+    {"inf", 2, "inf"},
+    {"-inf", 0, "-inf"},
+    {"-nan", 2, "-nan"},
+};
+
+TEST(RoundedText, IsTheSixDecimalsRoundedHalfAwayFromZero) {
+    for (const rounding_case& c : rounding_cases) {
+        EXPECT_EQ(rounded_text(c.text, c.decimals), c.rounded) << c.text << " at " << c.decimals;
+    }
+}
+
+// The summary rounds the amount, the listings its text: they must agree
+// on every value, so that a sum is the sum of the totals listed.
+std::string rounded_amount(double value, int decimals) {
+    report::millionths amount = 0;
+    if (!report::to_millionths(value, amount)) return "beyond";
+    char text[report::number_text_room];
+    return {text, report::put_amount(text, report::round_millionths(amount, decimals), decimals)};
+}
+
+TEST(RoundedAmount, IsTheRoundedTextOfAnyTotalAndOfEveryHalf) {
+    std::mt19937 random(20270115);
+    for (int i = 0; i < 100000; ++i) {
+        const float price =
+            static_cast<float>(static_cast<std::int32_t>(random() % 2000001) - 1000000) / 1000.0f;
+        const double total =
+            static_cast<double>(price) * static_cast<std::int32_t>(random() % 5000);
+        // Halves at every place: k + 0.5, k + 0.05, ... as their six decimals show them.
+        const double half = static_cast<double>(random() % 100000) +
+                            5.0 / std::pow(10.0, static_cast<double>(1 + random() % 6));
+        for (double v : {total, half, -half}) {
+            const int decimals = static_cast<int>(random() % 7);
+            // A sum has no negative zero, which printf's six decimals may show.
+            std::string text = rounded_text(fixed6(v), decimals);
+            if (text == "-0.000000") text = "0.000000";
+            ASSERT_EQ(rounded_amount(v, decimals), text)
+                << std::hexfloat << v << " at " << decimals;
+        }
+    }
+}
+
+TEST(RoundedAmount, StaysExactToTheEndsOfItsRange) {
+    const report::millionths top = ~(static_cast<report::millionths>(1) << 127);
+    const struct {
+        report::millionths amount;
+        int decimals;
+        std::string text;
+    } cases[] = {
+        {1005000, 2, "1.01"},
+        {-125000, 2, "-0.13"},
+        {2500000, 0, "3"},
+        {-4999, 2, "0.00"},
+        {-5000, 2, "-0.01"},
+        {top - 500000, 0, "170141183460469231731687303715884"},
+        {-(top - 500000), 1, "-170141183460469231731687303715883.6"},
+    };
+    for (const auto& c : cases) {
+        char text[report::number_text_room];
+        EXPECT_EQ(std::string(
+                      text, report::put_amount(text, report::round_millionths(c.amount, c.decimals),
+                                               c.decimals)),
+                  c.text);
+    }
+}
+
 TEST(NumberText, IntegersAreDecimal) {
     for (std::int32_t v : {0, 7, -1, std::numeric_limits<std::int32_t>::max(),
                            std::numeric_limits<std::int32_t>::min()}) {
         char text[report::number_text_room];
         EXPECT_EQ(std::string(text, report::put_integer(text, v)), std::to_string(v));
+    }
+}
+
+struct name_case {
+    const char* what;
+    std::string name;  // as stored
+    std::string part;
+    bool found;
+};
+
+const name_case name_cases[] = {
+    {"Zoe by its capitals", "Zo\xc3\xab", "ZO\xc3\x8b", true},
+    {"ZOE by its small letters", "ZO\xc3\x8b", "zo\xc3\xab", true},
+    {"LUKASZ with a stroke by its small letters", "\xc5\x81UKASZ", "\xc5\x82ukasz", true},
+    {"lukasz with a stroke by its capitals", "\xc5\x82ukasz", "\xc5\x81UKASZ", true},
+    {"a final sigma as any sigma", "\xce\xa3\xce\x99\xce\xa3", "\xcf\x83\xce\xb9\xcf\x82", true},
+    {"the Kelvin sign as k",
+     "\xe2\x84\xaa"
+     "ay",
+     "KAY", true},
+    {"the capital sharp s as the sharp s",
+     "Stra\xc3\x9f"
+     "e",
+     "STRA\xe1\xba\x9e", true},
+    {"Cherokee in either case", "\xe1\x8e\xa0", "\xea\xad\xb0", true},
+    // Simple folding: one character for one, no Turkic rule, no normalisation.
+    {"the sharp s is not ss",
+     "Stra\xc3\x9f"
+     "e",
+     "strasse", false},
+    {"the dotless i is not i", "K\xc4\xb1r", "KIR", false},
+    {"the dotted capital I is not i", "\xc4\xb0zmir", "izmir", false},
+    {"a decomposed letter is not the precomposed one", "Zoe\xcc\x88", "zo\xc3\xab", false},
+    {"a decomposed letter has its base letter", "Zoe\xcc\x88", "ZOE", true},
+    {"a part of a character is no character", "Zo\xc3\xab", "\xc3", false},
+    {"a Latin-1 name by its ASCII letters", "Zo\xeb", "zO", true},
+    {"a Latin-1 name by its own bytes", "Zo\xeb", "ZO\xeb", true},
+    {"a Latin-1 name's other letters keep their case", "Zo\xeb", "zo\xcb", false},
+    {"a Latin-1 name is not found by UTF-8", "Zo\xeb", "zo\xc3\xab", false},
+    {"an empty part in any name", "Zo\xeb", "", true},
+    {"a part longer than the name", "Bo", "Bob", false},
+    {"all twenty bytes of a name", "ABCDEFGHIJKLMNOPQRST", "qrst", true},
+};
+
+TEST(NamePart, IsFoundByWholeCharactersInAnyCaseOrByBytes) {
+    for (const name_case& c : name_cases) {
+        EXPECT_EQ(report::name_part(c.part).found_in(c.name), c.found) << c.what;
     }
 }
 
