@@ -37,7 +37,7 @@ struct command_help {
 command_help help_of(command what) {
     switch (what) {
         case command::customers:
-            return {"customers [--name TEXT] [--decimals D]",
+            return {"customers [--name TEXT]\n       [--decimals D]",
                     "Lists the customers: number, name, price.\n", name_option};
         case command::bills:
             return {
@@ -48,7 +48,7 @@ command_help help_of(command what) {
                 "      --customer N            only the bills of customer N\n"
                 "      --bill N                only the bill numbered N\n"};
         case command::summary:
-            return {"summary [--from N] [--to M] [--decimals D]",
+            return {"summary [--from N] [--to M]\n       [--decimals D]",
                     "One row for each customer, those without bills too: customer, name,\n"
                     "bills, units, total (the sum of its bills' totals as each is shown).\n"
                     "With --from or --to, only the customers with bills in that range.\n"
