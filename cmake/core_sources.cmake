@@ -17,6 +17,7 @@ set(TESSARIN_CORE_SOURCES
   login/settings_place.cpp
   login/settings_folders.cpp
   login/settings_advice.cpp
+  login/register_folder.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp
@@ -24,9 +25,12 @@ set(TESSARIN_CORE_SOURCES
   storage/plain_file.cpp
   storage/folder_lock.cpp
   process/signal_guard.cpp
-  cli/command_options.cpp
   process/ending_signals.cpp
   process/start_program.cpp
+  front/program.cpp
+  front/messages.cpp
+  front/streams.cpp
+  front/command_line.cpp
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp
@@ -39,6 +43,7 @@ set(TESSARIN_CORE_SOURCES
   storage/counters.cpp
   storage/bill_rewrite.cpp
   storage/searches.cpp
+  storage/customer_place.cpp
   operations/add_customer.cpp
   operations/generate_bill.cpp
   operations/display_bill.cpp

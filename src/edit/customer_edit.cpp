@@ -118,44 +118,12 @@ bool change_bill(const request& r, unsigned char* image) {
     return true;
 }
 
-// Every file that will be replaced may be written by this process, before
-// the first of them is.
-storage::status check_files(const survey& seen) {
-    if (seen.customer_changes) {
-        if (storage::status s = check_writable(storage::customer_file); !s.ok()) return s;
-    }
-    if (seen.changing > 0) return check_writable(storage::bill_file);
-    return storage::status::success();
+bool bills_may_change(const request& r) {
+    return r.what == action::rename || (r.what == action::reprice && r.bills);
 }
 
-void replace_files(const request& r, outcome& o) {
-    if (o.seen.customer_changes) {
-        // A removed number stays issued even when no record shows it any more.
-        if (r.what == action::remove) {
-            o.error = storage::keep_customer_number_issued(r.customer);
-            if (!o.error.ok()) return;
-        }
-        rewrite_outcome c = rewrite_records(
-            storage::customer_file, storage::customer_rewrite_file, customer_layout::size,
-            [&](unsigned char* image) { return change_customer(r, image); });
-        o.customers_replaced = c.replaced;
-        o.error = c.error;
-        if (!o.error.ok()) return;
-    }
-    if (o.seen.changing > 0) {
-        rewrite_outcome b =
-            rewrite_records(storage::bill_file, storage::bill_rewrite_file, bill_layout::size,
-                            [&](unsigned char* image) { return change_bill(r, image); });
-        o.bills_replaced = b.replaced;
-        o.error = b.error;
-        return;
-    }
-    // Nothing left to replace: the folder is flushed all the same, so that
-    // a run after one whose last flush failed still makes it last.
-    if (!o.seen.customer_changes) o.error = storage::sync_directory();
-}
-
-void correct_locked(const request& r, outcome& o) {
+// What a dry run tells: both files looked at, nothing written.
+void survey_only(const request& r, outcome& o) {
     if (storage::status s = look_at_customers(r, o.seen); !s.ok()) {
         o.error = s;
         return;
@@ -167,17 +135,113 @@ void correct_locked(const request& r, outcome& o) {
         }
     }
     o.refused = refusal_for(r, o.seen);
-    if (o.refused == refusal::no_customer && r.what == action::remove && !r.dry_run) {
+    if (o.refused == refusal::none) o.seen.customer_changes = customer_changes(r, o.seen.found);
+}
+
+// The customers' pass: the customer file's new content written while the
+// record is found, to replace the file only once the correction is known
+// to go ahead.
+storage::status rewrite_customers(const request& r, record_rewrite& customers, survey& seen) {
+    if (storage::status s = customers.begin(storage::customer_file, storage::customer_rewrite_file,
+                                            customer_layout::size);
+        !s.ok())
+        return s;
+    return customers.copy_where(customer_layout::number, r.customer, [&](unsigned char* image) {
+        if (seen.records++ == 0) seen.found = storage::decode_customer(image);
+        return change_customer(r, image);
+    });
+}
+
+// Every file that will be replaced may be written by this process, before
+// the first of them is. The bill file is found to be writable without reading
+// it; only one that is not has its bills looked at, as it matters only
+// when one of them is to change. False: the bill file is left as it is.
+storage::status check_files(const request& r, outcome& o, bool& bills_change) {
+    if (o.seen.customer_changes) {
+        if (storage::status s = check_writable(storage::customer_file); !s.ok()) return s;
+    }
+    bills_change = bills_may_change(r);
+    if (!bills_change) return storage::status::success();
+    const storage::status writable = check_writable(storage::bill_file);
+    if (writable.ok()) return writable;
+    if (storage::status s = look_at_bills(r, o.seen); !s.ok()) return s;
+    bills_change = o.seen.changing > 0;
+    return bills_change ? writable : storage::status::success();
+}
+
+// The bills' pass, replacing the bill file only when a bill changed.
+void rewrite_bills(const request& r, outcome& o) {
+    o.bills_pending = true;
+    record_rewrite bills;
+    o.error = bills.begin(storage::bill_file, storage::bill_rewrite_file, bill_layout::size);
+    if (!o.error.ok()) return;
+    o.error = bills.copy_where(bill_layout::customer_number, r.customer, [&](unsigned char* image) {
+        ++o.seen.bills;
+        if (bill_changes(r, image)) {
+            ++o.seen.changing;
+            change_bill(r, image);
+        }
+        return true;
+    });
+    if (!o.error.ok()) return;
+    if (o.seen.changing > 0) {
+        o.error = bills.commit();
+        o.bills_replaced = bills.replaced();
+    }
+    o.bills_pending = !o.bills_replaced && o.seen.changing > 0;
+    // Nothing replaced: the folder is flushed all the same, so that a run
+    // after one whose last flush failed still makes it last.
+    if (o.seen.changing == 0 && !o.seen.customer_changes) o.error = storage::sync_directory();
+}
+
+// Up to the replacement of the customer file: the customers' pass, the refusals and
+// the checks. False when the correction goes no further.
+bool correct_customers(const request& r, outcome& o, bool& bills_change) {
+    record_rewrite customers;
+    if (storage::status s = rewrite_customers(r, customers, o.seen); !s.ok()) {
+        o.error = s;
+        return false;
+    }
+    if (r.what == action::remove) {
+        if (storage::status s = look_at_bills(r, o.seen); !s.ok()) {
+            o.error = s;
+            return false;
+        }
+    }
+    o.refused = refusal_for(r, o.seen);
+    if (o.refused == refusal::no_customer && r.what == action::remove) {
         // Gone already: perhaps by a removal whose last folder flush
         // failed, which told the clerk to run it again. This run makes
         // that removal last; it is still refused.
         (void)storage::sync_directory();
     }
-    if (o.refused != refusal::none) return;
+    if (o.refused != refusal::none) return false;
     o.seen.customer_changes = customer_changes(r, o.seen.found);
-    if (r.dry_run) return;
-    o.error = check_files(o.seen);
-    if (o.error.ok()) replace_files(r, o);
+    o.error = check_files(r, o, bills_change);
+    if (!o.error.ok() || !o.seen.customer_changes) return o.error.ok();
+    // A removed number stays issued even when no record shows it any more.
+    if (r.what == action::remove) {
+        o.error = storage::keep_customer_number_issued(r.customer);
+        if (!o.error.ok()) return false;
+    }
+    o.error = customers.commit();
+    o.customers_replaced = customers.replaced();
+    return o.error.ok();
+}
+
+void correct_locked(const request& r, outcome& o) {
+    if (r.dry_run) {
+        survey_only(r, o);
+        return;
+    }
+    bool bills_change = false;
+    if (!correct_customers(r, o, bills_change)) return;
+    if (bills_change) {
+        rewrite_bills(r, o);
+    } else if (!o.seen.customer_changes) {
+        // As in rewrite_bills: nothing replaced, the folder flushed.
+        o.error = storage::sync_directory();
+    }
 }
 
 }  // namespace

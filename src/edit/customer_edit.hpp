@@ -1,5 +1,5 @@
 // The three corrections of a customer, made under the exclusive folder lock
-// with the signals held back. Each looks at both record files before it
+// with the signals held back. Each knows whether it goes ahead before it
 // changes anything, then replaces the customer file whole and, when bills
 // change, the bill file after it. Each is idempotent: run again, a correction cut short
 // between the two files finishes the bills, and one that is done changes
@@ -47,6 +47,8 @@ struct outcome {
     storage::status error = storage::status::success();
     bool customers_replaced = false;  // the customer file is the new one
     bool bills_replaced = false;      // the bill file is the new one
+    // The bill file may still be to change: its pass or its replacement failed.
+    bool bills_pending = false;
 
     bool done() const { return refused == refusal::none && error.ok(); }
 };

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "console/screen_name.hpp"
+#include "front/messages.hpp"
 #include "storage/coding.hpp"
+#include "storage/records.hpp"
 
 namespace edit {
 namespace {
@@ -66,20 +68,15 @@ const char* done_word(action what) {
     return "";
 }
 
-std::string failure_text(const storage::status& s) {
-    if (s.is(storage::error_kind::failed_call)) return "cannot " + storage::describe(s);
-    return storage::describe(s);
-}
-
-std::string refusal_text(const request& r, const outcome& o) {
+std::string refusal_text(const request& r, const outcome& o, const std::string& folder) {
     const std::string who = customer_text(r.customer);
+    const std::string customers = front::path_in(folder, storage::customer_file);
     switch (o.refused) {
         case refusal::no_customer:
-            return who + ": no such customer in cust.txt";
+            return who + ": no such customer in " + customers;
         case refusal::repeated:
-            return who + ": the number is on " + std::to_string(o.seen.records) +
-                   " records of cust.txt, so it is not clear which to change (see "
-                   "'tessarin-report check')";
+            return who + ": the number is on " + std::to_string(o.seen.records) + " records of " +
+                   customers + ", so it is not clear which to change (see 'tessarin-report check')";
         case refusal::has_bills:
             return who + ": has " + bills_text(o.seen.bills) +
                    "; only a customer without bills may be removed";
@@ -97,23 +94,21 @@ std::string change_text(const request& r, const survey& seen) {
     return text + "\n";
 }
 
-std::vector<std::string> trouble_lines(const request& r, const outcome& o,
-                                       const std::string& again) {
-    if (o.refused != refusal::none) return {refusal_text(r, o) + "; nothing changed"};
-    const std::string failed = failure_text(o.error);
+std::string trouble_text(const request& r, const outcome& o, const std::string& folder,
+                         const std::string& again) {
+    if (o.refused != refusal::none) return refusal_text(r, o, folder) + "; " + nothing_changed;
+    const std::string failed = front::fault_text(front::in_folder(o.error, folder)) + "; ";
     const std::string who = customer_text(r.customer);
-    const bool bills_pending = o.customers_replaced && o.seen.changing > 0 && !o.bills_replaced;
+    const bool bills_pending = o.customers_replaced && o.bills_pending;
     if (bills_pending) {
-        return {failed, who + " is " + done_word(r.what) +
-                            ", its bills not yet; to finish, run again: " + again};
+        return failed + who + " is " + done_word(r.what) +
+               ", its bills not yet; to finish, run again: " + again;
     }
     if (o.customers_replaced || o.bills_replaced) {
-        return {failed, who + " is " + done_word(r.what) +
-                            ", but the change may not survive a power cut; to make it last, run "
-                            "again: " +
-                            again};
+        return failed + who + " is " + done_word(r.what) +
+               ", but the change may not survive a power cut; to make it last, run again: " + again;
     }
-    return {failed + "; nothing changed"};
+    return failed + nothing_changed;
 }
 
 }  // namespace edit

@@ -1,10 +1,9 @@
 // What tessarin-edit says: on standard output what a correction changed
 // (or, in a dry run, would change), old and new; on standard error why it
-// was refused or failed, and whether anything changed.
+// was refused or failed, and what it did not do.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "edit/customer_edit.hpp"
 
@@ -13,9 +12,13 @@ namespace edit {
 // "customer 12: name "Jon Smth" -> "Jon Smith"; 3 bills", with a line end.
 std::string change_text(const request& r, const survey& seen);
 
-// The lines for standard error, without the program's name. again is the
-// command that finishes a correction cut short.
-std::vector<std::string> trouble_lines(const request& r, const outcome& o,
-                                       const std::string& again);
+// What the program says when a correction changed nothing.
+inline constexpr const char* nothing_changed = "nothing changed";
+
+// The line for standard error, without the program's name: "FILE: what is
+// wrong; what was not done", each file named in folder (the -C given, or
+// "" for none). again is the command that finishes a correction cut short.
+std::string trouble_text(const request& r, const outcome& o, const std::string& folder,
+                         const std::string& again);
 
 }  // namespace edit

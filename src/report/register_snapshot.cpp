@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "front/messages.hpp"
 #include "storage/folder_lock.hpp"
 #include "storage/new_file_mode.hpp"
 #include "storage/plain_file.hpp"
@@ -12,11 +13,6 @@
 
 namespace report {
 namespace {
-
-std::string in_folder(const std::string& dir, const char* name) {
-    if (dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + '/' + name;
-}
 
 void open_snapshot_file(const char* path, snapshot_file& out) {
     out.path = path;
@@ -84,7 +80,7 @@ leftover look_for(const register_paths& paths, storage::register_file file) {
 register_paths::register_paths(const std::string& dir)
     : given_(dir), folder_(dir.empty() ? "." : dir) {
     for (const storage::register_entry& e : storage::register_table) {
-        paths_[static_cast<std::size_t>(e.file)] = in_folder(dir, e.name);
+        paths_[static_cast<std::size_t>(e.file)] = front::path_in(dir, e.name);
     }
 }
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <vector>
 
+#include "report/customer_positions.hpp"
 #include "report/formats/number_text.hpp"
 #include "report/listings.hpp"
 #include "storage/coding.hpp"
@@ -47,44 +47,29 @@ struct customer_sums {
     exact_total total;
 };
 
-// The customers in file order, found by number: by a binary search of the
-// records themselves while their numbers rise (as the program writes
-// them), else through an index sorted by number that keeps the file's
-// order among equal numbers.
+// The customers in file order, each found by its number as check finds it
+// (customer_positions.hpp).
 class customer_table {
   public:
     // Room for every record of a file of this size, so that the table never
     // grows by doubling.
     void reserve(std::uint64_t file_size) {
-        rows_.reserve(static_cast<std::size_t>(file_size / storage::customer_layout::size));
+        const auto records = static_cast<std::size_t>(file_size / storage::customer_layout::size);
+        rows_.reserve(records);
+        positions_.expect(records);
     }
 
     void add(const unsigned char* image) {
         const storage::customer c = storage::decode_customer(image);
-        rising_ = rising_ && (rows_.empty() || rows_.back().number < c.number);
+        positions_.add(c.number);
         rows_.push_back({c.number, c.name, 0, 0, {}});
     }
 
-    void index() {
-        if (rising_) return;
-        order_.resize(rows_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
-        std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return rows_[a].number < rows_[b].number;
-        });
-    }
+    void index() { positions_.seal(); }
 
     customer_sums* find(std::int32_t number) {
-        if (rising_) {
-            auto at = std::lower_bound(
-                rows_.begin(), rows_.end(), number,
-                [](const customer_sums& row, std::int32_t n) { return row.number < n; });
-            return at != rows_.end() && at->number == number ? &*at : nullptr;
-        }
-        auto at = std::lower_bound(
-            order_.begin(), order_.end(), number,
-            [&](std::uint32_t row, std::int32_t n) { return rows_[row].number < n; });
-        return at != order_.end() && rows_[*at].number == number ? &rows_[*at] : nullptr;
+        const std::size_t at = positions_.find(number);
+        return at == customer_positions::none ? nullptr : &rows_[at];
     }
 
     // A bill's amount, to its row's sum and to the sum of all rows, exactly;
@@ -106,9 +91,8 @@ class customer_table {
 
   private:
     std::vector<customer_sums> rows_;
+    customer_positions positions_;
     millionths all_total_ = 0;
-    std::vector<std::uint32_t> order_;
-    bool rising_ = true;
 };
 
 storage::status read_customers(snapshot_file& customers, customer_table& table) {
@@ -198,11 +182,7 @@ storage::status write_summary(snapshot_file& customers, snapshot_file& bills,
                               const bill_range& range, table_form form, output_stream& out,
                               summary_result& result) {
     customer_table table;
-    try {
-        if (storage::status s = read_customers(customers, table); !s.ok()) return s;
-    } catch (const std::bad_alloc&) {
-        return storage::status::refusal(storage::error_kind::out_of_memory, "summary");
-    }
+    if (storage::status s = read_customers(customers, table); !s.ok()) return s;
     if (storage::status s = add_bills(bills, range, form.decimals, table, result); !s.ok())
         return s;
     write_rows(table, range, form, out, result);

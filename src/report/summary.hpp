@@ -9,8 +9,9 @@
 // line holds the sums of the rows; CSV and JSON give the rows only.
 //
 // Memory: the customers' sums are kept while the bills are read, 56 bytes
-// a customer (4 more when the numbers do not rise through the file),
-// whatever the number of bills.
+// a customer (4 more when the numbers do not rise through the file or jump
+// at a quarter of its records, 8 when they do not rise), whatever the
+// number of bills.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@ struct summary_result {
     std::uint64_t totals_too_large = 0;  // beyond 10^32 or a sum of 128 bits
 };
 
+// Memory that cannot be had for the customers' sums throws std::bad_alloc.
 [[nodiscard]] storage::status write_summary(snapshot_file& customers, snapshot_file& bills,
                                             const bill_range& range, table_form form,
                                             output_stream& out, summary_result& result);

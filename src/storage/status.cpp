@@ -19,8 +19,6 @@ const char* refusal_text(error_kind why) {
                    "its folder) in a folder others may write: it is not followed";
         case error_kind::changed_at_open:
             return "was replaced by another kind of file while it was opened";
-        case error_kind::out_of_memory:
-            return "out of memory";
         case error_kind::none:
         case error_kind::failed_call:
             break;

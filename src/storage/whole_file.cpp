@@ -68,6 +68,18 @@ std::string unique_suffix() {
     return suffix;
 }
 
+// Only a hint: the flush in commit makes the file durable, so its result
+// does not matter.
+void start_writeback(const file& out, off_t from, off_t to) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(out.fd(), from, to - from, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)out, (void)from, (void)to;
+#endif
+}
+
+constexpr off_t writeback_step = 1024 * 1024;
+
 }  // namespace
 
 whole_file::~whole_file() {
@@ -109,7 +121,17 @@ status whole_file::begin_beside(const std::string& target) {
     for (int attempt = 0; attempt < name_attempts && err == EEXIST; ++attempt) {
         err = create(target + '.' + unique_suffix(), target);
     }
-    if (err != 0) return status::failure("create a file beside", target, err);
+    if (err != 0) return status::failure("create a file beside it", target, err);
+    return status::success();
+}
+
+status whole_file::write(const void* bytes, std::size_t n) {
+    if (status s = out_.write_all(bytes, n); !s.ok()) return s;
+    written_ += static_cast<off_t>(n);
+    if (written_ - handed_to_disk_ >= writeback_step) {
+        start_writeback(out_, handed_to_disk_, written_);
+        handed_to_disk_ = written_;
+    }
     return status::success();
 }
 
@@ -140,7 +162,7 @@ status whole_file::finish() {
     // The rename lasts only once the folder is flushed.
     const std::string folder = folder_of(target_);
     status s = sync_directory(folder.c_str());
-    if (!s.ok() && named_by_target_) return status::failure("flush the folder of", target_, s.err);
+    if (!s.ok() && named_by_target_) return status::failure("flush its folder", target_, s.err);
     return s;
 }
 

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,11 @@ class whole_file {
     [[nodiscard]] status begin_beside(const std::string& target);
 
     file& out() { return out_; }
-    [[nodiscard]] status write(std::string_view bytes) {
-        return out_.write_all(bytes.data(), bytes.size());
-    }
+    // Adds bytes to the new file. What is written is handed to the disk a
+    // MiB at a time, so that it writes while a long copy goes on and the
+    // flush in commit has less to wait for.
+    [[nodiscard]] status write(const void* bytes, std::size_t n);
+    [[nodiscard]] status write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
     // Gives the new file the identity of the one it replaces (its owner
     // where this process may set it, its group, its read and write bits:
@@ -59,6 +62,8 @@ class whole_file {
     std::string temp_;              // set once this object made the file
     bool named_by_target_ = false;  // messages name the target, not temp_
     bool renamed_ = false;
+    off_t written_ = 0;
+    off_t handed_to_disk_ = 0;
 };
 
 // Replaces target with bytes through the transient name temp, as above.

@@ -377,7 +377,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"rename", "1", "Bo"},
      1,
-     "cust.txt is not a plain file; nothing changed"},
+     "cust.txt: is not a plain file; nothing changed"},
     {"bill1.txt a link",
      [](const scratch_folder& f) {
          f.write("elsewhere", f.contents("bill1.txt"));
@@ -386,7 +386,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"rename", "1", "Bo"},
      1,
-     "bill1.txt is not a plain file; nothing changed"},
+     "bill1.txt: is not a plain file; nothing changed"},
     {"bill1.txt a FIFO",
      [](const scratch_folder& f) {
          f.remove("bill1.txt");
@@ -394,7 +394,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"remove", "3"},
      1,
-     "bill1.txt is not a plain file; nothing changed"},
+     "bill1.txt: is not a plain file; nothing changed"},
     {"no command", nothing, {"-n"}, 2, "no command given: rename, reprice or remove"},
     {"an unknown command",
      nothing,
@@ -481,6 +481,7 @@ TEST(EditFolder, DashCNamesTheRegistersFolder) {
     EXPECT_TRUE(
         missing.errors.starts_with("tessarin-edit: " + inner + "/none: cannot open the folder: "))
         << missing.errors;
+    EXPECT_TRUE(missing.errors.ends_with("; nothing changed\n")) << missing.errors;
 }
 
 // A correction cut short between the two files: bill1.txt cannot be
@@ -491,12 +492,12 @@ TEST(EditCutShort, SaysTheCustomerChangedAndHowToFinish) {
     ASSERT_EQ(::mkdir(folder.file("temp.txt").c_str(), 0755), 0);
     support::run_result r = run_edit({"rename", "2", "Jon Smith"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_TRUE(support::contains(r.errors, "temp.txt")) << r.errors;
+    EXPECT_TRUE(r.errors.starts_with("tessarin-edit: temp.txt: ")) << r.errors;
     EXPECT_TRUE(
-        support::contains(r.errors,
-                          "tessarin-edit: customer 2 is renamed, its bills not yet; to finish, run "
-                          "again: tessarin-edit rename 2 'Jon Smith'\n"))
+        r.errors.ends_with("; customer 2 is renamed, its bills not yet; to finish, run "
+                           "again: tessarin-edit rename 2 'Jon Smith'\n"))
         << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << "one line: " << r.errors;
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(support::customers_in(folder.contents("cust.txt")),
               customers_with([](auto& c) { c[1].name = "Jon Smith"; }));
@@ -561,6 +562,66 @@ TEST(EditCutShort, CommandToFinishPutsWordsWithADashAfterTheEndOfOptions) {
             << r.errors;
     }
 }
+
+// One fault of the register, met by tessarin-report and tessarin-edit in
+// the folder given with -C: the same sentence, the file named as given,
+// each program then saying what it did not do.
+struct shared_fault_case {
+    const char* what;
+    std::function<void(const scratch_folder&, const std::string&)> plant;
+};
+
+const std::vector<shared_fault_case> shared_faults = {
+    {"a link", [](const scratch_folder& f,
+                  const std::string& at) { f.place(at, support::file_entry::link_to("../else")); }},
+    {"a FIFO", [](const scratch_folder& f,
+                  const std::string& at) { ASSERT_EQ(::mkfifo(f.file(at).c_str(), 0644), 0); }},
+    {"a folder", [](const scratch_folder& f, const std::string& at) { f.make_folder(at); }},
+};
+
+void PrintTo(const shared_fault_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+// What a program's message says of the fault: after "PROGRAM: ", before
+// the "; " that begins what was not done.
+std::string fault_sentence(const std::string& errors, const std::string& program) {
+    if (!errors.starts_with(program + ": ")) return "(not " + program + "'s): " + errors;
+    const std::string rest = errors.substr(program.size() + 2);
+    return rest.substr(0, rest.find("; "));
+}
+
+class SharedFault : public ::testing::TestWithParam<shared_fault_case> {};
+
+TEST_P(SharedFault, ReadsTheSameFromReportAndEdit) {
+    scratch_folder place("edit");
+    place.make_folder("office");
+    place.write("else", support::encode_all(three_customers));
+    place.write("office/bill1.txt", support::encode_all(four_bills));
+    place.write("office/cus.txt", "3");
+    place.write("office/bi.txt", "4");
+    GetParam().plant(place, "office/cust.txt");
+    const support::folder_snapshot before = support::snapshot_of(place.file("office"));
+
+    support::launch_options report_options;
+    report_options.argv = {TESSARIN_REPORT, "-C", "office", "customers"};
+    report_options.folder = place.path();
+    report_options.whole_input = "";
+    const support::run_result report = support::run(report_options, "", support::hang_limit);
+    const support::run_result edit = run_edit({"-C", "office", "rename", "1", "Bo"}, place.path());
+
+    EXPECT_TRUE(report.status.exited_with(1)) << report.describe_end();
+    EXPECT_TRUE(edit.status.exited_with(1)) << edit.describe_end();
+    const std::string said = fault_sentence(report.errors, "tessarin-report");
+    EXPECT_EQ(said, fault_sentence(edit.errors, "tessarin-edit"));
+    EXPECT_EQ(said, "office/cust.txt: is not a plain file");
+    EXPECT_EQ(report.errors, "tessarin-report: " + said + "; nothing written\n");
+    EXPECT_EQ(edit.errors, "tessarin-edit: " + said + "; nothing changed\n");
+    EXPECT_EQ(support::snapshot_of(place.file("office")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SharedFault, ::testing::ValuesIn(shared_faults),
+                         [](const auto& test) { return test_name(test.param.what); });
 
 TEST(EditAndCheck, ARepriceWithoutBillsLeavesASoundRegister) {
     scratch_folder folder("edit");
@@ -657,7 +718,7 @@ TEST(EditRefused, AFileSizeLimitBelowCustTxtChangesNothing) {
     support::run_result r = support::run(options, "", support::hang_limit);
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
     EXPECT_TRUE(
-        r.errors.starts_with("tessarin-edit: cannot write cust.txt.new: File too large; "
+        r.errors.starts_with("tessarin-edit: cust.txt.new: cannot write: File too large; "
                              "nothing changed\n"))
         << r.errors;
     EXPECT_EQ(folder.snapshot(), before);

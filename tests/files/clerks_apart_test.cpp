@@ -187,13 +187,13 @@ struct helper_output {
     std::function<std::vector<std::string>(const std::string& out)> argv;
     std::string input;
     std::string written;  // the start of what it writes
-    // How it names a link it will not follow.
+    // What it says of a link it will not follow.
     std::function<std::string(const std::string& link)> refusal;
 };
 
 const std::string untrusted =
     "is a symbolic link made by another user (neither you, root nor the owner of its folder) in "
-    "a folder others may write: it is not followed\n";
+    "a folder others may write: it is not followed; nothing written\n";
 
 const helper_output helpers[] = {
     {"tessarin-report -o",
@@ -207,7 +207,7 @@ const helper_output helpers[] = {
          return std::vector<std::string>{TESSARIN_PASSWD, "-o", out, "clerk"};
      },
      "N3wPass\n", "# Tessarin login settings, made by tessarin-passwd.\n",
-     [](const std::string& link) { return "tessarin-passwd: " + link + " " + untrusted; }},
+     [](const std::string& link) { return "tessarin-passwd: " + link + ": " + untrusted; }},
 };
 
 // Bert's own file, in a folder only he may change: what a planted link

@@ -127,9 +127,8 @@ refusal_text expected(const output_case& c, const std::string& reg) {
         case way::output_option:
             break;
     }
-    const std::string separator = program == "tessarin-report" ? ": " : " ";
-    return {"", program + ": " + c.file + separator +
-                    "is a file of the register, and no output is ever written there\n"};
+    return {"", program + ": " + c.file +
+                    ": is a file of the register, and no output is ever written there\n"};
 }
 
 TEST_P(RegisterOutput, IsRefusedAndLeavesTheRegister) {
@@ -194,12 +193,12 @@ TEST_F(RegisterNamedElsewhere, IsRefusedByTheProgramsWithoutAFolderOption) {
          {TESSARIN_PASSWD, "-o", reg + "/temp.txt", "clerk"},
          "N3wPass\n",
          "",
-         "tessarin-passwd: " + reg + "/temp.txt is " + why},
+         "tessarin-passwd: " + reg + "/temp.txt: is " + why},
         {"tessarin-passwd -o through a link",
          {TESSARIN_PASSWD, "-o", "link", "clerk"},
          "N3wPass\n",
          "",
-         "tessarin-passwd: link is " + why},
+         "tessarin-passwd: link: is " + why},
     };
     folder_.make_folder("elsewhere");
     ASSERT_EQ(::symlink((reg + "/cus.txt").c_str(), folder_.file("elsewhere/link").c_str()), 0);

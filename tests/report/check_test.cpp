@@ -302,7 +302,9 @@ TEST(UnreadableFile, IsSaidOnStandardErrorAndTheCheckGoesOn) {
     folder.write("temp.txt", "x");
     const support::run_result r =
         report_test::run_report_as(report_test::nobody_uid(), {"check"}, folder.path());
-    EXPECT_EQ(r.errors, "tessarin-report: bill1.txt: cannot open: Permission denied\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: bill1.txt: cannot open: Permission denied; the check is "
+              "incomplete\n");
     EXPECT_EQ(r.output,
               txt_lines({{"temp.txt: is left over from a bill deletion that did not finish",
                           removable("temp.txt", "it holds nothing bill1.txt lacks")}}));

@@ -343,7 +343,8 @@ TEST_P(NotPlain, IsRefusedByAListingWithStatusOne) {
         const support::folder_snapshot before = folder.snapshot();
         const support::run_result r = report_test::run_report({command}, folder.path());
         EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-        EXPECT_EQ(r.errors, std::string("tessarin-report: ") + file + ": is not a plain file\n");
+        EXPECT_EQ(r.errors, std::string("tessarin-report: ") + file +
+                                ": is not a plain file; nothing written\n");
         EXPECT_EQ(r.output, "");
         EXPECT_EQ(folder.snapshot(), before);
     }
@@ -357,7 +358,9 @@ TEST(MissingFolder, IsSaidWithStatusOne) {
     const support::run_result r =
         report_test::run_report({"-C", "nowhere", "customers"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(r.errors, "tessarin-report: nowhere: cannot open: No such file or directory\n");
+    EXPECT_EQ(
+        r.errors,
+        "tessarin-report: nowhere: cannot open: No such file or directory; nothing written\n");
 }
 
 TEST(UnreadableRecords, AreSaidWithStatusOne) {
@@ -369,7 +372,8 @@ TEST(UnreadableRecords, AreSaidWithStatusOne) {
     const support::run_result r =
         report_test::run_report_as(report_test::nobody_uid(), {"customers"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(r.errors, "tessarin-report: cust.txt: cannot open: Permission denied\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: cust.txt: cannot open: Permission denied; nothing written\n");
 }
 
 class OutputFile : public ::testing::Test {
@@ -487,9 +491,10 @@ TEST_F(OutputFile, ThatCannotBeWrittenIsAnErrorWithStatusOne) {
     EXPECT_EQ(r.errors, "tessarin-report: /dev/full: cannot write: No space left on device\n");
     const support::run_result missing = run({"-C", "reg", "bills", "-o", "no/such/folder.csv"});
     EXPECT_TRUE(missing.status.exited_with(1));
-    EXPECT_EQ(missing.errors,
-              "tessarin-report: no/such/folder.csv: cannot create a file beside: No such file or "
-              "directory\n");
+    EXPECT_EQ(
+        missing.errors,
+        "tessarin-report: no/such/folder.csv: cannot create a file beside it: No such file or "
+        "directory; nothing written\n");
 }
 
 TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
@@ -498,7 +503,8 @@ TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
     folder_.make_folder("reg/bill1.txt");
     const support::run_result r = run({"-C", "reg", "bills", "-o", "bills.csv"});
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: reg/bill1.txt: is not a plain file; bills.csv is unchanged\n");
     EXPECT_EQ(folder_.contents("bills.csv"), "old");
     EXPECT_EQ(folder_.snapshot().size(), 2U) << "a new file was left beside the old";
 }
@@ -540,7 +546,8 @@ TEST_F(OutputThroughALink, LeavesTheFileItLeadsToWhenTheReportCannotBeMade) {
     folder_.make_folder("reg/bill1.txt");
     const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: reg/bill1.txt: is not a plain file; latest.csv is unchanged\n");
     EXPECT_EQ(folder_.contents("exports/bills.csv"), old_export);
     expect_the_link_and_nothing_beside();
 }
@@ -549,7 +556,9 @@ TEST_F(OutputThroughALink, ToNothingIsRefusedAndMakesNothing) {
     folder_.remove("exports/bills.csv");
     const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-report: latest.csv: is a link to a file that does not exist\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: latest.csv: is a link to a file that does not exist; nothing "
+              "written\n");
     EXPECT_TRUE(support::snapshot_of(folder_.file("exports")).empty());
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -540,10 +541,32 @@ bool may_have_name_of(const report::customer_table& table, std::size_t at, std::
     return table.may_have_name(at, reinterpret_cast<const unsigned char*>(field.data()));
 }
 
+// count numbers from first, each step above the one before.
+std::vector<std::int32_t> numbers_by(std::int32_t first, std::size_t count,
+                                     const std::function<std::int32_t(std::size_t)>& step) {
+    std::vector<std::int32_t> numbers = {first};
+    for (std::size_t i = 1; i < count; ++i) numbers.push_back(numbers.back() + step(i));
+    return numbers;
+}
+
+// Numbers by the list of where they jump while that is short, by halving
+// beyond: both lead to the same records.
+std::vector<std::vector<std::int32_t>> many_record_shapes() {
+    std::vector<std::int32_t> jumps_then_not_rising =
+        numbers_by(1, 300, [](std::size_t i) { return i % 3 == 0 ? 2 : 1; });
+    jumps_then_not_rising.push_back(7);
+    return {
+        numbers_by(1, 400, [](std::size_t) { return 2; }),                  // a gap at every record
+        numbers_by(1, 600, [](std::size_t i) { return i < 100 ? 3 : 1; }),  // gaps first
+        numbers_by(-40, 500, [](std::size_t i) { return i % 7 == 0 ? 5 : 1; }),
+        jumps_then_not_rising,  // many gaps, then a number not above the last
+    };
+}
+
 TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
     constexpr std::int32_t low = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t high = std::numeric_limits<std::int32_t>::max();
-    const std::vector<std::vector<std::int32_t>> shapes = {
+    std::vector<std::vector<std::int32_t>> shapes = {
         {1, 2, 3, 4, 5, 6, 7, 8},        // one more each time
         {4, 5, 6, 7},                    // one more each, from above 1
         {1, 2, 4, 5, 9, 10, 11, 40},     // rising with gaps
@@ -557,6 +580,8 @@ TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
         {high - 1, high},
         {7},
     };
+    for (std::vector<std::int32_t>& numbers : many_record_shapes())
+        shapes.push_back(std::move(numbers));
     for (const auto& numbers : shapes) {
         SCOPED_TRACE(::testing::PrintToString(numbers));
         const report::customer_table table = table_of(numbers);

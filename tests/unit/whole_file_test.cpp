@@ -17,6 +17,7 @@
 
 #include "failing_sys.hpp"
 #include "fixtures.hpp"
+#include "front/messages.hpp"
 #include "storage/sys.hpp"
 #include "storage/write_in_full.hpp"
 #include "storage/write_place.hpp"
@@ -107,7 +108,7 @@ TEST_F(WholeFile, AFailedFolderFlushAfterTheRenameIsSaidAsSuch) {
         s = w.commit(std::nullopt);
     }
     EXPECT_TRUE(w.renamed());
-    EXPECT_EQ(describe(s), "flush the folder of out.txt: Input/output error");
+    EXPECT_EQ(front::fault_text(s), "out.txt: cannot flush its folder: Input/output error");
     EXPECT_EQ(folder_.contents(target), new_bytes);
 }
 

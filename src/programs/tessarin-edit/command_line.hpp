@@ -2,14 +2,14 @@
 //   tessarin-edit [-C DIR] rename N NAME
 //   tessarin-edit [-C DIR] reprice N PRICE [--bills]
 //   tessarin-edit [-C DIR] remove N
-// with -n/--dry-run, -h/--help and --version before or after the command.
-// Read with getopt_long, as tessarin-report's; every message is the
-// program's own.
+// with -n/--dry-run, -h/--help and --version before or after the command,
+// read as every program reads its own (front/command_line.hpp).
 #pragma once
 
 #include <string>
 
 #include "edit/customer_edit.hpp"
+#include "front/command_line.hpp"
 
 namespace edit {
 
@@ -20,13 +20,9 @@ struct invocation {
     std::string again;
 };
 
-enum class parse_outcome {
-    run,      // inv holds what to do
-    answer,   // the help or the version is in the answer, for standard output
-    misused,  // the complaint is in the answer, for standard error
-};
-
-// inv.folder is filled in whatever the outcome, as far as -C was read.
-parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer);
+// run: inv holds what to do. inv.folder is filled in whatever the outcome,
+// as far as -C was read.
+front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
+                                        std::string& answer);
 
 }  // namespace edit

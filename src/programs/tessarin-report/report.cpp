@@ -3,19 +3,28 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <new>
 #include <string>
 
+#include "front/messages.hpp"
+#include "front/program.hpp"
+#include "front/streams.hpp"
 #include "report/check/check.hpp"
 #include "report/check/quoting.hpp"
 #include "report/formats/output_stream.hpp"
 #include "report/formats/output_target.hpp"
-#include "report/messages.hpp"
 #include "report/register_snapshot.hpp"
 #include "report/summary.hpp"
 
 namespace report {
 namespace {
+
+constexpr int exit_done = front::exit_done;
+constexpr int exit_failed = front::exit_failed;
+constexpr int exit_usage = front::exit_usage;
+
+// What every command says of a folder that holds none of the data files.
+constexpr const char* no_register_text =
+    "no register here (no cust.txt, bill1.txt, cus.txt or bi.txt)";
 
 const char* command_name(command what) {
     switch (what) {
@@ -55,9 +64,32 @@ advice advice_for(const std::string& folder) {
     return words;
 }
 
-int fail(const storage::status& s) {
-    complain(what_happened(s));
-    return exit_trouble;
+// What a report stopped part way leaves at its output: a file written
+// whole keeps what it held; a stream has what was sent to it.
+std::string left_at(const output_target& target, bool sent_any) {
+    if (target.replacing()) return front::output_left(target.name(), target.file_was_there());
+    return sent_any ? "the report is cut short" : front::nothing_written;
+}
+
+// A file of the register that could not be read.
+int read_failed(const output_target& target, const storage::status& s, bool sent_any) {
+    front::complain(s, left_at(target, sent_any));
+    return exit_failed;
+}
+
+// The output that could not be written: standard output is a screen that
+// is gone; a file written whole says what it holds now.
+int output_failed(const output_target& target, const storage::status& s) {
+    if (target.is_standard_output()) {
+        front::say_lost_output(s.err);
+    } else if (!target.replacing()) {
+        front::complain(target.given_name(s), "");
+    } else if (target.renamed()) {
+        front::complain(target.given_name(s), front::not_lasting);
+    } else {
+        front::complain(target.given_name(s), left_at(target, false));
+    }
+    return exit_failed;
 }
 
 table_form form_of(const invocation& inv) {
@@ -66,123 +98,128 @@ table_form form_of(const invocation& inv) {
 
 // A listing with no row is said, so that an empty export neither passes
 // unnoticed nor is taken for a failure.
-void say_when_empty(std::uint64_t rows, const char* of_what) {
-    if (rows == 0) complain(std::string("no ") + of_what + " matches");
+void say_when_empty(const output_stream& out, std::uint64_t rows, const char* of_what) {
+    if (rows == 0 && !out.failed()) front::complain(std::string("no ") + of_what + " matches");
 }
 
 // The rows are right even when some bills are in none, or some totals in
 // no sum, but the sums are then not all the bills': said, with status 1.
-int summarize(const invocation& inv, register_snapshot& snapshot, output_stream& out) {
+int summarize(const invocation& inv, register_snapshot& snapshot, output_stream& out,
+              storage::status& failed) {
     summary_result result;
-    if (storage::status s = write_summary(snapshot.customers, snapshot.bills, inv.summary.range,
-                                          form_of(inv), out, result);
-        !s.ok()) {
-        complain(what_happened(s));
-        return -1;
-    }
-    if (out.failed()) return exit_ok;
+    failed = write_summary(snapshot.customers, snapshot.bills, inv.summary.range, form_of(inv),
+                           out, result);
+    if (!failed.ok()) return exit_failed;
     const bool no_bill = inv.summary.range.given() && result.bills_in_range == 0;
-    say_when_empty(result.rows, no_bill ? "bill" : "customer");
+    say_when_empty(out, result.rows, no_bill ? "bill" : "customer");
     const std::string file = std::string(snapshot.bills.path) + ": ";
     if (result.bills_without_customer > 0) {
-        complain(file + std::to_string(result.bills_without_customer) +
-                 " bills of no customer record are in no row (see 'tessarin-report check')");
+        front::complain(file + std::to_string(result.bills_without_customer) +
+                        " bills of no customer record are in no row (see 'tessarin-report check')");
     }
     if (result.totals_not_finite > 0) {
-        complain(file + std::to_string(result.totals_not_finite) +
-                 " bills whose total is not finite are in no sum (see 'tessarin-report check')");
+        front::complain(
+            file + std::to_string(result.totals_not_finite) +
+            " bills whose total is not finite are in no sum (see 'tessarin-report check')");
     }
     if (result.totals_too_large > 0) {
-        complain(file + std::to_string(result.totals_too_large) +
-                 " bills whose total is too large to add exactly are in no sum");
+        front::complain(file + std::to_string(result.totals_too_large) +
+                        " bills whose total is too large to add exactly are in no sum");
     }
     const bool all_summed = result.bills_without_customer == 0 && result.totals_not_finite == 0 &&
                             result.totals_too_large == 0;
-    return all_summed ? exit_ok : exit_trouble;
+    return all_summed ? exit_done : exit_failed;
 }
 
-// Writes the report; the exit status it earns, or -1 when it could not be
-// made (said on standard error).
-int produce(const invocation& inv, register_snapshot& snapshot, output_stream& out) {
-    storage::status s = storage::status::success();
+// Writes the report; the exit status it earns. A file that could not be
+// read, so that the report is not whole, is in failed.
+int produce(const invocation& inv, register_snapshot& snapshot, output_stream& out,
+            storage::status& failed) {
     listing_result listed;
     const char* of_what = "customer";
     switch (inv.what) {
         case command::customers:
-            s = list_customers(snapshot.customers, inv.customers, form_of(inv), out, listed);
+            failed = list_customers(snapshot.customers, inv.customers, form_of(inv), out, listed);
             break;
         case command::bills:
-            s = list_bills(snapshot.bills, inv.bills, form_of(inv), out, listed);
+            failed = list_bills(snapshot.bills, inv.bills, form_of(inv), out, listed);
             of_what = "bill";
             break;
         case command::summary:
-            return summarize(inv, snapshot, out);
+            return summarize(inv, snapshot, out, failed);
         case command::check: {
             const check_result result =
                 check_register(snapshot, inv.output_format, advice_for(inv.folder), out);
-            return result.findings > 0 || result.incomplete ? exit_trouble : exit_ok;
+            return result.findings > 0 || result.incomplete ? exit_failed : exit_done;
         }
     }
-    if (!s.ok()) {
-        complain(what_happened(s));
-        return -1;
+    if (!failed.ok()) return exit_failed;
+    say_when_empty(out, listed.rows, of_what);
+    return exit_done;
+}
+
+storage::status open_target(const invocation& inv, const register_paths& paths,
+                            output_target& target) {
+    if (inv.output_file && *inv.output_file != "-")
+        return target.open_file(*inv.output_file, paths);
+    return target.open_standard_output();
+}
+
+int report_on(const invocation& inv, const register_paths& paths, output_target& target) {
+    register_snapshot snapshot;
+    if (storage::status s = take_snapshot(paths, files_for(inv.what), snapshot); !s.ok()) {
+        return read_failed(target, s, false);
     }
-    if (!out.failed()) say_when_empty(listed.rows, of_what);
-    return exit_ok;
+    // A folder without any of the files is the wrong folder, or an office
+    // before its first customer: nothing to list, nothing known sound.
+    if (!snapshot.any_data_file) {
+        front::complain(std::string(paths.folder()) + ": " + no_register_text);
+        return exit_failed;
+    }
+    output_stream out(target.file());
+    storage::status unread = storage::status::success();
+    const int status = produce(inv, snapshot, out, unread);
+    if (storage::status s = out.finish(); !s.ok()) return output_failed(target, s);
+    // A report cut short by a file that could not be read does not replace
+    // an earlier one.
+    if (!unread.ok()) return read_failed(target, unread, out.sent_any());
+    if (storage::status s = target.commit(); !s.ok()) return output_failed(target, s);
+    return status;
+}
+
+int run_unguarded(const invocation& inv) {
+    const register_paths paths(inv.folder);
+    output_target target;
+    if (storage::status s = open_target(inv, paths, target); !s.ok()) {
+        if (s.is(storage::error_kind::register_file)) {
+            front::complain(s, "");
+            return exit_usage;
+        }
+        if (target.is_standard_output()) return output_failed(target, s);
+        front::complain(target.given_name(s), left_at(target, false));
+        return exit_failed;
+    }
+    return report_on(inv, paths, target);
 }
 
 }  // namespace
 
 int answer(const std::string& text) {
     output_target target;
-    if (storage::status s = target.open_standard_output(); !s.ok()) return fail(s);
+    if (storage::status s = target.open_standard_output(); !s.ok()) {
+        return output_failed(target, s);
+    }
     output_stream out(target.file());
     out.write(text);
-    if (storage::status s = out.finish(); !s.ok()) return fail(s);
-    if (storage::status s = target.commit(); !s.ok()) return fail(s);
-    return exit_ok;
-}
-
-int run_in_memory(const invocation& inv) {
-    const register_paths paths(inv.folder);
-    output_target target;
-    const bool to_file = inv.output_file && *inv.output_file != "-";
-    if (storage::status s =
-            to_file ? target.open_file(*inv.output_file, paths) : target.open_standard_output();
-        !s.ok()) {
-        complain(what_happened(s));
-        return s.is(storage::error_kind::register_file) ? exit_usage : exit_trouble;
-    }
-    register_snapshot snapshot;
-    if (storage::status s = take_snapshot(paths, files_for(inv.what), snapshot); !s.ok()) {
-        return fail(s);
-    }
-    // A folder without any of the files is the wrong folder, or an office
-    // before its first customer: nothing to list, nothing known sound.
-    if (!snapshot.any_data_file) {
-        complain(std::string(paths.folder()) + ": " + no_register_text);
-        return exit_trouble;
-    }
-    output_stream out(target.file());
-    const int status = produce(inv, snapshot, out);
-    if (storage::status s = out.finish(); !s.ok()) return fail(s);
-    // A report cut short by a file that could not be read does not replace
-    // an earlier one.
-    if (status < 0) return exit_trouble;
-    if (storage::status s = target.commit(); !s.ok()) return fail(s);
-    return status;
+    if (storage::status s = out.finish(); !s.ok()) return output_failed(target, s);
+    if (storage::status s = target.commit(); !s.ok()) return output_failed(target, s);
+    return exit_done;
 }
 
 int run(const invocation& inv) {
-    // Memory that cannot be had (a table of customers for a huge, damaged
-    // file) ends the report as any other trouble: said, status 1. The
+    // A table of customers for a huge, damaged file may find no memory. The
     // output file, if any, is not replaced.
-    try {
-        return run_in_memory(inv);
-    } catch (const std::bad_alloc&) {
-        complain(std::string(command_name(inv.what)) + ": out of memory");
-        return exit_trouble;
-    }
+    return front::with_memory_said(command_name(inv.what), [&] { return run_unguarded(inv); });
 }
 
 }  // namespace report

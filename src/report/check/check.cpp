@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "front/messages.hpp"
+#include "front/program.hpp"
 #include "report/check/check_records.hpp"
 #include "report/check/counter_check.hpp"
 #include "report/check/customer_table.hpp"
@@ -13,7 +15,6 @@
 #include "report/check/findings.hpp"
 #include "report/check/number_tally.hpp"
 #include "report/check/remedies.hpp"
-#include "report/messages.hpp"
 #include "storage/plain_file.hpp"
 #include "storage/records.hpp"
 
@@ -26,11 +27,11 @@ struct context {
     const std::optional<gid_t> shared_by;
 
     void failed(const storage::status& s) {
-        complain(what_happened(s));
+        front::complain(s, "the check is incomplete");
         result.incomplete = true;
     }
     void out_of_memory() {
-        complain("check: out of memory");
+        front::say_out_of_memory("check");
         result.incomplete = true;
     }
 };

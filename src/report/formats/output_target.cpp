@@ -5,23 +5,24 @@
 
 #include <cerrno>
 
-#include "process/start_program.hpp"
+#include "front/messages.hpp"
+#include "front/streams.hpp"
 #include "storage/register_output.hpp"
 #include "storage/write_place.hpp"
 
 namespace report {
 
 storage::status output_target::open_standard_output() {
-    // Closed when the program started: /dev/null stands in for it.
-    if (process::closed_at_start(STDOUT_FILENO))
-        return storage::status::failure("write to", "standard output", EBADF);
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return storage::status::failure("write to", "standard output", errno);
-    stream_ = storage::file(fd, "standard output");
+    name_ = front::standard_output_name;
+    standard_output_ = true;
+    storage::result<storage::file> out = front::standard_output();
+    if (!out.ok()) return out.error;
+    stream_ = std::move(out.value);
     return storage::status::success();
 }
 
 storage::status output_target::open_file(const std::string& path, const register_paths& reg) {
+    name_ = path;
     if (storage::register_file_at(path, reg.scope())) {
         return storage::status::refusal(storage::error_kind::register_file, path);
     }
@@ -43,12 +44,16 @@ storage::status output_target::open_file(const std::string& path, const register
             break;
     }
     replacing_ = true;
-    return replacement_.begin_beside(place.value.path);
+    return given_name(replacement_.begin_beside(place.value.path));
 }
 
 storage::status output_target::commit() {
-    if (replacing_) return replacement_.commit(replaced_);
+    if (replacing_) return given_name(replacement_.commit(replaced_));
     return stream_.close();
+}
+
+storage::status output_target::given_name(storage::status s) const {
+    return front::named(std::move(s), name_);
 }
 
 }  // namespace report

@@ -1,4 +1,4 @@
-#include "settings_identity.hpp"
+#include "passwd/settings_identity.hpp"
 
 #include "login/settings_trust.hpp"
 
