@@ -107,8 +107,8 @@ void say_when_empty(const output_stream& out, std::uint64_t rows, const char* of
 int summarize(const invocation& inv, register_snapshot& snapshot, output_stream& out,
               storage::status& failed) {
     summary_result result;
-    failed = write_summary(snapshot.customers, snapshot.bills, inv.summary.range, form_of(inv),
-                           out, result);
+    failed = write_summary(snapshot.customers, snapshot.bills, inv.summary.range, form_of(inv), out,
+                           result);
     if (!failed.ok()) return exit_failed;
     const bool no_bill = inv.summary.range.given() && result.bills_in_range == 0;
     say_when_empty(out, result.rows, no_bill ? "bill" : "customer");

@@ -141,9 +141,6 @@ char* put_fixed6(char* dst, double value) {
     return std::to_chars(dst, dst + number_text_room, value, std::chars_format::fixed, 6).ptr;
 }
 
-}  // namespace report
-
-namespace report {
 namespace {
 
 bool all_zeros(const char* begin, const char* end) {
