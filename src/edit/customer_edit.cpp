@@ -10,6 +10,7 @@
 #include "process/signal_guard.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
+#include "storage/edit_mark.hpp"
 #include "storage/file.hpp"
 #include "storage/folder_lock.hpp"
 #include "storage/record_scan.hpp"
@@ -118,8 +119,100 @@ bool change_bill(const request& r, unsigned char* image) {
     return true;
 }
 
+// The corrections that may change both files, and so are marked.
 bool bills_may_change(const request& r) {
     return r.what == action::rename || (r.what == action::reprice && r.bills);
+}
+
+storage::edit_mark mark_of(const request& r) {
+    storage::edit_mark m;
+    m.what = r.what == action::rename ? storage::mark_kind::rename : storage::mark_kind::reprice;
+    m.customer = r.customer;
+    m.name = r.name;
+    m.price = r.price;
+    return m;
+}
+
+// Whether one customer record carries the mark's number and already shows
+// its new value: only then is the mark a correction that got that far.
+storage::status shown_in_customers(const storage::edit_mark& m, bool& shown) {
+    request r;
+    r.customer = m.customer;
+    survey seen;
+    storage::status s = look_at_customers(r, seen);
+    shown = s.ok() && seen.records == 1 && storage::shows_mark(m, seen.found);
+    return s;
+}
+
+// Whether the correction may go on as far as a mark goes: no mark stands,
+// or the one that does marks this very correction (ours), which this run
+// then finishes. Else the refusal or the failure is in o.
+bool look_at_mark(const request& r, outcome& o, bool& ours) {
+    const storage::mark_reading m = storage::read_mark(storage::edit_mark_file);
+    if (!m.problem.ok()) {
+        o.error = m.problem;
+        return false;
+    }
+    if (!m.present) return true;
+    // The mark this run would write, or the start of it (a run killed while
+    // it wrote it, before anything else changed): nothing of it is taken.
+    if (m.plain && bills_may_change(r)) {
+        const std::string own = storage::mark_line(mark_of(r));
+        if (m.bytes == own) {
+            ours = true;
+            return true;
+        }
+        if (own.starts_with(m.bytes)) {
+            if (!r.dry_run) o.error = storage::remove_if_exists(storage::edit_mark_file);
+            return o.error.ok();
+        }
+    }
+    const std::optional<storage::edit_mark> mark =
+        m.plain ? storage::parse_mark(m.bytes) : std::nullopt;
+    if (mark) {
+        bool shown = false;
+        o.error = shown_in_customers(*mark, shown);
+        if (!o.error.ok()) return false;
+        if (shown) {
+            o.refused = refusal::mark_stands;
+            o.standing = *mark;
+            return false;
+        }
+    }
+    o.refused = refusal::foreign_mark;
+    return false;
+}
+
+// The mark goes once the bill file is replaced and the folder flushed,
+// and the folder is flushed again so that its removal lasts.
+void unmark(outcome& o) {
+    o.error = storage::remove_if_exists(storage::edit_mark_file);
+    o.mark_left = !o.error.ok();
+    o.mark_removed = o.error.ok();
+    if (o.error.ok()) o.error = storage::sync_directory();
+}
+
+// The customer file replaced, after the mark when the bills may change
+// too, so that a cut between the two files is seen. marked: this run made
+// the mark.
+void replace_customers(const request& r, record_rewrite& customers, outcome& o, bool bills_change,
+                       bool mark_ours, bool& marked) {
+    marked = bills_change && !mark_ours;
+    if (marked) {
+        o.error = storage::write_mark(storage::edit_mark_file, mark_of(r));
+        if (!o.error.ok()) {
+            marked = false;
+            return;
+        }
+    }
+    o.error = customers.commit();
+    o.customers_replaced = customers.replaced();
+    // cust.txt is as it was: the mark would stand for a change it does not show.
+    if (marked && !o.customers_replaced) {
+        marked = false;
+        o.stray_mark = !storage::remove_if_exists(storage::edit_mark_file).ok();
+        if (!o.stray_mark) (void)storage::sync_directory();
+    }
 }
 
 // What a dry run tells: both files looked at, nothing written.
@@ -196,7 +289,8 @@ void rewrite_bills(const request& r, outcome& o) {
 
 // Up to the replacement of the customer file: the customers' pass, the refusals and
 // the checks. False when the correction goes no further.
-bool correct_customers(const request& r, outcome& o, bool& bills_change) {
+bool correct_customers(const request& r, outcome& o, bool& bills_change, bool mark_ours,
+                       bool& marked) {
     record_rewrite customers;
     if (storage::status s = rewrite_customers(r, customers, o.seen); !s.ok()) {
         o.error = s;
@@ -224,24 +318,27 @@ bool correct_customers(const request& r, outcome& o, bool& bills_change) {
         o.error = storage::keep_customer_number_issued(r.customer);
         if (!o.error.ok()) return false;
     }
-    o.error = customers.commit();
-    o.customers_replaced = customers.replaced();
+    replace_customers(r, customers, o, bills_change, mark_ours, marked);
     return o.error.ok();
 }
 
 void correct_locked(const request& r, outcome& o) {
+    bool mark_ours = false;
+    if (!look_at_mark(r, o, mark_ours)) return;
     if (r.dry_run) {
         survey_only(r, o);
         return;
     }
     bool bills_change = false;
-    if (!correct_customers(r, o, bills_change)) return;
+    bool marked = false;
+    if (!correct_customers(r, o, bills_change, mark_ours, marked)) return;
     if (bills_change) {
         rewrite_bills(r, o);
-    } else if (!o.seen.customer_changes) {
+    } else if (!o.seen.customer_changes && !mark_ours) {
         // As in rewrite_bills: nothing replaced, the folder flushed.
         o.error = storage::sync_directory();
     }
+    if (o.error.ok() && (marked || mark_ours)) unmark(o);
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // changes anything, then replaces the customer file whole and, when bills
 // change, the bill file after it. Each is idempotent: run again, a correction cut short
 // between the two files finishes the bills, and one that is done changes
-// nothing more.
+// nothing more. A correction that changes both files marks that it is
+// under way (storage/edit_mark.hpp) until the second is replaced; while a
+// mark stands, only the correction it names is made.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "storage/edit_mark.hpp"
 #include "storage/records.hpp"
 #include "storage/status.hpp"
 
@@ -36,9 +40,11 @@ struct survey {
 
 enum class refusal {
     none,
-    no_customer,  // no record carries the number
-    repeated,     // more than one record carries it
-    has_bills,    // remove: the customer has bills
+    no_customer,   // no record carries the number
+    repeated,      // more than one record carries it
+    has_bills,     // remove: the customer has bills
+    mark_stands,   // another correction is marked and not finished
+    foreign_mark,  // what stands at the mark's name is no mark of a correction
 };
 
 struct outcome {
@@ -49,6 +55,10 @@ struct outcome {
     bool bills_replaced = false;      // the bill file is the new one
     // The bill file may still be to change: its pass or its replacement failed.
     bool bills_pending = false;
+    std::optional<storage::edit_mark> standing;  // mark_stands: the mark
+    bool mark_removed = false;                   // the correction is made and its mark gone
+    bool mark_left = false;   // the correction is made, but its mark could not be removed
+    bool stray_mark = false;  // nothing changed, but the mark made for it could not be removed
 
     bool done() const { return refused == refusal::none && error.ok(); }
 };

@@ -68,10 +68,18 @@ const char* done_word(action what) {
     return "";
 }
 
-std::string refusal_text(const request& r, const outcome& o, const std::string& folder) {
+std::string refusal_text(const request& r, const outcome& o, const std::string& folder,
+                         const std::string& program) {
     const std::string who = customer_text(r.customer);
     const std::string customers = front::path_in(folder, storage::customer_file);
+    const std::string mark = front::path_in(folder, storage::edit_mark_file);
     switch (o.refused) {
+        case refusal::mark_stands:
+            return mark + ": marks a correction of " + customer_text(o.standing->customer) +
+                   " that has not finished; run first: " +
+                   storage::finishing_command(program, *o.standing);
+        case refusal::foreign_mark:
+            return mark + ": is not a mark Tessarin wrote; remove it (see 'tessarin-report check')";
         case refusal::no_customer:
             return who + ": no such customer in " + customers;
         case refusal::repeated:
@@ -95,16 +103,28 @@ std::string change_text(const request& r, const survey& seen) {
 }
 
 std::string trouble_text(const request& r, const outcome& o, const std::string& folder,
-                         const std::string& again) {
-    if (o.refused != refusal::none) return refusal_text(r, o, folder) + "; " + nothing_changed;
+                         const std::string& again, const std::string& program) {
+    if (o.refused != refusal::none)
+        return refusal_text(r, o, folder, program) + "; " + nothing_changed;
     const std::string failed = front::fault_text(front::in_folder(o.error, folder)) + "; ";
     const std::string who = customer_text(r.customer);
-    const bool bills_pending = o.customers_replaced && o.bills_pending;
+    const std::string mark = front::path_in(folder, storage::edit_mark_file);
+    if (o.stray_mark) {
+        return failed + nothing_changed + ", but " + mark +
+               " is left, and no correction runs while it stands: remove it";
+    }
+    if (o.mark_left) {
+        return failed + who + " is " + done_word(r.what) + ", its bills too, but " + mark +
+               " still marks it; to finish, run again: " + again;
+    }
+    // The customer shows the change, by this run or one before it.
+    const bool bills_pending =
+        o.bills_pending && (o.customers_replaced || !o.seen.customer_changes);
     if (bills_pending) {
         return failed + who + " is " + done_word(r.what) +
                ", its bills not yet; to finish, run again: " + again;
     }
-    if (o.customers_replaced || o.bills_replaced) {
+    if (o.customers_replaced || o.bills_replaced || o.mark_removed) {
         return failed + who + " is " + done_word(r.what) +
                ", but the change may not survive a power cut; to make it last, run again: " + again;
     }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "report/formats/utf8.hpp"
+#include "console/utf8.hpp"
 #include "storage/records.hpp"
 
 namespace report {
@@ -23,9 +23,9 @@ std::optional<std::size_t> fold_characters(std::string_view bytes, char32_t* out
     std::size_t count = 0;
     for (std::size_t i = 0; i < bytes.size();) {
         std::size_t skip = 0;
-        const std::size_t length = utf8_character(bytes, i, &skip);
+        const std::size_t length = console::utf8_character(bytes, i, &skip);
         if (length == 0) return std::nullopt;
-        out[count++] = case_folded(utf8_code_point(bytes, i, length));
+        out[count++] = case_folded(console::utf8_code_point(bytes, i, length));
         i += length;
     }
     return count;

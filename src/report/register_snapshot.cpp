@@ -108,6 +108,8 @@ storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
             if (e.role == storage::file_role::transient)
                 out.leftovers.push_back(look_for(paths, e.file));
         }
+        out.mark_path = paths.of(register_file::edit_mark).c_str();
+        out.mark = storage::read_mark(out.mark_path);
         out.shared_by = sharing_group(paths.folder());
     }
     lock.release();

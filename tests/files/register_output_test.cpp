@@ -71,7 +71,7 @@ std::vector<output_case> all_cases() {
     return cases;
 }
 
-// A register of every name in reg, the transient files too.
+// A register of every name in reg, the transient files and the mark too.
 class RegisterOutput : public ::testing::TestWithParam<output_case> {
   protected:
     void SetUp() override {
@@ -83,6 +83,7 @@ class RegisterOutput : public ::testing::TestWithParam<output_case> {
         for (const char* name : support::transient_files) {
             folder_.write(std::string("reg/") + name, "left over");
         }
+        folder_.write(std::string("reg/") + support::mark_file, "left over");
     }
 
     // The program run in reg, the redirection made by a shell.

@@ -47,6 +47,10 @@ extern const std::string not_plain;
 extern const std::string on_several;
 extern const std::string no_price;
 std::string removable(const std::string& file, const std::string& why);
+// For the mark of a correction that got as far as the customer file, and
+// for what is no mark.
+std::string finish_marked(const std::string& command);
+std::string not_a_mark(const std::string& why);
 
 // The findings as a txt report writes them.
 std::string txt_lines(const std::vector<finding>& findings);

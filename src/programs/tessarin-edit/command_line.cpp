@@ -8,6 +8,7 @@
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
 #include "front/program.hpp"
+#include "front/shell_quoting.hpp"
 #include "storage/coding.hpp"
 
 namespace edit {
@@ -105,39 +106,27 @@ std::optional<std::string> read_words(const front::command_words& r, request& q)
     return std::nullopt;
 }
 
-bool plain_shell_word(std::string_view word) {
-    if (word.empty()) return false;
-    for (char ch : word) {
-        const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                          (ch >= '0' && ch <= '9') ||
-                          std::string_view("-_./=+,:").find(ch) != std::string_view::npos;
-        if (!safe) return false;
-    }
-    return true;
-}
-
 // Words quoted for a POSIX shell where they need it.
 std::string shell_words(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words) {
         if (!text.empty()) text += ' ';
-        if (plain_shell_word(word)) {
-            text += word;
-            continue;
-        }
-        text += '\'';
-        for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        text += '\'';
+        text += front::shell_word(word);
     }
     return text;
+}
+
+std::vector<std::string> program_words(const front::command_words& r) {
+    std::vector<std::string> words = {"tessarin-edit"};
+    if (const front::given_option* f = r.find(key::folder))
+        words.insert(words.end(), {"-C", f->value});
+    return words;
 }
 
 // The correction as typed again: the name as it is stored, after "--" when
 // a word could pass for an option (a name, a number below 0).
 std::string again_text(const front::command_words& r, const request& q) {
-    std::vector<std::string> words = {"tessarin-edit"};
-    if (const front::given_option* f = r.find(key::folder))
-        words.insert(words.end(), {"-C", f->value});
+    std::vector<std::string> words = program_words(r);
     words.push_back(r.words[0]);
     if (q.bills) words.push_back("--bills");
     std::vector<std::string> operands(r.words.begin() + 1, r.words.end());
@@ -171,6 +160,7 @@ front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
         return front::parse_outcome::misused;
     }
     inv.again = again_text(r, inv.what);
+    inv.program = shell_words(program_words(r));
     return front::parse_outcome::run;
 }
 

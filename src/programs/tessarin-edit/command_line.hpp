@@ -18,6 +18,8 @@ struct invocation {
     std::string folder;  // -C; empty for the current folder
     // The same correction as words for a shell, to finish it if cut short.
     std::string again;
+    // The words for a shell that start tessarin-edit in the same folder.
+    std::string program;
 };
 
 // run: inv holds what to do. inv.folder is filled in whatever the outcome,

@@ -13,6 +13,7 @@
 #include "report/check/customer_table.hpp"
 #include "report/check/file_check.hpp"
 #include "report/check/findings.hpp"
+#include "report/check/mark_check.hpp"
 #include "report/check/number_tally.hpp"
 #include "report/check/remedies.hpp"
 #include "storage/plain_file.hpp"
@@ -219,6 +220,11 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
         }
     }
     for (const leftover& l : snapshot.leftovers) check_leftover(ctx, l);
+    if (storage::status s = check_mark(found, snapshot.mark_path, snapshot.mark,
+                                       customers_known ? &known : nullptr);
+        !s.ok()) {
+        ctx.failed(s);
+    }
 
     found.finish();
     result.findings = found.count();

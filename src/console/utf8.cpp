@@ -1,6 +1,6 @@
-#include "report/formats/utf8.hpp"
+#include "console/utf8.hpp"
 
-namespace report {
+namespace console {
 
 std::size_t utf8_character(std::string_view bytes, std::size_t i, std::size_t* skip) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -42,4 +42,4 @@ char32_t utf8_code_point(std::string_view bytes, std::size_t i, std::size_t leng
     return c;
 }
 
-}  // namespace report
+}  // namespace console
