@@ -36,4 +36,14 @@ std::size_t utf8_character(std::string_view bytes, std::size_t i, std::size_t* s
     return 0;
 }
 
+char32_t utf8_code_point(std::string_view bytes, std::size_t i, std::size_t length) {
+    // The lead byte's bits below its length marker, then six from each
+    // continuation byte.
+    static constexpr unsigned char lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = static_cast<unsigned char>(bytes[i]) & lead_bits[length];
+    for (std::size_t k = 1; k < length; ++k)
+        c = c << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    return c;
+}
+
 }  // namespace console
