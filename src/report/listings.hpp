@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "report/formats/table.hpp"
@@ -29,6 +30,11 @@ struct bill_filter {
                                              output_stream& out);
 [[nodiscard]] storage::status list_bills(snapshot_file& bills, const bill_filter& filter, format f,
                                          output_stream& out);
+
+// Records held in memory (made, or about to be), listed as the files'.
+void list_customer_records(std::span<const storage::customer> records, format f,
+                           output_stream& out);
+void list_bill_records(std::span<const storage::bill> records, format f, output_stream& out);
 
 // A snapshot file as a record source: read up to the size it had when the
 // folder was locked (a file that is missing reads as empty).
