@@ -201,6 +201,7 @@ void import_locked(const request& r, outcome& o) {
     }
     if (r.kind == sheet_kind::bills) check_bills(r, found, last.value, o.problems);
     if (r.kind == sheet_kind::customers) check_customers(r, last.value, o.problems);
+    o.problems.insert(o.problems.end(), r.field_problems.begin(), r.field_problems.end());
     if (!o.problems.empty()) return;
     const std::optional<std::int32_t> highest = number_rows(r, last.value, o, found);
     if (!highest) {

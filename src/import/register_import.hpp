@@ -22,6 +22,8 @@ namespace import {
 struct request {
     sheet_kind kind = sheet_kind::customers;
     sheet_rows rows;
+    // What the rows' fields showed, said with what the register shows.
+    std::vector<problem> field_problems;
     bool dry_run = false;  // look, tell, change nothing
 };
 

@@ -89,9 +89,13 @@ int import_sheet(const import::invocation& inv) {
     std::vector<import::problem> problems;
     import::request r{.kind = inv.kind,
                       .rows = import::read_rows(inv.kind, reading.read, problems),
+                      .field_problems = {},
                       .dry_run = inv.dry_run};
-    if (!problems.empty()) return refuse_sheet(name, problems);
-    if (r.rows.customers.empty() && r.rows.bills.empty()) {
+    // A header of other columns leaves no row to look at in the register.
+    if (!problems.empty() && problems.front().kind == import::problem_kind::column)
+        return refuse_sheet(name, problems);
+    r.field_problems = std::move(problems);
+    if (reading.read.rows.empty()) {
         front::complain(name + ": no rows below the header; " + import::nothing_made);
         return front::exit_failed;
     }
