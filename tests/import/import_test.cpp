@@ -289,4 +289,61 @@ TEST(ImportRestore, APricePastSixDecimalsComesBackAsItsSixDecimalForm) {
               (std::vector<customer_rec>{{"Ann", 1, 0.123457f}}));
 }
 
+TEST_F(ImportReadings, LeaveARegisterThatCheckFindsSound) {
+    data_.write("readings.csv", readings);
+    ASSERT_TRUE(import({"bills", "readings.csv"}, data_.path()).clean_exit());
+    data_.write("new.csv", "name,price\nDee Ng,1.25\n");
+    ASSERT_TRUE(import({"customers", "new.csv"}, data_.path()).clean_exit());
+    data_.remove("readings.csv");
+    data_.remove("new.csv");
+    const support::run_result check = run_program(TESSARIN_REPORT, {"check"}, data_.path());
+    EXPECT_TRUE(check.clean_exit()) << check.output << check.errors;
+}
+
+struct usage_case {
+    std::string what;
+    std::vector<std::string> args;
+    std::string said;  // the complaint, before "try"
+};
+
+const std::vector<usage_case> usage_cases = {
+    {"no command", {}, "no command given: customers or bills"},
+    {"an unknown command", {"readings", "a.csv"}, "unknown command readings (customers or bills)"},
+    {"no file", {"bills"}, "bills needs a FILE (- for standard input)"},
+    {"a word too many", {"bills", "a.csv", "b.csv"}, "not expected here: b.csv"},
+    {"an unknown option", {"--bogus", "bills", "a.csv"}, "unknown option --bogus"},
+    {"-C without a value", {"bills", "a.csv", "-C"}, "-C needs a value"},
+};
+
+class ImportUsage : public ::testing::TestWithParam<usage_case> {};
+
+TEST_P(ImportUsage, IsAWrongCommandLineWithStatusTwo) {
+    const usage_case& c = GetParam();
+    scratch_folder data("import-usage");
+    make_register(data);
+    const support::folder_snapshot before = data.snapshot();
+    const support::run_result r = import(c.args, data.path());
+    EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
+    EXPECT_EQ(r.errors,
+              "tessarin-import: " + c.said + "\ntessarin-import: try 'tessarin-import --help'\n");
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(data.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ImportUsage, ::testing::ValuesIn(usage_cases),
+                         support::named_by_what{});
+
+TEST(ImportAnswers, HelpAndVersionOnStandardOutput) {
+    scratch_folder data("import-help");
+    const support::run_result help = import({"--help"}, data.path());
+    EXPECT_TRUE(help.clean_exit());
+    EXPECT_TRUE(
+        help.output.starts_with("Usage: tessarin-import [-C DIR] [-n] [--new] customers FILE\n"))
+        << help.output;
+    const support::run_result version = import({"--version"}, data.path());
+    EXPECT_TRUE(version.clean_exit());
+    EXPECT_TRUE(version.output.starts_with("tessarin-import (Tessarin) ")) << version.output;
+    EXPECT_TRUE(support::snapshot_of(data.path()).empty());
+}
+
 }  // namespace
