@@ -4,6 +4,7 @@
 
 #include "report/formats/number_text.hpp"
 #include "report/listings.hpp"
+#include "storage/coding.hpp"
 
 namespace import {
 namespace {
@@ -33,7 +34,7 @@ std::string bill_sums(const std::vector<storage::bill>& bills) {
     double approximate = 0;
     for (const storage::bill& b : bills) {
         units += b.units;
-        const double amount = static_cast<double>(b.price) * b.units;
+        const double amount = storage::bill_total(b);
         approximate += amount;
         report::millionths m = 0;
         if (!report::to_millionths(amount, m) || __builtin_add_overflow(total, m, &total))
@@ -69,9 +70,9 @@ std::string summary_line(const outcome& o, bool dry_run) {
 
 void write_made(const outcome& o, bool dry_run, report::format f, report::output_stream& out) {
     if (!o.bills.empty()) {
-        report::list_bill_records(o.bills, f, out);
+        report::list_bill_records(o.bills, {.kind = f}, out);
     } else {
-        report::list_customer_records(o.customers, f, out);
+        report::list_customer_records(o.customers, {.kind = f}, out);
     }
     if (f == report::format::txt) out.write(summary_line(o, dry_run) + "\n");
 }
