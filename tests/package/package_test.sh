@@ -253,8 +253,9 @@ echo "== cmake --install"
 prefix=$work/prefix
 if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   for f in bin/tessarin bin/tessarin-passwd bin/tessarin-report bin/tessarin-edit \
-           bin/tessarin-import share/man/man1/tessarin-import.1 share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1 \
-           share/man/man1/tessarin-report.1 share/man/man1/tessarin-edit.1; do
+           bin/tessarin-import share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1 \
+           share/man/man1/tessarin-report.1 share/man/man1/tessarin-edit.1 \
+           share/man/man1/tessarin-import.1; do
     [[ -f $prefix/$f ]] || fail "cmake --install gives no $f"
   done
   [[ -x $prefix/bin/tessarin ]] || fail "the installed tessarin is not executable"
