@@ -240,8 +240,14 @@ void read_bill(row_reader& r, bill_row& out) {
     out.units = r.number(column::units, "units");
     // An empty name or price on a sheet's row is one not given; a restore
     // keeps an empty name as the menu stores one.
-    if (r.has(column::name) && (!r.field(column::name).empty() || r.has(column::bill)))
-        out.name = r.field(column::name);
+    if (r.has(column::name) && (!r.field(column::name).empty() || r.has(column::bill))) {
+        const std::string& text = r.field(column::name);
+        // A restore's name is kept as the menu keeps one; a sheet's is only
+        // compared with its customer's.
+        out.name = r.has(column::bill)
+                       ? text.substr(0, console::cut_length(text, storage::max_name_length))
+                       : text;
+    }
     if (r.has(column::price) && !r.field(column::price).empty()) out.price = r.price();
 }
 
