@@ -84,11 +84,13 @@ description=$(field Description)
 echo "== contents"
 expected="./usr/bin/tessarin
 ./usr/bin/tessarin-edit
+./usr/bin/tessarin-import
 ./usr/bin/tessarin-passwd
 ./usr/bin/tessarin-report
 ./usr/share/doc/tessarin/changelog.gz
 ./usr/share/doc/tessarin/copyright
 ./usr/share/man/man1/tessarin-edit.1.gz
+./usr/share/man/man1/tessarin-import.1.gz
 ./usr/share/man/man1/tessarin-passwd.1.gz
 ./usr/share/man/man1/tessarin-report.1.gz
 ./usr/share/man/man1/tessarin.1.gz"
@@ -98,7 +100,7 @@ if [[ $files != "$expected" ]]; then
   fail "the package holds other files than expected"
   diff <(echo "$expected") <(echo "$files")
 fi
-for prog in tessarin tessarin-passwd tessarin-report tessarin-edit; do
+for prog in tessarin tessarin-passwd tessarin-report tessarin-edit tessarin-import; do
   grep -Eq "^-rwxr-xr-x root/root .* \./usr/bin/$prog$" <<<"$listing" ||
     fail "/usr/bin/$prog is not an executable owned by root"
 done
@@ -160,7 +162,7 @@ status=$?
 "$root/usr/bin/tessarin-report" check >check.txt
 status=$?
 [[ $status -eq 0 && ! -s check.txt ]] || fail "tessarin-report check exits with $status on a sound register: $(cat check.txt)"
-for program in tessarin tessarin-passwd tessarin-report tessarin-edit; do
+for program in tessarin tessarin-passwd tessarin-report tessarin-edit tessarin-import; do
   said=$("$root/usr/bin/$program" --version </dev/null)
   [[ $said == "$program (Tessarin) $version" ]] || fail "$program --version says: $said"
 done
@@ -184,8 +186,22 @@ status=$?
 [[ $status -eq 1 ]] || fail "tessarin-edit removed a customer with a bill (status $status)"
 grep -q '^tessarin-edit: customer 1: has 1 bill' err.txt || fail "tessarin-edit remove said: $(cat err.txt)"
 
+# The import program makes a month's readings into bills, all or none.
+printf '\xef\xbb\xbfCustomer,Units\r\n1,80\r\n' >readings.csv
+said=$("$root/usr/bin/tessarin-import" bills readings.csv)
+status=$?
+[[ $status -eq 0 ]] || fail "tessarin-import bills exits with $status"
+[[ $said == *$'\nmade 1 bill, number 2: 80 units, 480.000000' ]] || fail "tessarin-import bills says: $said"
+printf 'customer,units\n1,80\n9,5\n' >wrong.csv
+"$root/usr/bin/tessarin-import" bills wrong.csv >/dev/null 2>err.txt
+status=$?
+[[ $status -eq 1 ]] || fail "tessarin-import took a bill of no customer (status $status)"
+grep -q '^tessarin-import: wrong.csv:3: customer 9 is not registered$' err.txt ||
+  fail "tessarin-import said: $(cat err.txt)"
+[[ $(stat -c %s bill1.txt 2>/dev/null) == 72 ]] || fail "bill1.txt is not the two bills made"
+
 echo "== manual pages"
-for page in tessarin tessarin-passwd tessarin-report tessarin-edit; do
+for page in tessarin tessarin-passwd tessarin-report tessarin-edit tessarin-import; do
   gz=$root/usr/share/man/man1/$page.1.gz
   if have man; then
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$gz" 2>&1 >/dev/null)
@@ -219,6 +235,12 @@ if [[ -s $work/man/tessarin-edit.txt ]]; then
     grep -qi -- "$word" "$work/man/tessarin-edit.txt" || fail "tessarin-edit(1) does not mention $word"
   done
 fi
+if [[ -s $work/man/tessarin-import.txt ]]; then
+  for word in customers bills --dry-run --new cust.txt.new bill1.txt temp.txt 'units consumed' \
+              'standard input' 'EXIT STATUS' EXAMPLES 'SEE ALSO' 'no login' 'permissions'; do
+    grep -qi -- "$word" "$work/man/tessarin-import.txt" || fail "tessarin-import(1) does not mention $word"
+  done
+fi
 if [[ -s $work/man/tessarin-report.txt ]]; then
   for word in customers bills summary check --output-format --output-file cust.txt bill1.txt \
               temp.txt 'bills --name' 'EXIT STATUS' EXAMPLES 'SEE ALSO' \
@@ -231,8 +253,9 @@ echo "== cmake --install"
 prefix=$work/prefix
 if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   for f in bin/tessarin bin/tessarin-passwd bin/tessarin-report bin/tessarin-edit \
-           share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1 \
-           share/man/man1/tessarin-report.1 share/man/man1/tessarin-edit.1; do
+           bin/tessarin-import share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1 \
+           share/man/man1/tessarin-report.1 share/man/man1/tessarin-edit.1 \
+           share/man/man1/tessarin-import.1; do
     [[ -f $prefix/$f ]] || fail "cmake --install gives no $f"
   done
   [[ -x $prefix/bin/tessarin ]] || fail "the installed tessarin is not executable"
