@@ -224,6 +224,13 @@ int wrapped_close(int fd) {
     return run(chosen, EIO, false, [&] { return real.close(fd); });
 }
 
+// name in the folder open at dir.
+std::string path_in(int dir, const char* name) {
+    std::string path = path_of(dir);
+    if (!path.ends_with('/')) path += '/';
+    return path + name;
+}
+
 // The calls that look at a name: a failure is EIO, as a disk gives it.
 int wrapped_stat(const char* path, struct stat* st) {
     if (path == cfg.settings_path) return real.stat(path, st);
@@ -238,12 +245,12 @@ int wrapped_lstat(const char* path, struct stat* st) {
 }
 
 int wrapped_fstatat(int dir, const char* name, struct stat* st, int flags) {
-    bool chosen = next_call("fstatat", std::string(path_of(dir)) + '/' + name);
+    bool chosen = next_call("fstatat", path_in(dir, name));
     return run(chosen, EIO, false, [&] { return real.fstatat(dir, name, st, flags); });
 }
 
 int wrapped_openat(int dir, const char* name, int flags, mode_t mode) {
-    const std::string path = std::string(path_of(dir)) + '/' + name;
+    const std::string path = path_in(dir, name);
     bool chosen = next_call("openat", path);
     int fd = run(chosen, EIO, true, [&] { return real.openat(dir, name, flags, mode); });
     if (fd >= 0) fd_paths[fd] = path;
@@ -256,7 +263,7 @@ ssize_t wrapped_readlink(const char* path, char* buf, size_t n) {
 }
 
 ssize_t wrapped_readlinkat(int dir, const char* name, char* buf, size_t n) {
-    bool chosen = next_call("readlinkat", std::string(path_of(dir)) + '/' + name);
+    bool chosen = next_call("readlinkat", path_in(dir, name));
     return run(chosen, EIO, false, [&] { return real.readlinkat(dir, name, buf, n); });
 }
 
