@@ -35,6 +35,7 @@ set(TESSARIN_CORE_SOURCES
   storage/whole_file.cpp
   storage/write_place.cpp
   storage/counters.cpp
+  storage/counter_content.cpp
   storage/bill_rewrite.cpp
   storage/searches.cpp
   operations/add_customer.cpp

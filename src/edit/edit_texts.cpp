@@ -49,7 +49,14 @@ std::string change_words(const request& r, const survey& seen) {
             return r.bills ? text + "; " + bills_text(seen.changing) : text;
         }
         case action::remove:
-            return "removed " + shown(c.name) + " (price " + price_text(c.price) + ")";
+            return std::string(r.dry_run ? "would remove " : "removed ") + shown(c.name) +
+                   " (price " + price_text(c.price) + ")";
+        case action::restore:
+            return std::string(r.dry_run ? "would restore " : "restored ") + shown(c.name) +
+                   " (price " + price_text(c.price) + ") from bill " +
+                   std::to_string(seen.from_bill) +
+                   (seen.bills == 1 ? ", its only bill"
+                                    : ", the highest of its " + bills_text(seen.bills));
     }
     return "";
 }
@@ -62,6 +69,8 @@ const char* done_word(action what) {
             return "repriced";
         case action::remove:
             return "removed";
+        case action::restore:
+            return "restored";
     }
     return "";
 }
@@ -71,7 +80,20 @@ std::string failure_text(const storage::status& s) {
     return storage::describe(s);
 }
 
-std::string refusal_text(const request& r, const outcome& o) {
+// Why the counter keeps a restore from being made.
+std::string counter_trouble(const survey& seen) {
+    const char* counter = storage::customer_counter_file;
+    if (seen.counter == survey::counter_seen::sound) {
+        return "the number was never issued (" + std::string(counter) + " holds " +
+               std::to_string(seen.counter_value) + "), so no customer had it";
+    }
+    return std::string(counter) +
+           (seen.counter == survey::counter_seen::missing ? " is missing" : " is damaged") +
+           ", so it is not known whether the number was issued; mend it first as "
+           "'tessarin-report check' says";
+}
+
+std::string refusal_text(const request& r, const outcome& o, const next_commands& next) {
     const std::string who = customer_text(r.customer);
     switch (o.refused) {
         case refusal::no_customer:
@@ -82,7 +104,17 @@ std::string refusal_text(const request& r, const outcome& o) {
                    "'tessarin-report check')";
         case refusal::has_bills:
             return who + ": has " + bills_text(o.seen.bills) +
-                   "; only a customer without bills may be removed";
+                   "; only a customer without bills may be removed: '" + next.list_bills +
+                   "' lists them, and choice 4 of the menu deletes each";
+        case refusal::present:
+            return who + ": is in cust.txt, so there is nothing to restore";
+        case refusal::unnamed:
+            return who + ": no bill names it, so its name and price are not known";
+        case refusal::counter_unsound:
+            return who + ": " + counter_trouble(o.seen);
+        case refusal::never_issued:
+            if (r.customer < 1) return who + ": the program never issues a number below 1";
+            return who + ": " + counter_trouble(o.seen);
         case refusal::none:
             break;
     }
@@ -98,8 +130,9 @@ std::string change_text(const request& r, const survey& seen) {
 }
 
 std::vector<std::string> trouble_lines(const request& r, const outcome& o,
-                                       const std::string& again) {
-    if (o.refused != refusal::none) return {refusal_text(r, o) + "; nothing changed"};
+                                       const next_commands& next) {
+    const std::string& again = next.again;
+    if (o.refused != refusal::none) return {refusal_text(r, o, next) + "; nothing changed"};
     const std::string failed = failure_text(o.error);
     const std::string who = customer_text(r.customer);
     const bool bills_pending = o.customers_replaced && o.seen.changing > 0 && !o.bills_replaced;

@@ -10,12 +10,20 @@
 
 namespace edit {
 
-// "customer 12: name "Jon Smth" -> "Jon Smith"; 3 bills", with a line end.
+// "customer 12: name "Jon Smth" -> "Jon Smith"; 3 bills", with a line end;
+// in a dry run what would be done ("customer 7: would remove ...").
 std::string change_text(const request& r, const survey& seen);
 
-// The lines for standard error, without the program's name. again is the
-// command that finishes a correction cut short.
+// The commands a message of trouble names, as a shell takes them: the same
+// correction again, which finishes one cut short, and the listing of the
+// customer's bills, which a removal with bills waits on.
+struct next_commands {
+    std::string again;
+    std::string list_bills;
+};
+
+// The lines for standard error, without the program's name.
 std::vector<std::string> trouble_lines(const request& r, const outcome& o,
-                                       const std::string& again);
+                                       const next_commands& next);
 
 }  // namespace edit

@@ -33,11 +33,14 @@ constexpr const char* help_text =
     "Usage: tessarin-edit [-C DIR] [-n] rename N NAME\n"
     "       tessarin-edit [-C DIR] [-n] reprice N PRICE [--bills]\n"
     "       tessarin-edit [-C DIR] [-n] remove N\n"
+    "       tessarin-edit [-C DIR] [-n] restore N\n"
     "Corrects customer N of the register in DIR (the current folder by default):\n"
     "  rename N NAME      the name, on the customer and on all of its bills\n"
     "  reprice N PRICE    the price of each unit for bills made from now on\n"
     "    --bills          ... and on the customer's existing bills too\n"
     "  remove N           a customer with no bill (its number is never reused)\n"
+    "  restore N          a customer lost from cust.txt whom bills still name, back\n"
+    "                     under its number with the name and price of its last bill\n"
     "Options:\n"
     "  -C DIR             the register's folder\n"
     "  -n, --dry-run      say what would change, and change nothing\n"
@@ -61,9 +64,10 @@ constexpr command_name commands[] = {
     {"rename", action::rename, 2},
     {"reprice", action::reprice, 2},
     {"remove", action::remove, 1},
+    {"restore", action::restore, 1},
 };
 
-constexpr const char* command_list = "rename, reprice or remove";
+constexpr const char* command_list = "rename, reprice, remove or restore";
 
 const command_name* command_of(std::string_view word) {
     for (const command_name& c : commands) {
@@ -160,6 +164,9 @@ std::optional<std::string> read_name(const std::string& text, storage::name_fiel
 
 std::optional<std::string> read_price(const std::string& text, float& out) {
     const std::optional<float> price = console::decimal_real(text);
+    if (!price && console::is_decimal(text)) {
+        return "PRICE: " + text + " is out of range (-3.4028235e38 to 3.4028235e38)";
+    }
     if (!price) return "PRICE: " + text + " is not a decimal number";
     out = *price;
     return std::nullopt;
@@ -234,6 +241,14 @@ std::string again_text(const reading& r, const request& q) {
     return shell_words(words);
 }
 
+// The listing of the customer's bills in the same register.
+std::string list_bills_text(const reading& r, const request& q) {
+    std::vector<std::string> words = {"tessarin-report"};
+    if (r.folder) words.insert(words.end(), {"-C", *r.folder});
+    words.insert(words.end(), {"bills", "--customer", std::to_string(q.customer)});
+    return shell_words(words);
+}
+
 }  // namespace
 
 parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer) {
@@ -252,6 +267,7 @@ parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::st
     }
     inv.folder = r.folder.value_or("");
     inv.again = again_text(r, inv.what);
+    inv.list_bills = list_bills_text(r, inv.what);
     return parse_outcome::run;
 }
 

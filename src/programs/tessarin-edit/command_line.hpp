@@ -2,6 +2,7 @@
 //   tessarin-edit [-C DIR] rename N NAME
 //   tessarin-edit [-C DIR] reprice N PRICE [--bills]
 //   tessarin-edit [-C DIR] remove N
+//   tessarin-edit [-C DIR] restore N
 // with -n/--dry-run, -h/--help and --version before or after the command.
 // Read with getopt_long, as tessarin-report's; every message is the
 // program's own.
@@ -18,6 +19,8 @@ struct invocation {
     std::string folder;  // -C; empty for the current folder
     // The same correction as words for a shell, to finish it if cut short.
     std::string again;
+    // The listing of the customer's bills, as words for a shell.
+    std::string list_bills;
 };
 
 enum class parse_outcome {

@@ -61,7 +61,8 @@ int correct(const edit::invocation& inv) {
     int status = exit_done;
     edit::correct_customer(inv.what, [&](const edit::outcome& o) {
         if (!o.done()) {
-            for (const std::string& line : edit::trouble_lines(inv.what, o, inv.again))
+            for (const std::string& line :
+                 edit::trouble_lines(inv.what, o, {inv.again, inv.list_bills}))
                 complain(line);
             status = exit_trouble;
             return;
