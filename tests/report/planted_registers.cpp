@@ -210,6 +210,23 @@ const std::vector<planted_problem> planted_problems = {
      [](const auto& f) { f.write("bi.txt", "2"); },
      {{"bi.txt: holds 2, behind the highest bill number 4 in bill1.txt",
        "was an old copy put back? " + at_least("bi.txt", "deleted bills", 4)}}},
+    {"a damaged bill counter after the highest bill was deleted",
+     [](const auto& f) {
+         f.write("bill1.txt", bills_file(bills_with([](auto& b) { b.pop_back(); })));
+         f.write("bi.txt", "4x");
+     },
+     {{"bi.txt: is damaged: it holds \"4x\", not a number as the program reads it",
+       "the program goes by the highest number in bill1.txt; " +
+           at_least("bi.txt", "deleted bills", 3)}}},
+    {"a missing customer counter after the last customer was removed",
+     [](const auto& f) {
+         f.write("cust.txt", customers_file(customers_with([](auto& c) { c.pop_back(); })));
+         f.write("bill1.txt", bills_file(bills_with([](auto& b) { b.pop_back(); })));
+         f.remove("cus.txt");
+     },
+     {{"cus.txt: is missing, while cust.txt has records",
+       "the next number follows the highest in cust.txt; " +
+           at_least("cus.txt", "removed customers", 2)}}},
     {"a counter ahead of its records is no problem",
      [](const auto& f) { f.write("bi.txt", "90"); },
      {}},
@@ -368,6 +385,57 @@ const std::vector<planted_problem> planted_problems = {
      [](const auto& f) { f.write("temp.txt", "half"); },
      {{"temp.txt: is left over from a bill deletion that did not finish",
        removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
+    {"a leftover bill deletion of whole bills, in order, and a partial one",
+     [](const auto& f) {
+         const std::string kept = bill_record(1, 1, "Ann Lee", 5.5f, 120) +
+                                  bill_record(3, 1, "Ann Lee", 5.5f, 99) +
+                                  bill_record(4, 3, "Cy Dee", 1.0f, 10);
+         f.write("temp.txt", kept + kept.substr(0, 20));
+     },
+     {{"temp.txt: is left over from a bill deletion that did not finish",
+       removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
+    {"a leftover bill file with a bill that bill1.txt lacks",
+     [](const auto& f) {
+         f.write("temp.txt", bills_file(bills_with([](auto& b) {
+                     b.push_back({99, 1, "Ann Lee", 5.5f, 1});
+                 })));
+     },
+     {{"temp.txt: is left over from a change of bill1.txt cut short, and holds records "
+       "bill1.txt lacks",
+       removable("temp.txt", "nothing confirmed is in it")}}},
+    {"a leftover bill file with a bill renamed",
+     [](const auto& f) {
+         f.write("temp.txt", bills_file(bills_with([](auto& b) { b[1].name = "Bo Smyth"; })));
+     },
+     {{"temp.txt: is left over from a change of bill1.txt cut short, and holds records "
+       "bill1.txt lacks",
+       removable("temp.txt", "nothing confirmed is in it")}}},
+    {"a leftover bill file with bill1.txt's bills in another order",
+     [](const auto& f) {
+         f.write("temp.txt", bills_file(bills_with([](auto& b) { std::swap(b[0], b[3]); })));
+     },
+     {{"temp.txt: is left over from a bill deletion that did not finish, and holds records of "
+       "bill1.txt in another order than it does",
+       removable("temp.txt", "nothing confirmed is in it")}}},
+    {"a leftover customer file with a customer cust.txt lacks",
+     [](const auto& f) {
+         f.write("cust.txt.new", customers_file(customers_with([](auto& c) {
+                     c.insert(c.begin() + 1, {2, "Bo Smith", 2.25f});
+                     c[2].number = 7;
+                 })));
+     },
+     {{"cust.txt.new: is left over from a change of cust.txt cut short, and holds records "
+       "cust.txt lacks",
+       removable("cust.txt.new", "nothing confirmed is in it")}}},
+    {"a leftover bill file beside no bill file",
+     [](const auto& f) {
+         f.write("temp.txt", f.contents("bill1.txt"));
+         f.remove("bill1.txt");
+         f.write("bi.txt", "4");
+     },
+     {{"temp.txt: is left over from a change of bill1.txt cut short, and holds records "
+       "bill1.txt lacks",
+       removable("temp.txt", "nothing confirmed is in it")}}},
     {"a leftover customer correction",
      [](const auto& f) { f.write("cust.txt.new", "half"); },
      {{"cust.txt.new: is left over from a correction of a customer that did not finish",
