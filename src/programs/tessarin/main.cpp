@@ -134,8 +134,11 @@ constexpr const char* help_text =
     "Usage: tessarin [--help | --version]\n"
     "The register of electricity customers and bills in the current folder:\n"
     "after the login, a menu adds customers and makes, shows and deletes bills.\n"
-    "tessarin-report lists and exports the register; tessarin-passwd makes the\n"
-    "login settings. See tessarin(1).\n";
+    "The other programs of Tessarin, each with its --help and manual page:\n"
+    "  tessarin-passwd   makes the login settings\n"
+    "  tessarin-report   lists, exports and checks the register\n"
+    "  tessarin-edit     corrects, removes or restores a customer\n"
+    "See tessarin(1).\n";
 
 constexpr const char* version_text = "tessarin (Tessarin) " TESSARIN_VERSION "\n";
 
