@@ -81,7 +81,7 @@ bool print_ratios(const collecting_reporter& r, const std::vector<comparison>& c
                   const std::vector<long>& sizes, long target_records) {
     bool all_met = true;
     std::printf("\nEach operation beside its baseline (medians of the repetitions, same run)\n");
-    std::printf("  %-16s %-18s %9s %11s %11s %8s\n", "operation", "baseline", "records",
+    std::printf("  %-24s %-28s %9s %11s %11s %8s\n", "operation", "baseline", "records",
                 "operation", "baseline", "ratio");
     for (const comparison& c : comparisons) {
         for (long n : sizes) {
@@ -89,7 +89,7 @@ bool print_ratios(const collecting_reporter& r, const std::vector<comparison>& c
             timing base = r.get(c.baseline, n);
             if (op.runs == 0 || base.runs == 0) continue;
             double ratio = c.throughput ? base.median / op.median : op.median / base.median;
-            std::printf("  %-16s %-18s %9ld %11s %11s %7.3fx%s\n", c.operation, c.baseline, n,
+            std::printf("  %-24s %-28s %9ld %11s %11s %7.3fx%s\n", c.operation, c.baseline, n,
                         human_time(op.median).c_str(), human_time(base.median).c_str(), ratio,
                         c.throughput ? " throughput" : " time");
         }

@@ -52,25 +52,30 @@ storage::name_field name_of(std::int32_t i) {
     return storage::make_name({text, static_cast<std::size_t>(n)});
 }
 
+// The number of the i-th customer of n.
+std::int32_t customer_number(std::int32_t i, std::int32_t n, numbering numbers) {
+    return numbers == numbering::newest_removed && i == n ? n + 1 : i;
+}
+
 }  // namespace
 
-void write_customers(const std::string& path, std::int32_t n) {
-    write_records(path, n, storage::customer_layout::size, [](std::int32_t i, unsigned char* dst) {
+void write_customers(const std::string& path, std::int32_t n, numbering numbers) {
+    write_records(path, n, storage::customer_layout::size, [&](std::int32_t i, unsigned char* dst) {
         storage::customer c;
-        c.name = name_of(i);
-        c.number = i;
+        c.number = customer_number(i, n, numbers);
+        c.name = name_of(c.number);
         c.price = 2.5f;
         storage::customer_image image = storage::encode(c);
         std::memcpy(dst, image.data(), image.size());
     });
 }
 
-void write_bills(const std::string& path, std::int32_t n) {
-    write_records(path, n, storage::bill_layout::size, [](std::int32_t i, unsigned char* dst) {
+void write_bills(const std::string& path, std::int32_t n, numbering numbers) {
+    write_records(path, n, storage::bill_layout::size, [&](std::int32_t i, unsigned char* dst) {
         storage::bill b;
         b.number = i;
-        b.customer_number = i;
-        b.name = name_of(i);
+        b.customer_number = customer_number(i, n, numbers);
+        b.name = name_of(b.customer_number);
         b.price = 2.5f;
         b.units = 100;
         storage::bill_image image = storage::encode(b);
@@ -78,12 +83,14 @@ void write_bills(const std::string& path, std::int32_t n) {
     });
 }
 
-void make_data_folder(const std::string& dir, std::int32_t n) {
-    write_customers(dir + "/" + storage::customer_file, n);
-    write_bills(dir + "/" + storage::bill_file, n);
-    std::string last = std::to_string(n);
-    write_file(dir + "/" + storage::customer_counter_file, last.data(), last.size());
-    write_file(dir + "/" + storage::bill_counter_file, last.data(), last.size());
+void make_data_folder(const std::string& dir, std::int32_t n, numbering numbers) {
+    write_customers(dir + "/" + storage::customer_file, n, numbers);
+    write_bills(dir + "/" + storage::bill_file, n, numbers);
+    const std::string last_customer = std::to_string(customer_number(n, n, numbers));
+    const std::string last_bill = std::to_string(n);
+    write_file(dir + "/" + storage::customer_counter_file, last_customer.data(),
+               last_customer.size());
+    write_file(dir + "/" + storage::bill_counter_file, last_bill.data(), last_bill.size());
 }
 
 off_t file_size(const std::string& path) {

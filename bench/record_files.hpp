@@ -12,14 +12,21 @@
 
 namespace bench {
 
-// Customer i (1..n) is "customer i"; bill i is customer i's, with 100 units
-// at 2.5. So the last record of either file carries the number n.
-void write_customers(const std::string& path, std::int32_t n);
-void write_bills(const std::string& path, std::int32_t n);
+// How the customers are numbered: 1 to n, or as after a removal of the
+// newest customer and a registration, 1 to n - 1 and n + 1 (a gap at n).
+enum class numbering { one_by_one, newest_removed };
+
+// Customer i (1..n) is the i-th record, "customer i"; bill i is the i-th
+// customer's, with 100 units at 2.5. So the last bill is numbered n.
+void write_customers(const std::string& path, std::int32_t n,
+                     numbering numbers = numbering::one_by_one);
+void write_bills(const std::string& path, std::int32_t n,
+                 numbering numbers = numbering::one_by_one);
 
 // cust.txt, bill1.txt and both counters, in dir (which must exist). The
 // files are flushed, so that no writeback runs under a measurement.
-void make_data_folder(const std::string& dir, std::int32_t n);
+void make_data_folder(const std::string& dir, std::int32_t n,
+                      numbering numbers = numbering::one_by_one);
 
 // The login the probes type; its settings are written with support's writer.
 inline const support::login bench_login{"bench", "secret"};

@@ -3,7 +3,8 @@
 // one of 1,000,000. Listings and exports stream, so their memory must not
 // grow with the files by 1 MiB or more. check may keep 8 bytes of each
 // customer (the fingerprint of its name) and 4 bytes for the number of each
-// bill, and no more than 1 MiB beside them.
+// bill, and no more than 1 MiB beside them, on a register with a gap in its
+// customer numbers too.
 #include <malloc.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ struct listing {
     std::vector<std::string> args;
     std::size_t rows_at_least_small;  // proof that it listed: bytes of output
     long limit = limit_kib;
+    bench::numbering numbers = bench::numbering::one_by_one;
 };
 
 const listing listings[] = {
@@ -44,6 +46,11 @@ const listing listings[] = {
     {"bills by name part", {"bills", "--name", "customer 1"}, 40},
     // Exit 0 and no output: a sound register, read whole.
     {"check", {"check"}, 0, check_limit_kib},
+    {"check, a gap in the numbers",
+     {"check"},
+     0,
+     check_limit_kib,
+     bench::numbering::newest_removed},
 };
 
 long peak_kib(const std::string& program, const std::string& dir, const listing& l, long n) {
@@ -60,18 +67,24 @@ long peak_kib(const std::string& program, const std::string& dir, const listing&
 
 int probe(const std::string& program) {
     support::scratch_folder tmp("bench");
-    std::vector<std::string> dirs;
-    for (long n : {small_records, large_records}) {
-        std::string dir = tmp.make_folder(std::to_string(n));
-        bench::make_data_folder(dir, static_cast<std::int32_t>(n));
-        dirs.push_back(dir);
+    // By numbering, then small and large.
+    std::vector<std::string> dirs[2];
+    for (const bench::numbering numbers :
+         {bench::numbering::one_by_one, bench::numbering::newest_removed}) {
+        for (long n : {small_records, large_records}) {
+            const std::string dir = tmp.make_folder(
+                std::to_string(n) + (numbers == bench::numbering::one_by_one ? "" : "-gapped"));
+            bench::make_data_folder(dir, static_cast<std::int32_t>(n), numbers);
+            dirs[static_cast<int>(numbers)].push_back(dir);
+        }
     }
     std::printf("Peak resident memory of tessarin-report (ru_maxrss, KiB; min..max of %d runs)\n",
                 runs);
     std::printf("  %-28s %16s %16s %10s\n", "listing", "10 records", "1,000,000 rec.", "growth");
     for (const listing& l : listings) {
         const bench::peak_range r = bench::measure_peaks(runs, [&](std::size_t i, int) {
-            return peak_kib(program, dirs[i], l, i == 0 ? small_records : large_records);
+            return peak_kib(program, dirs[static_cast<int>(l.numbers)][i], l,
+                            i == 0 ? small_records : large_records);
         });
         const long growth = r.growth();
         std::printf("  %-28s %7ld..%-7ld %7ld..%-7ld %7ld KiB\n", l.name, r.lo[0], r.hi[0], r.lo[1],

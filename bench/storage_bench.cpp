@@ -2,11 +2,17 @@
 // same run. The bounds are what a clerk waits for, beside the least that
 // work could cost: a search within 1.3x reading the file (read(2) into
 // 1 MiB), a deletion of one bill from 1,000,000 within 1.5x a safe copy
-// (copy, fsync, rename, folder fsync). The record append is shown beside one
-// write and fsync, and the folder lock that every change takes beside the
-// file work of a registration it guards.
+// (copy, fsync, rename, folder fsync); a bill for the last of 1,000,000
+// customers within 1.25x one read of the customer file beside the same
+// counter and append; a rename and a reprice --bills of a customer of
+// 1,000,000, with as many bills, within 1.25x a safe copy of both files
+// over themselves; 100 displays at 10,000 bills within 2x 100 reads of the
+// bill file. The record
+// append is shown beside one write and fsync, and the folder lock that
+// every change takes beside the file work of a registration it guards.
 //   storage_bench [--table=FILE] [benchmark flags]
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +26,13 @@
 
 #include "baselines.hpp"
 #include "bench_report.hpp"
+#include "edit/customer_edit.hpp"
 #include "guarded_main.hpp"
 #include "record_files.hpp"
 #include "storage/bill_rewrite.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
+#include "storage/customer_place.hpp"
 #include "storage/folder_lock.hpp"
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
@@ -38,6 +46,7 @@ namespace {
 
 const std::vector<long> sizes = {1000, 10000, 100000, 300000, 1000000};
 constexpr long target_records = 1000000;
+constexpr long display_records = 10000;
 constexpr const char* append_file = "append.txt";
 constexpr const char* copy_file = "copy.txt";
 
@@ -166,6 +175,160 @@ void plain_append(benchmark::State& state) {
     set_throughput(state, bill_layout::size, 1);
 }
 
+// The bill, the corrections and the lock each work in a folder of their
+// own, so that they leave the scans' files as they are.
+const std::string bill_folder = "bill";
+const std::string edit_folder = "edit";
+constexpr long bills_beside_customers = 1000;
+
+void enter_own_folder(const std::string& name) {
+    std::string path = data_root + "/" + name;
+    if (::chdir(path.c_str()) < 0) support::fail_errno("chdir " + path);
+}
+
+// The bill's number issued and its record appended, each under the lock,
+// as generate_bill does it; what went wrong, or nothing.
+std::string issue_and_append(bill& b, customer_place* place) {
+    folder_lock lock;
+    status s = lock.acquire(".", folder_lock::kind::exclusive);
+    if (!s.ok()) return describe(s);
+    result<std::int32_t> number = issue_bill_number();
+    b.number = number.value;
+    lock.release();
+    if (!number.ok()) return describe(number.error);
+    if (s = lock.acquire(".", folder_lock::kind::exclusive); !s.ok()) return describe(s);
+    if (place != nullptr) {
+        // The customer read again, under the lock of the append.
+        result<std::optional<customer>> again = place->find_again();
+        if (!again.ok()) return describe(again.error);
+        if (!again.value) return "the last customer was not found again";
+        b.name = again.value->name;
+        b.price = again.value->price;
+    }
+    record_appender bills;
+    s = bills.open(bill_file, bill_layout::size);
+    if (s.ok()) s = bills.append(encode(b).data());
+    return s.ok() ? "" : describe(s);
+}
+
+bill bill_of_last(const benchmark::State& state) {
+    bill b;
+    b.customer_number = static_cast<std::int32_t>(state.range(0));
+    b.name = make_name("customer " + std::to_string(b.customer_number));
+    b.price = 2.5f;
+    b.units = 60;
+    return b;
+}
+
+// A bill for the last customer, its file work as generate_bill does it:
+// the customer found, the number issued, the customer read again and the
+// bill appended.
+void make_bill(benchmark::State& state) {
+    enter_own_folder(bill_folder);
+    bill b = bill_of_last(state);
+    for (auto _ : state) {
+        customer_place place;
+        result<std::optional<customer>> found = place.find(b.customer_number);
+        std::string trouble = !found.ok()    ? describe(found.error)
+                              : !found.value ? "the last customer was not found"
+                                             : issue_and_append(b, &place);
+        if (!trouble.empty()) {
+            state.SkipWithError(trouble.c_str());
+            break;
+        }
+    }
+}
+
+// One plain read of the customer file beside the same counter and append.
+void read_count_append(benchmark::State& state) {
+    enter_own_folder(bill_folder);
+    bench::buffer buf = bench::baseline_buffer();
+    bill b = bill_of_last(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench::raw_read(customer_file, buf.get()));
+        if (std::string trouble = issue_and_append(b, nullptr); !trouble.empty()) {
+            state.SkipWithError(trouble.c_str());
+            break;
+        }
+    }
+}
+
+// A correction of the last customer that changes both files each time: the
+// name, or the price on the customer and its bill, goes back and forth.
+void correct(benchmark::State& state, edit::action what) {
+    enter_own_folder(edit_folder);
+    const auto last = static_cast<std::int32_t>(state.range(0));
+    edit::request r;
+    r.what = what;
+    r.customer = last;
+    r.bills = what == edit::action::reprice;
+    // Kept from one run of the benchmark to the next, as the files are.
+    static bool back = false;
+    for (auto _ : state) {
+        back = !back;
+        r.name = make_name(back ? "someone else" : "customer " + std::to_string(last));
+        r.price = back ? 3.5f : 2.5f;
+        std::string trouble;
+        edit::correct_customer(r, [&](const edit::outcome& o) {
+            if (!o.error.ok()) trouble = describe(o.error);
+            if (!o.done() || !o.customers_replaced || !o.bills_replaced)
+                trouble += " (both files not replaced)";
+        });
+        if (!trouble.empty()) {
+            state.SkipWithError(trouble.c_str());
+            break;
+        }
+    }
+    set_throughput(state, bench::file_size(customer_file) + bench::file_size(bill_file),
+                   2 * state.range(0));
+}
+
+void rename_customer(benchmark::State& state) {
+    correct(state, edit::action::rename);
+}
+void reprice_bills(benchmark::State& state) {
+    correct(state, edit::action::reprice);
+}
+
+// Both files read and replaced safely, each over itself.
+void replace_both(benchmark::State& state) {
+    enter_own_folder(edit_folder);
+    bench::buffer buf = bench::baseline_buffer();
+    for (auto _ : state) {
+        bench::safe_copy(customer_file, customer_file, buf.get());
+        bench::safe_copy(bill_file, bill_file, buf.get());
+    }
+    set_throughput(state, bench::file_size(customer_file) + bench::file_size(bill_file),
+                   2 * state.range(0));
+}
+
+// A clerk's displays one after another, in one process.
+constexpr int displays = 100;
+
+void display_bills(benchmark::State& state) {
+    enter(state);
+    const auto last = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < displays; ++i) {
+            result<std::optional<bill>> found = find_bill(last, last);
+            if (!found.ok() || !found.value) {
+                state.SkipWithError("the last bill was not found");
+                return;
+            }
+            benchmark::DoNotOptimize(found);
+        }
+    }
+}
+
+void read_bills_again(benchmark::State& state) {
+    enter(state);
+    bench::buffer buf = bench::baseline_buffer();
+    for (auto _ : state) {
+        for (int i = 0; i < displays; ++i)
+            benchmark::DoNotOptimize(bench::raw_read(bill_file, buf.get()));
+    }
+}
+
 // The lock and the registration work in a folder of their own, so that the
 // registrations leave the scans' files as they are.
 constexpr long register_customers = 1000;
@@ -215,10 +378,22 @@ void register_customer(benchmark::State& state) {
     }
 }
 
+std::string make_own_folder(const std::string& name) {
+    std::string dir = data_root + "/" + name;
+    if (::mkdir(dir.c_str(), 0700) < 0) support::fail_errno("mkdir " + dir);
+    return dir;
+}
+
 void make_folders() {
-    std::string register_dir = data_root + "/" + register_folder;
-    if (::mkdir(register_dir.c_str(), 0700) < 0) support::fail_errno("mkdir " + register_dir);
+    const std::string register_dir = make_own_folder(register_folder);
     bench::make_data_folder(register_dir, static_cast<std::int32_t>(register_customers));
+    // The bill's customers, beside a few bills that its appends grow.
+    const std::string bill_dir = make_own_folder(bill_folder);
+    bench::make_data_folder(bill_dir, static_cast<std::int32_t>(bills_beside_customers));
+    bench::write_customers(bill_dir + "/" + customer_file,
+                           static_cast<std::int32_t>(target_records));
+    bench::make_data_folder(make_own_folder(edit_folder),
+                            static_cast<std::int32_t>(target_records));
     for (long n : sizes) {
         std::string dir = data_root + "/" + std::to_string(n);
         if (::mkdir(dir.c_str(), 0700) < 0) support::fail_errno("mkdir " + dir);
@@ -252,6 +427,15 @@ void register_all() {
     }
     add("lock/folder", lock_folder)->Arg(register_customers);
     add("register/customer", register_customer)->Arg(register_customers);
+    // Three flushes each: longer repetitions, so that a slow flush on a
+    // busy disk weighs less.
+    add("bill/last_customer", make_bill)->Arg(target_records)->MinTime(0.25);
+    add("read_count_append/customers", read_count_append)->Arg(target_records)->MinTime(0.25);
+    add("rename/customer", rename_customer)->Arg(target_records);
+    add("reprice_bills/customer", reprice_bills)->Arg(target_records);
+    add("replace_both/files", replace_both)->Arg(target_records);
+    add("display_100/bills", display_bills)->Arg(display_records);
+    add("read_100/bills", read_bills_again)->Arg(display_records);
 }
 
 // Our flags out, and the defaults for a short run with repetitions in,
@@ -276,6 +460,12 @@ std::vector<char*> arguments(int argc, char** argv, std::string& table) {
 }
 
 int run(int argc, char** argv) {
+    // The program's allocator ends up serving a read buffer's size from a
+    // fresh mapping each time (the block asked for on an alignment is a
+    // little larger than the one given back); this process's would learn
+    // from its first and hide what a search that took a buffer of its own
+    // would cost. So it is held at the default threshold for good.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::string table;
     std::vector<char*> args = arguments(argc, argv, table);
     int n = static_cast<int>(args.size()) - 1;
@@ -304,6 +494,13 @@ int run(int argc, char** argv) {
     // The lock's whole cost, beside the registration it guards.
     bench::print_ratios(reporter, {{"lock/folder", "register/customer", false, 0.01}},
                         {register_customers}, register_customers);
+    bench::print_ratios(reporter,
+                        {{"bill/last_customer", "read_count_append/customers", false, 1.25},
+                         {"rename/customer", "replace_both/files", false, 1.25},
+                         {"reprice_bills/customer", "replace_both/files", false, 1.25}},
+                        {target_records}, target_records);
+    bench::print_ratios(reporter, {{"display_100/bills", "read_100/bills", false, 2.0}},
+                        {display_records}, display_records);
     if (!table.empty()) bench::write_table(reporter, table);
     return 0;
 }

@@ -9,6 +9,7 @@ set(TESSARIN_CORE_SOURCES
   console/key_press.cpp
   console/screen_name.cpp
   console/name_cut.cpp
+  console/utf8.cpp
   console/ask.cpp
   login/settings.cpp
   login/password.cpp
@@ -17,6 +18,7 @@ set(TESSARIN_CORE_SOURCES
   login/settings_place.cpp
   login/settings_folders.cpp
   login/settings_advice.cpp
+  login/register_folder.cpp
   storage/coding.cpp
   storage/status.cpp
   storage/sys.cpp
@@ -24,9 +26,13 @@ set(TESSARIN_CORE_SOURCES
   storage/plain_file.cpp
   storage/folder_lock.cpp
   process/signal_guard.cpp
-  cli/command_options.cpp
   process/ending_signals.cpp
   process/start_program.cpp
+  front/program.cpp
+  front/messages.cpp
+  front/streams.cpp
+  front/command_line.cpp
+  front/shell_quoting.cpp
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp
@@ -34,10 +40,14 @@ set(TESSARIN_CORE_SOURCES
   storage/temporary_names.cpp
   storage/whole_file.cpp
   storage/write_place.cpp
+  storage/register_output.cpp
+  storage/output_links.cpp
   storage/counters.cpp
   storage/counter_content.cpp
   storage/bill_rewrite.cpp
+  storage/edit_mark.cpp
   storage/searches.cpp
+  storage/customer_place.cpp
   operations/add_customer.cpp
   operations/generate_bill.cpp
   operations/display_bill.cpp

@@ -12,6 +12,7 @@
 
 #include "console/name_cut.hpp"
 #include "console/output.hpp"
+#include "front/streams.hpp"
 #include "process/retry_on_eintr.hpp"
 
 namespace console {
@@ -37,17 +38,6 @@ std::size_t skip_digits(std::string_view s, std::size_t& i) {
 bool flush_output() {
     out().flush();
     return !out().failed();
-}
-
-// A descriptor that another program left non-blocking is waited for: no
-// input yet is not the end of input.
-ssize_t read_some(int fd, char* buf, std::size_t n) {
-    for (;;) {
-        ssize_t r = process::retry_on_eintr([&] { return ::read(fd, buf, n); });
-        if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return r;
-        struct pollfd p = {fd, POLLIN, 0};
-        if (process::retry_on_eintr([&] { return ::poll(&p, 1, -1); }) < 0) return -1;
-    }
 }
 
 // Whether fd is a terminal that echoes a typed line end.
@@ -107,7 +97,7 @@ bool input::fill() {
     }
     if (end_ == buffer_size) return true;  // a full buffer of pending input
     if (!before_answer()) return false;
-    ssize_t n = read_some(fd_, buf_.get() + end_, buffer_size - end_);
+    ssize_t n = front::read_input(fd_, buf_.get() + end_, buffer_size - end_);
     // A read error ends the input as surely as end of file does.
     if (n <= 0) {
         eof_ = true;
@@ -283,7 +273,7 @@ void input::take_in_ready() {
     if (begin_ == end_) begin_ = end_ = 0;
     struct pollfd p = {fd_, POLLIN, 0};
     while (!eof_ && end_ < buffer_size && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0) {
-        ssize_t n = read_some(fd_, buf_.get() + end_, buffer_size - end_);
+        ssize_t n = front::read_input(fd_, buf_.get() + end_, buffer_size - end_);
         if (n <= 0) break;
         end_ += static_cast<std::size_t>(n);
     }

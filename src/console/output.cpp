@@ -1,16 +1,14 @@
 #include "console/output.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
+#include "front/streams.hpp"
 #include "process/start_program.hpp"
-#include "storage/write_in_full.hpp"
 
 namespace console {
 
@@ -42,7 +40,7 @@ void output::flush() {
     if (failed() || used == 0) return;
     // The work under way goes on without the screen; the caller takes no
     // further answer.
-    if (int err = storage::write_to_screen(fd_, {buf_, used}); err != 0) fail(err);
+    if (int err = front::write_output(fd_, {buf_, used}); err != 0) fail(err);
 }
 
 void output::end_open_line() {
@@ -67,10 +65,7 @@ output& out() {
 bool tell_of_lost_screen() {
     const output& o = out();
     if (!o.failed()) return false;
-    if (o.error() == EPIPE) return true;
-    const std::string text =
-        std::string("tessarin: standard output: ") + std::strerror(o.error()) + "\n";
-    (void)storage::write_to_screen(STDERR_FILENO, text);
+    front::say_lost_output(o.error());
     return true;
 }
 

@@ -40,7 +40,7 @@ class output {
 
 output& out();
 
-// When the screen could not be written: "tessarin: standard output: REASON"
+// When the screen could not be written: "PROGRAM: standard output: REASON"
 // on standard error, but nothing for a reader that has gone (EPIPE), and
 // true; false when it could be written.
 bool tell_of_lost_screen();

@@ -1,15 +1,20 @@
 // The corrections of a customer, made under the exclusive folder lock with
-// the signals held back. Each looks at both record files before it changes
+// the signals held back. Each knows whether it goes ahead before it changes
 // anything, then replaces the customer file whole and, when bills change,
 // the bill file after it. Run again, a correction cut short between the two
 // files finishes the bills, one that is done changes nothing more, and a
 // removal or a restore that is done is refused, but still flushes the
-// folder, so that a run whose last flush failed is made to last.
+// folder, so that a run whose last flush failed is made to last. A
+// correction that changes both files marks that it is under way
+// (storage/edit_mark.hpp) until the second is replaced; while a mark
+// stands, only the correction it names is made.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "storage/edit_mark.hpp"
 #include "storage/records.hpp"
 #include "storage/status.hpp"
 
@@ -52,6 +57,8 @@ enum class refusal {
     unnamed,          // no bill names it, so its name and price are not known
     counter_unsound,  // the customer counter is missing or damaged
     never_issued,     // the number is above the counter, or below 1
+    mark_stands,      // another correction is marked and not finished
+    foreign_mark,     // what stands at the mark's name is no mark of a correction
 };
 
 struct outcome {
@@ -60,6 +67,12 @@ struct outcome {
     storage::status error = storage::status::success();
     bool customers_replaced = false;  // the customer file is the new one
     bool bills_replaced = false;      // the bill file is the new one
+    // The bill file may still be to change: its pass or its replacement failed.
+    bool bills_pending = false;
+    std::optional<storage::edit_mark> standing;  // mark_stands: the mark
+    bool mark_removed = false;                   // the correction is made and its mark gone
+    bool mark_left = false;   // the correction is made, but its mark could not be removed
+    bool stray_mark = false;  // nothing changed, but the mark made for it could not be removed
 
     bool done() const { return refused == refusal::none && error.ok(); }
 };

@@ -2,83 +2,49 @@
 
 #include <fcntl.h>
 
-#include <cstring>
-#include <optional>
-
+#include "storage/coding.hpp"
 #include "storage/plain_file.hpp"
-#include "storage/record_scan.hpp"
-#include "storage/whole_file.hpp"
 
 namespace edit {
-namespace {
 
-// The records of one block that are kept, moved together in place; the
-// number of bytes kept.
-std::size_t change_block(unsigned char* records, std::size_t count, std::size_t size,
-                         const record_change& change) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char* image = records + i * size;
-        if (!change(image)) continue;
-        if (kept != i) std::memmove(records + kept * size, image, size);
-        ++kept;
+storage::status record_rewrite::begin(const char* path, const char* temp, std::size_t record_size) {
+    if (storage::status s = reader_.open(path, record_size); !s.ok()) return s;
+    if (reader_.exists()) {
+        storage::result<storage::file_identity> identity = reader_.handle().identity();
+        if (!identity.ok()) return identity.error;
+        old_ = identity.value;
     }
-    return kept * size;
+    return out_.begin(path, temp);
 }
 
-// Writes the kept records of one block, and the inserted one before the
-// first of them that it precedes; insert becomes null once it is written.
-storage::status write_block(storage::file& out, const unsigned char* records, std::size_t bytes,
-                            std::size_t size, const record_insert*& insert) {
-    std::size_t split = bytes;
-    if (insert != nullptr) {
-        for (std::size_t at = 0; at < bytes; at += size) {
-            if (insert->goes_before(records + at)) {
+storage::status record_rewrite::copy_inserting(std::size_t offset, const unsigned char* image) {
+    const std::size_t size = reader_.record_size();
+    const std::int32_t number = storage::decode_int32(image + offset);
+    bool inserted = false;
+    for (;;) {
+        storage::result<storage::record_block> block = reader_.next_block();
+        if (!block.ok()) return block.error;
+        if (block.value.count == 0) break;
+        const unsigned char* records = block.value.records;
+        const std::size_t bytes = block.value.count * size;
+        std::size_t split = bytes;
+        for (std::size_t at = 0; !inserted && at < bytes; at += size) {
+            if (storage::decode_int32(records + at + offset) > number) {
                 split = at;
                 break;
             }
         }
+        if (storage::status s = out_.write(records, split); !s.ok()) return s;
+        if (split == bytes) continue;
+        inserted = true;
+        if (storage::status s = out_.write(image, size); !s.ok()) return s;
+        if (storage::status s = out_.write(records + split, bytes - split); !s.ok()) return s;
     }
-    if (storage::status s = out.write_all(records, split); !s.ok()) return s;
-    if (split == bytes) return storage::status::success();
-    if (storage::status s = out.write_all(insert->image, size); !s.ok()) return s;
-    insert = nullptr;
-    return out.write_all(records + split, bytes - split);
+    return inserted ? storage::status::success() : out_.write(image, size);
 }
 
-storage::status copy_changed(storage::record_reader& reader, storage::file& out,
-                             const record_change& change, const record_insert* insert) {
-    const std::size_t size = reader.record_size();
-    for (;;) {
-        storage::result<storage::record_block> block = reader.next_block();
-        if (!block.ok()) return block.error;
-        if (block.value.count == 0) break;
-        const std::size_t bytes =
-            change_block(block.value.records, block.value.count, size, change);
-        if (storage::status s = write_block(out, block.value.records, bytes, size, insert); !s.ok())
-            return s;
-    }
-    if (insert == nullptr) return storage::status::success();
-    return out.write_all(insert->image, size);
-}
-
-}  // namespace
-
-rewrite_outcome rewrite_records(const char* path, const char* temp, std::size_t record_size,
-                                const record_change& change, const record_insert* insert) {
-    storage::record_reader reader;
-    if (storage::status s = reader.open(path, record_size, O_RDWR); !s.ok()) return {s};
-    std::optional<storage::file_identity> old;
-    if (reader.exists()) {
-        storage::result<storage::file_identity> identity = reader.handle().identity();
-        if (!identity.ok()) return {identity.error};
-        old = identity.value;
-    }
-    storage::whole_file replacement;
-    if (storage::status s = replacement.begin(path, temp); !s.ok()) return {s};
-    storage::status s = copy_changed(reader, replacement.out(), change, insert);
-    if (s.ok()) s = replacement.commit(old);
-    return {s, replacement.renamed()};
+storage::status record_rewrite::commit() {
+    return out_.commit(old_);
 }
 
 storage::status check_writable(const char* path) {

@@ -76,6 +76,35 @@ settings_or_refusal line_failure(const std::string& path, int line, const std::s
     return failure(path, "line " + std::to_string(line) + ": " + problem, true);
 }
 
+// The next line that is neither blank nor a comment, trimmed, taken off
+// the front of text; false when there is none. number counts every line.
+bool next_line(std::string_view& text, int& number, std::string_view& line) {
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        line = trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        if (!line.empty() && line.front() != '#') return true;
+    }
+    return false;
+}
+
+// Stores val as key's value; what is wrong with it, if anything.
+std::string take_value(settings& s, std::string_view key, std::string_view val) {
+    if (key == "user") {
+        if (!valid_login_word(val))
+            return "the user must be one word of 1 to 19 characters, without blanks";
+        s.user = val;
+        return {};
+    }
+    if (key == "folder") {
+        s.folder = val;
+        return folder_fault(val);
+    }
+    s.password_hash = val;
+    return hash_fault(s.password_hash);
+}
+
 }  // namespace
 
 bool valid_login_word(std::string_view word) {
@@ -91,24 +120,24 @@ settings_or_refusal parse_settings(const std::string& path, std::string_view tex
     value.path = path;
     int user_line = 0;
     int hash_line = 0;
+    int folder_line = 0;
     int number = 0;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = trim(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++number;
-        if (line.empty() || line.front() == '#') continue;
+    std::string_view line;
+    while (next_line(text, number, line)) {
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
             return line_failure(path, number, quoted(line) + " is not of the form key = value");
         }
         std::string_view key = trim(line.substr(0, eq));
         std::string_view val = trim(line.substr(eq + 1));
-        int* seen = key == "user" ? &user_line : key == "password_hash" ? &hash_line : nullptr;
+        int* seen = key == "user"            ? &user_line
+                    : key == "password_hash" ? &hash_line
+                    : key == "folder"        ? &folder_line
+                                             : nullptr;
         if (seen == nullptr) {
             return line_failure(
                 path, number,
-                "unknown key " + quoted(key) + " (the keys are user and password_hash)");
+                "unknown key " + quoted(key) + " (the keys are user, password_hash and folder)");
         }
         if (*seen != 0) {
             return line_failure(
@@ -116,23 +145,37 @@ settings_or_refusal parse_settings(const std::string& path, std::string_view tex
                 std::string(key) + " is set again (first on line " + std::to_string(*seen) + ")");
         }
         *seen = number;
-        if (seen == &user_line) {
-            if (!valid_login_word(val)) {
-                return line_failure(
-                    path, number,
-                    "the user must be one word of 1 to 19 characters, without blanks");
-            }
-            value.user = val;
-        } else {
-            value.password_hash = val;
-            if (std::string fault = hash_fault(value.password_hash); !fault.empty()) {
-                return line_failure(path, number, fault);
-            }
+        if (std::string fault = take_value(value, key, val); !fault.empty()) {
+            return line_failure(path, number, fault);
         }
     }
     if (user_line == 0) return failure(path, "there is no user line", false);
     if (hash_line == 0) return failure(path, "there is no password_hash line", false);
     return {.value = std::move(value)};
+}
+
+std::string folder_fault(std::string_view dir) {
+    if (dir.empty() || dir.front() != '/') {
+        return "the folder must be an absolute path, beginning with \"/\"";
+    }
+    for (char c : dir) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return "the folder may not hold a control character";
+    }
+    // The blanks at a line's end are not read as part of its value.
+    if (dir.back() == ' ') return "the folder may not end with a blank";
+    return {};
+}
+
+std::optional<std::string> folder_line_of(std::string_view text) {
+    int number = 0;
+    std::string_view line;
+    while (next_line(text, number, line)) {
+        std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos && trim(line.substr(0, eq)) == "folder")
+            return std::string(trim(line.substr(eq + 1)));
+    }
+    return std::nullopt;
 }
 
 settings_or_refusal load_settings(const settings_place& place) {
@@ -159,7 +202,9 @@ settings_or_refusal load_settings(const settings_place& place) {
         return failure(path, "the file is larger than 64 KiB, too large for login settings", false);
     }
     text.resize(got.value);
-    return parse_settings(path, text);
+    settings_or_refusal parsed = parse_settings(path, text);
+    parsed.value.owner = st.st_uid;
+    return parsed;
 }
 
 }  // namespace login

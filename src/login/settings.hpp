@@ -1,11 +1,15 @@
-// The login settings: the one accepted user name and the crypt(3) hash of
-// the accepted password, read from the file named by $TESSARIN_CONFIG, or
-// else tessarin.conf in the working directory, or else the system settings
-// (a build setting, /etc/tessarin/tessarin.conf for the package), so that
-// sessions that set no variable find them. Lines are "key = value"; blank
-// lines and lines starting with '#' are ignored.
+// The login settings: the one accepted user name, the crypt(3) hash of
+// the accepted password and, if given, the register's folder, read from
+// the file named by $TESSARIN_CONFIG, or else tessarin.conf in the working
+// directory, or else the system settings (a build setting,
+// /etc/tessarin/tessarin.conf for the package), so that sessions that set
+// no variable find them. Lines are "key = value"; blank lines and lines
+// starting with '#' are ignored.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +23,8 @@ struct settings {
     std::string path;
     std::string user;
     std::string password_hash;
+    std::string folder;  // absolute; empty: the working folder
+    uid_t owner = 0;     // the file's owner, whom the folder must trust too
 };
 
 // Why the settings cannot be used, for the operator: the file, the line,
@@ -48,5 +54,12 @@ storage::result<settings, refusal> parse_settings(const std::string& path, std::
 
 // A user name or password: one word of 1 to 19 characters.
 bool valid_login_word(std::string_view word);
+
+// What is wrong with dir as the value of a folder line, for the operator;
+// empty when it is an absolute path that reads back as written.
+std::string folder_fault(std::string_view dir);
+
+// The value of the first folder line of a settings text, if it has one.
+std::optional<std::string> folder_line_of(std::string_view text);
 
 }  // namespace login

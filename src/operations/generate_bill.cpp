@@ -9,9 +9,9 @@
 #include "operations/report_not_done.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
+#include "storage/customer_place.hpp"
 #include "storage/record_append.hpp"
 #include "storage/records.hpp"
-#include "storage/searches.hpp"
 
 namespace operations {
 
@@ -44,8 +44,8 @@ struct append_trouble {
 // and a record appended to that one would be lost. The customer is read
 // again too: a correction made while the units were asked for is what the
 // bill must carry, and a customer removed meanwhile gets no bill.
-append_trouble append_bill(bill& b) {
-    result<std::optional<customer>> now = find_customer(b.customer_number);
+append_trouble append_bill(bill& b, customer_place& place) {
+    result<std::optional<customer>> now = place.find_again();
     if (!now.ok()) return {now.error};
     if (!now.value) return {status::success(), true};
     b.name = now.value->name;
@@ -61,7 +61,8 @@ void generate_bill() {
     auto& out = console::out();
     std::int32_t customer_number = 0;
     if (!console::ask_number("\n Enter your customer id.  ", customer_number)) return;
-    result<std::optional<customer>> found = find_customer(customer_number);
+    customer_place place;
+    result<std::optional<customer>> found = place.find(customer_number);
     if (!found.ok()) {
         report_not_done("Bill not generated: the customers could not be read", found.error);
         console::questions_skipped();
@@ -94,7 +95,7 @@ void generate_bill() {
 
     locked_change change;
     append_trouble trouble{change.begin()};
-    if (trouble.error.ok()) trouble = append_bill(b);
+    if (trouble.error.ok()) trouble = append_bill(b, place);
     change.unlock();
     if (trouble.customer_gone) {
         out.print(

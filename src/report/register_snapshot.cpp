@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "front/messages.hpp"
 #include "storage/folder_lock.hpp"
 #include "storage/new_file_mode.hpp"
 #include "storage/plain_file.hpp"
@@ -12,11 +13,6 @@
 
 namespace report {
 namespace {
-
-std::string in_folder(const std::string& dir, const char* name) {
-    if (dir.empty()) return name;
-    return dir.back() == '/' ? dir + name : dir + '/' + name;
-}
 
 void open_snapshot_file(const char* path, snapshot_file& out) {
     out.path = path;
@@ -105,9 +101,10 @@ leftover look_for(const register_paths& paths, storage::register_file file) {
 
 }  // namespace
 
-register_paths::register_paths(const std::string& dir) : folder_(dir.empty() ? "." : dir) {
+register_paths::register_paths(const std::string& dir)
+    : given_(dir), folder_(dir.empty() ? "." : dir) {
     for (const storage::register_entry& e : storage::register_table) {
-        paths_[static_cast<std::size_t>(e.file)] = in_folder(dir, e.name);
+        paths_[static_cast<std::size_t>(e.file)] = front::path_in(dir, e.name);
     }
 }
 
@@ -135,6 +132,8 @@ storage::status take_snapshot(const register_paths& paths, files_wanted wanted,
             if (e.role == storage::file_role::transient)
                 out.leftovers.push_back(look_for(paths, e.file));
         }
+        out.mark_path = paths.of(register_file::edit_mark).c_str();
+        out.mark = storage::read_mark(out.mark_path);
         out.shared_by = sharing_group(paths.folder());
     }
     lock.release();

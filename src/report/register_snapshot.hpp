@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "storage/edit_mark.hpp"
 #include "storage/file.hpp"
 #include "storage/records.hpp"
+#include "storage/register_output.hpp"
 #include "storage/status.hpp"
 
 namespace report {
@@ -31,11 +33,14 @@ class register_paths {
     register_paths& operator=(const register_paths&) = delete;
 
     const char* folder() const { return folder_.c_str(); }
+    // Where the register's files must get no output.
+    storage::register_scope scope() const { return {.folder = given_}; }
     const std::string& of(storage::register_file f) const {
         return paths_[static_cast<std::size_t>(f)];
     }
 
   private:
+    std::string given_;
     std::string folder_;
     std::array<std::string, storage::register_table.size()> paths_;
 };
@@ -74,6 +79,10 @@ struct register_snapshot {
     snapshot_file customers, bills, customer_counter, bill_counter;
     // For a check: one for each transient file, in the table's order.
     std::vector<leftover> leftovers;
+    // For a check: the mark of a correction, read while the lock is held,
+    // so that it and the customer file agree.
+    storage::mark_reading mark;
+    const char* mark_path = nullptr;
     // Something is at one of the data files' names: this is a register.
     bool any_data_file = false;
     // For a check: the folder's group, when its group shares it.

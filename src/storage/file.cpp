@@ -92,6 +92,12 @@ result<file_identity> file::identity() {
     return {.value = {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid}};
 }
 
+result<file_id> file::id() {
+    struct stat st {};
+    if (sys().fstat(fd_, &st) < 0) return {status::failure("stat", path_, errno)};
+    return {.value = {st.st_dev, st.st_ino}};
+}
+
 status file::set_mode(mode_t mode) {
     int r = process::retry_on_eintr([&] { return sys().fchmod(fd_, mode); });
     if (r < 0) return status::failure("chmod", path_, errno);

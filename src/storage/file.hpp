@@ -25,6 +25,15 @@ struct file_identity {
     gid_t group = 0;
 };
 
+// Which file a descriptor reads: two opens of one file give the same, a
+// file that replaced it under its name another, for as long as the first
+// is held open.
+struct file_id {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const file_id&) const = default;
+};
+
 class file {
   public:
     file() = default;
@@ -58,6 +67,7 @@ class file {
     [[nodiscard]] status truncate(off_t length);
     result<off_t> size();
     result<file_identity> identity();
+    result<file_id> id();
     [[nodiscard]] status set_mode(mode_t mode);
     // -1 for either leaves it as it is.
     [[nodiscard]] status set_owner(uid_t owner, gid_t group);

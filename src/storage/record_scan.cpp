@@ -10,6 +10,12 @@
 
 namespace storage {
 
+record_reader::buffer record_reader::spare_;
+
+record_reader::~record_reader() {
+    if (!spare_) spare_ = std::move(buf_);
+}
+
 status record_reader::open(const char* path, std::size_t record_size, int flags) {
     result<file> opened = open_plain_file(path, flags, 0);
     if (!opened.ok() && opened.error.err != ENOENT) return opened.error;
@@ -29,6 +35,7 @@ status record_reader::open(file f, std::size_t record_size, std::uint64_t limit)
     // the buffer: on some CPUs the kernel's copy runs several times slower
     // when source and destination sit at nearby offsets within their pages.
     // A reader opened again keeps its buffer.
+    if (!buf_) buf_ = std::move(spare_);
     if (!buf_)
         buf_.reset(static_cast<unsigned char*>(
             std::aligned_alloc(carry_space, carry_space + block_bytes)));

@@ -31,6 +31,12 @@ class record_reader {
     // while its records are looked at.
     static constexpr std::size_t block_bytes = 256 * 1024;
 
+    record_reader() = default;
+    record_reader(const record_reader&) = delete;
+    record_reader& operator=(const record_reader&) = delete;
+    // Gives the buffer back for the process's next reader.
+    ~record_reader();
+
     // Opens path with flags (O_RDONLY, or O_RDWR to find out at once that
     // the file may not be replaced); anything but a plain file is refused.
     [[nodiscard]] status open(const char* path, std::size_t record_size, int flags = O_RDONLY);
@@ -58,7 +64,12 @@ class record_reader {
 
     file f_;
     std::size_t record_size_ = 0;
-    std::unique_ptr<unsigned char[], free_deleter> buf_;
+    using buffer = std::unique_ptr<unsigned char[], free_deleter>;
+    // The process's buffer between two readers: fresh pages for every
+    // search would cost a page fault each, many times the reading of a
+    // small file. The programs read on one thread.
+    static buffer spare_;
+    buffer buf_;
     // Bytes of a record cut by the last read, at block()[carried_from_];
     // they move to just before block() when the next block is read.
     std::size_t carried_ = 0;

@@ -12,11 +12,11 @@ enum class error_kind : unsigned char {
     none,
     failed_call,      // op failed on path, err says why (0: no errno)
     not_plain_file,   // a link, FIFO, device, socket or directory at a data file's name
-    register_file,    // a file of the register offered as a report's output
+    register_file,    // a file of the register offered as a program's output
     shrank,           // the file got shorter while it was read
     dangling_link,    // a link to nothing, offered as a place to write
+    untrusted_link,   // a link on the way to a place to write that another user may have planted
     changed_at_open,  // another kind of file took the name's place while it was opened
-    out_of_memory,    // path names the work that could not have the memory it needs
 };
 
 struct [[nodiscard]] status {
@@ -40,7 +40,9 @@ struct [[nodiscard]] status {
 // What a refusal says of its file: "is not a plain file".
 const char* refusal_text(error_kind why);
 
-// "write bill1.txt: No space left on device", "bi.txt is not a plain file"
+// "write bill1.txt: No space left on device", "bi.txt is not a plain file":
+// the menu's words, inside its "Error!" texts. The other programs put a
+// status their one way (front/messages.hpp).
 std::string describe(const status& s);
 
 }  // namespace storage

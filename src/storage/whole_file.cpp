@@ -23,6 +23,11 @@ constexpr mode_t private_mode = 0600;
 // Names of its own beside a target are tried until one is free.
 constexpr int name_attempts = 100;
 
+// A replacement is data, never a program: a set-id or execute bit that
+// someone else put on the old file would make the new one, which belongs to
+// whoever runs the change, a program that runs as them.
+constexpr mode_t data_bits = 0666;
+
 // Clerks may be separate users sharing a group: a replacement readable or
 // writable by fewer of them than before would lock the others out. Owner
 // and group go first, as changing them may clear set-id bits.
@@ -31,7 +36,7 @@ status keep_identity(file& out, const file_identity& old) {
     // either themselves already or out of reach.
     const uid_t owner = ::geteuid() == 0 ? old.owner : static_cast<uid_t>(-1);
     if (status s = out.set_owner(owner, old.group); !s.ok()) return s;
-    return out.set_mode(old.mode);
+    return out.set_mode(old.mode & data_bits);
 }
 
 std::uint64_t mixed(std::uint64_t z) {
@@ -62,6 +67,18 @@ std::string unique_suffix() {
     }
     return suffix;
 }
+
+// Only a hint: the flush in commit makes the file durable, so its result
+// does not matter.
+void start_writeback(const file& out, off_t from, off_t to) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(out.fd(), from, to - from, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)out, (void)from, (void)to;
+#endif
+}
+
+constexpr off_t writeback_step = 1024 * 1024;
 
 }  // namespace
 
@@ -104,7 +121,17 @@ status whole_file::begin_beside(const std::string& target) {
     for (int attempt = 0; attempt < name_attempts && err == EEXIST; ++attempt) {
         err = create(target + '.' + unique_suffix(), target);
     }
-    if (err != 0) return status::failure("create a file beside", target, err);
+    if (err != 0) return status::failure("create a file beside it", target, err);
+    return status::success();
+}
+
+status whole_file::write(const void* bytes, std::size_t n) {
+    if (status s = out_.write_all(bytes, n); !s.ok()) return s;
+    written_ += static_cast<off_t>(n);
+    if (written_ - handed_to_disk_ >= writeback_step) {
+        start_writeback(out_, handed_to_disk_, written_);
+        handed_to_disk_ = written_;
+    }
     return status::success();
 }
 
@@ -115,7 +142,7 @@ status whole_file::commit(const std::optional<file_identity>& replaced) {
 }
 
 status whole_file::commit_with_bits(mode_t bits) {
-    if (status s = out_.set_mode(bits); !s.ok()) return s;
+    if (status s = out_.set_mode(bits & data_bits); !s.ok()) return s;
     return finish();
 }
 
@@ -135,7 +162,7 @@ status whole_file::finish() {
     // The rename lasts only once the folder is flushed.
     const std::string folder = folder_of(target_);
     status s = sync_directory(folder.c_str());
-    if (!s.ok() && named_by_target_) return status::failure("flush the folder of", target_, s.err);
+    if (!s.ok() && named_by_target_) return status::failure("flush its folder", target_, s.err);
     return s;
 }
 

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,19 +34,22 @@ class whole_file {
     [[nodiscard]] status begin_beside(const std::string& target);
 
     file& out() { return out_; }
-    [[nodiscard]] status write(std::string_view bytes) {
-        return out_.write_all(bytes.data(), bytes.size());
-    }
+    // Adds bytes to the new file. What is written is handed to the disk a
+    // MiB at a time, so that it writes while a long copy goes on and the
+    // flush in commit has less to wait for.
+    [[nodiscard]] status write(const void* bytes, std::size_t n);
+    [[nodiscard]] status write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
     // Gives the new file the identity of the one it replaces (its owner
-    // where this process may set it, its group, its permission bits) or,
+    // where this process may set it, its group, its read and write bits:
+    // never a set-id, sticky or execute bit) or,
     // when there was none, new_file_mode.hpp's; then flushes and closes it,
     // renames it over the target and flushes the folder. If the identity
     // cannot be given, nothing is replaced. renamed() tells whether the
     // rename happened, also when the folder flush then failed.
     [[nodiscard]] status commit(const std::optional<file_identity>& replaced);
-    // The same for a file that gets exactly bits, its owner and group set
-    // by the caller through out() or left as made.
+    // The same for a file that gets bits (its read and write bits only),
+    // its owner and group set by the caller through out() or left as made.
     [[nodiscard]] status commit_with_bits(mode_t bits);
     bool renamed() const { return renamed_; }
 
@@ -58,6 +62,8 @@ class whole_file {
     std::string temp_;              // set once this object made the file
     bool named_by_target_ = false;  // messages name the target, not temp_
     bool renamed_ = false;
+    off_t written_ = 0;
+    off_t handed_to_disk_ = 0;
 };
 
 // Replaces target with bytes through the transient name temp, as above.

@@ -1,6 +1,7 @@
 // The one loop that writes a run of bytes whole, for files, the screen and
-// standard error alike: a short write is continued where it stopped, and a
-// write interrupted before it wrote anything is made again.
+// standard error alike: a short write is continued where it stopped, a
+// write interrupted before it wrote anything is made again, and a
+// descriptor left non-blocking is waited for with poll(2) until it has room.
 #pragma once
 
 #include <sys/types.h>
@@ -18,8 +19,7 @@ using write_call = ssize_t (*)(int fd, const void* buf, std::size_t n);
 int write_in_full(int fd, const void* buf, std::size_t n, write_call write);
 
 // The same with the real call, for the screen and standard error: no file
-// of the register, so outside the seam that tests replace. A descriptor
-// left non-blocking is waited for with poll(2).
+// of the register, so outside the seam that tests replace.
 int write_to_screen(int fd, std::string_view text);
 
 }  // namespace storage

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "storage/output_links.hpp"
 #include "storage/sys.hpp"
 
 namespace storage {
@@ -22,9 +23,9 @@ struct free_deleter {
     void operator()(char* p) const { ::free(p); }
 };
 
-}  // namespace
-
-result<write_place> place_of(const std::string& path) {
+// A path through a link of the system's own, which only the kernel can
+// follow: every link before it was allowed.
+result<write_place> place_through_kernel(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) < 0) {
         if (errno == ENOENT) return {.value = {place_kind::new_file, path}};
@@ -44,6 +45,24 @@ result<write_place> place_of(const std::string& path) {
     }
     if (is_standard_output(st)) return {.value = {place_kind::standard_output, path}};
     if (!S_ISREG(st.st_mode)) return {.value = {place_kind::stream, path}};
+    const file_identity identity{static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+    return {.value = {place_kind::plain_file, target, identity}};
+}
+
+}  // namespace
+
+result<write_place> place_of(const std::string& path) {
+    result<followed_path> followed = follow_output_links(path);
+    if (!followed.ok()) return {followed.error};
+    if (followed.value.left_to_kernel) return place_through_kernel(path);
+    const std::string& target = followed.value.path;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) < 0) {
+        if (errno == ENOENT) return {.value = {place_kind::new_file, target}};
+        return {status::failure("look at", path, errno)};
+    }
+    if (is_standard_output(st)) return {.value = {place_kind::standard_output, target}};
+    if (!S_ISREG(st.st_mode)) return {.value = {place_kind::stream, target}};
     const file_identity identity{static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
     return {.value = {place_kind::plain_file, target, identity}};
 }

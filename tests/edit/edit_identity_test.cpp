@@ -12,6 +12,7 @@
 #include <string>
 
 #include "edit_runs.hpp"
+#include "support/case_name.hpp"
 #include "support/file_identity.hpp"
 
 namespace {
@@ -93,11 +94,73 @@ TEST_F(EditSharedFolder, ABillFileTheClerkMayNotWriteIsNotReplacedNorAnythingEls
     support::run_result r = edit_as(clerk_b, 022, {"rename", "2", "Jon Smith"});
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
     EXPECT_EQ(r.errors,
-              "tessarin-edit: cannot open bill1.txt: Permission denied; nothing changed\n");
+              "tessarin-edit: bill1.txt: cannot open: Permission denied; nothing changed\n");
     EXPECT_EQ(data_.snapshot(), before);
     // A correction that leaves the bills alone goes on.
     support::run_result price = edit_as(clerk_b, 022, {"reprice", "2", "8"});
     EXPECT_TRUE(price.clean_exit()) << price.errors;
 }
+
+// A file the clerk may not write stands in no correction that leaves it
+// as it is: the other file is corrected, that one not touched.
+struct unwritable_case {
+    const char* what;
+    mode_t customers_mode, bills_mode;
+    std::vector<support::customer_rec> customers;
+    std::vector<std::string> args;
+    std::string said;
+    std::vector<support::customer_rec> customers_after;
+    std::vector<support::bill_rec> bills_after;
+};
+
+std::vector<support::bill_rec> renamed_bills(const char* name) {
+    std::vector<support::bill_rec> bills = four_bills;
+    for (support::bill_rec& b : bills) {
+        if (b.cid == 2) b.name = name;
+    }
+    return bills;
+}
+
+const unwritable_case unwritable_cases[] = {
+    {"a customer without bills beside unwritable bills",
+     0660,
+     0640,
+     three_customers,
+     {"rename", "3", "Cy Day"},
+     "customer 3: name \"Cy Dee\" -> \"Cy Day\"; 0 bills\n",
+     {three_customers[0], three_customers[1], {"Cy Day", 3, 0.5f}},
+     four_bills},
+    {"bills finished beside unwritable customers",
+     0640,
+     0660,
+     {three_customers[0], {"Jon Smith", 2, 7.25f}, three_customers[2]},
+     {"rename", "2", "Jon Smith"},
+     "customer 2: name already \"Jon Smith\"; 3 bills\n",
+     {three_customers[0], {"Jon Smith", 2, 7.25f}, three_customers[2]},
+     renamed_bills("Jon Smith")},
+};
+
+class EditBesideUnwritable : public EditSharedFolder,
+                             public ::testing::WithParamInterface<unwritable_case> {};
+
+TEST_P(EditBesideUnwritable, CorrectsTheOtherFileOnly) {
+    const unwritable_case& c = GetParam();
+    place("cust.txt", support::encode_all(c.customers), {c.customers_mode, clerk_a, clerks});
+    place("bill1.txt", support::encode_all(four_bills), {c.bills_mode, clerk_a, clerks});
+    const identity customers_before = identity_of("cust.txt");
+    const identity bills_before = identity_of("bill1.txt");
+    support::run_result r = edit_as(clerk_b, 022, c.args);
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << "\n" << r.errors;
+    EXPECT_EQ(r.output, c.said);
+    EXPECT_EQ(support::customers_in(data_.contents("cust.txt")), c.customers_after);
+    EXPECT_EQ(support::bills_in(data_.contents("bill1.txt")), c.bills_after);
+    // The file that may not be written is the one it was
+    // (one replaced by this clerk would be the clerk's).
+    EXPECT_EQ(identity_of(c.customers_mode == 0640 ? "cust.txt" : "bill1.txt"),
+              c.customers_mode == 0640 ? customers_before : bills_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edit, EditBesideUnwritable, ::testing::ValuesIn(unwritable_cases),
+                         support::named_by_what{});
 
 }  // namespace

@@ -306,7 +306,7 @@ TEST_P(Correction, SaysOldAndNewAndLeavesTheFiles) {
     EXPECT_EQ(support::bills_in(folder_.contents("bill1.txt")), c.bills);
     EXPECT_EQ(folder_.contents("cus.txt"), c.customer_counter);
     EXPECT_EQ(folder_.contents("bi.txt"), "4");
-    for (const char* transient : {"cust.txt.new", "temp.txt"}) {
+    for (const char* transient : {"cust.txt.new", "temp.txt", "edit.txt"}) {
         EXPECT_FALSE(folder_.exists(transient)) << transient;
     }
 }
@@ -335,10 +335,9 @@ TEST_P(Correction, RunAgainChangesNothingMore) {
     // Done, a removal or a restore is refused: its customer is gone, or back.
     if (given("remove") || given("restore")) {
         EXPECT_TRUE(again.status.exited_with(1)) << again.describe_end();
-        EXPECT_TRUE(support::contains(again.errors,
-                                      given("remove") ? ": no such customer in cust.txt;"
-                                                      : ": is in cust.txt, so there is nothing to "
-                                                        "restore;"))
+        EXPECT_TRUE(support::contains(again.errors, given("remove")
+                                                        ? ": no such customer in "
+                                                        : ", so there is nothing to restore;"))
             << again.errors;
     } else {
         ASSERT_TRUE(again.clean_exit()) << again.describe_end() << "\n" << again.errors;
@@ -352,6 +351,28 @@ TEST_P(Correction, RunAgainChangesNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(Edit, Correction, ::testing::ValuesIn(corrections),
                          [](const auto& test) { return test_name(test.param.title); });
+
+// cust.txt as a correction that got as far as it leaves it, and its mark.
+void rename_marked(const scratch_folder& f) {
+    f.write("cust.txt",
+            support::encode_all(customers_with([](auto& c) { c[1].name = "Jon Smith"; })));
+    f.write("edit.txt", "rename 2 \"Jon Smith\"\n");
+}
+
+void reprice_marked(const scratch_folder& f) {
+    f.write("cust.txt", support::encode_all(customers_with([](auto& c) { c[1].price = 8.5f; })));
+    f.write("edit.txt", "reprice 2 8.5\n");
+}
+
+const std::string rename_first =
+    "edit.txt: marks a correction of customer 2 that has not finished; run first: tessarin-edit "
+    "rename 2 'Jon Smith'; nothing changed";
+const std::string reprice_first =
+    "edit.txt: marks a correction of customer 2 that has not finished; run first: tessarin-edit "
+    "reprice --bills 2 8.5; nothing changed";
+const std::string no_mark =
+    "edit.txt: is not a mark Tessarin wrote; remove it (see 'tessarin-report check'); nothing "
+    "changed";
 
 struct refusal_case {
     const char* title;
@@ -384,8 +405,9 @@ const std::vector<refusal_case> refusals = {
      nothing,
      {"remove", "2"},
      1,
-     "customer 2: has 3 bills; only a customer without bills may be removed: 'tessarin-report "
-     "bills --customer 2' lists them, and choice 4 of the menu deletes each; nothing changed"},
+     "customer 2: has 3 bills, and only a customer without bills may be removed: delete each "
+     "first with choice 4 of the menu; to list them: tessarin-report bills --customer 2; nothing "
+     "changed"},
     {"remove with bills in a folder given, said with its listing there",
      [](const scratch_folder& f) {
          f.make_folder("my office");
@@ -396,9 +418,9 @@ const std::vector<refusal_case> refusals = {
      },
      {"-C", "my office", "remove", "1"},
      1,
-     "customer 1: has 1 bill; only a customer without bills may be removed: 'tessarin-report -C "
-     "'my office' bills --customer 1' lists them, and choice 4 of the menu deletes each; nothing "
-     "changed"},
+     "customer 1: has 1 bill, and only a customer without bills may be removed: delete each "
+     "first with choice 4 of the menu; to list them: tessarin-report -C 'my office' bills "
+     "--customer 1; nothing changed"},
     {"restore of a customer in cust.txt",
      nothing,
      {"restore", "2"},
@@ -521,7 +543,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"rename", "1", "Bo"},
      1,
-     "cust.txt is not a plain file; nothing changed"},
+     "cust.txt: is not a plain file; nothing changed"},
     {"bill1.txt a link",
      [](const scratch_folder& f) {
          f.write("elsewhere", f.contents("bill1.txt"));
@@ -530,7 +552,7 @@ const std::vector<refusal_case> refusals = {
      },
      {"rename", "1", "Bo"},
      1,
-     "bill1.txt is not a plain file; nothing changed"},
+     "bill1.txt: is not a plain file; nothing changed"},
     {"bill1.txt a FIFO",
      [](const scratch_folder& f) {
          f.remove("bill1.txt");
@@ -538,7 +560,68 @@ const std::vector<refusal_case> refusals = {
      },
      {"remove", "3"},
      1,
-     "bill1.txt is not a plain file; nothing changed"},
+     "bill1.txt: is not a plain file; nothing changed"},
+    {"another customer while a rename is marked",
+     rename_marked,
+     {"reprice", "1", "3"},
+     1,
+     rename_first},
+    {"another name for the customer whose rename is marked",
+     rename_marked,
+     {"rename", "2", "Jon"},
+     1,
+     rename_first},
+    {"a removal while a new price is marked", reprice_marked, {"remove", "3"}, 1, reprice_first},
+    {"the marked price without the bills",
+     reprice_marked,
+     {"reprice", "2", "8.5"},
+     1,
+     reprice_first},
+    {"a restore while a rename is marked",
+     [](const scratch_folder& f) {
+         rename_marked(f);
+         f.append("bill1.txt", support::encode(bill_rec{5, 3, "Cy Dee", 0.5f, 1}));
+         f.write("cust.txt",
+                 support::encode_all<customer_rec>({three_customers[0], {"Jon Smith", 2, 7.25f}}));
+     },
+     {"restore", "3"},
+     1,
+     rename_first},
+    {"a dry run of another correction while one is marked",
+     reprice_marked,
+     {"-n", "rename", "1", "Ann"},
+     1,
+     reprice_first},
+    {"a mark holding shell syntax, even for its words",
+     [](const scratch_folder& f) { f.write("edit.txt", "rename 3 X; id\n"); },
+     {"rename", "3", "X; id"},
+     1,
+     no_mark},
+    {"a mark whose customer file does not show it",
+     [](const scratch_folder& f) { f.write("edit.txt", "rename 2 \"Jon Smith\"\n"); },
+     {"remove", "3"},
+     1,
+     no_mark},
+    {"a link at the mark's name to the very mark",
+     [](const scratch_folder& f) {
+         rename_marked(f);
+         f.remove("edit.txt");
+         f.write("elsewhere", "rename 2 \"Jon Smith\"\n");
+         f.place("edit.txt", support::file_entry::link_to("elsewhere"));
+     },
+     {"rename", "2", "Jon Smith"},
+     1,
+     no_mark},
+    {"a FIFO at the mark's name",
+     [](const scratch_folder& f) { ASSERT_EQ(::mkfifo(f.file("edit.txt").c_str(), 0644), 0); },
+     {"rename", "2", "Jon Smith"},
+     1,
+     no_mark},
+    {"a folder at the mark's name",
+     [](const scratch_folder& f) { f.make_folder("edit.txt"); },
+     {"reprice", "1", "3"},
+     1,
+     no_mark},
     {"no command", nothing, {"-n"}, 2, "no command given: rename, reprice, remove or restore"},
     {"an unknown command",
      nothing,
@@ -592,6 +675,105 @@ TEST_P(Refusal, SaysWhyAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Edit, Refusal, ::testing::ValuesIn(refusals),
                          [](const auto& test) { return test_name(test.param.title); });
 
+// A correction cut short and marked, finished by the same command, which
+// takes the mark away; a dry run of it says so and changes nothing.
+struct marked_case {
+    const char* title;
+    prepare before;
+    std::vector<std::string> args;
+    std::string said;
+    std::vector<customer_rec> customers;
+    std::vector<bill_rec> bills;
+};
+
+const std::vector<marked_case> marked = {
+    {"a rename marked after cust.txt",
+     rename_marked,
+     {"rename", "2", "Jon Smith"},
+     "customer 2: name already \"Jon Smith\"; 3 bills\n",
+     customers_with([](auto& c) { c[1].name = "Jon Smith"; }),
+     bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })},
+    {"a new price marked after cust.txt",
+     reprice_marked,
+     {"reprice", "--bills", "2", "8.5"},
+     "customer 2: price already 8.500000; 3 bills\n",
+     customers_with([](auto& c) { c[1].price = 8.5f; }),
+     bills_with([](auto& b) {
+         for (bill_rec& r : b) {
+             if (r.cid == 2) r.price = 8.5f;
+         }
+     })},
+    {"a rename marked after both files",
+     [](const scratch_folder& f) {
+         rename_marked(f);
+         f.write("bill1.txt",
+                 support::encode_all(bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })));
+     },
+     {"rename", "2", "Jon Smith"},
+     "customer 2: name already \"Jon Smith\"; 0 bills\n",
+     customers_with([](auto& c) { c[1].name = "Jon Smith"; }),
+     bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })},
+    {"a rename killed as it wrote its mark",
+     [](const scratch_folder& f) { f.write("edit.txt", "rename 2 \"Jon"); },
+     {"rename", "2", "Jon Smith"},
+     "customer 2: name \"Jon Smth\" -> \"Jon Smith\"; 3 bills\n",
+     customers_with([](auto& c) { c[1].name = "Jon Smith"; }),
+     bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })},
+};
+
+void PrintTo(const marked_case& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class MarkedCorrection : public ::testing::TestWithParam<marked_case> {
+  protected:
+    void SetUp() override {
+        make_register(folder_);
+        GetParam().before(folder_);
+    }
+    scratch_folder folder_{"edit"};
+};
+
+TEST_P(MarkedCorrection, TheSameCommandFinishesItAndTakesTheMarkAway) {
+    const marked_case& c = GetParam();
+    const support::folder_snapshot before = folder_.snapshot();
+    std::vector<std::string> dry = c.args;
+    dry.insert(dry.begin(), "-n");
+    const support::run_result look = run_edit(dry, folder_.path());
+    EXPECT_TRUE(look.clean_exit()) << look.describe_end() << look.errors;
+    EXPECT_EQ(folder_.snapshot(), before) << "the dry run changed something";
+
+    const support::run_result r = run_edit(c.args, folder_.path());
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << "\n" << r.errors;
+    EXPECT_EQ(r.output, c.said);
+    EXPECT_EQ(support::customers_in(folder_.contents("cust.txt")), c.customers);
+    EXPECT_EQ(support::bills_in(folder_.contents("bill1.txt")), c.bills);
+    EXPECT_FALSE(folder_.exists("edit.txt"));
+    const support::run_result check = run_check(folder_.path());
+    EXPECT_TRUE(check.clean_exit()) << check.output;
+    EXPECT_EQ(check.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Edit, MarkedCorrection, ::testing::ValuesIn(marked),
+                         [](const auto& test) { return test_name(test.param.title); });
+
+TEST(EditMarkStands, TheCommandToRunFirstNamesTheFolder) {
+    scratch_folder place("edit");
+    const std::string inner = place.make_folder("office");
+    scratch_folder in_office("edit");
+    make_register(in_office);
+    rename_marked(in_office);
+    for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt", "edit.txt"})
+        place.write(std::string("office/") + name, in_office.contents(name));
+    const support::run_result r = run_edit({"-C", inner, "remove", "3"}, place.path());
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors,
+              "tessarin-edit: " + inner +
+                  "/edit.txt: marks a correction of customer 2 that has not finished; run first: "
+                  "tessarin-edit -C " +
+                  inner + " rename 2 'Jon Smith'; nothing changed\n");
+}
+
 TEST(EditCommandLine, AnswersVersionAndHelp) {
     scratch_folder folder("edit");
     support::run_result version = run_edit({"--version"}, folder.path());
@@ -626,6 +808,7 @@ TEST(EditFolder, DashCNamesTheRegistersFolder) {
     EXPECT_TRUE(
         missing.errors.starts_with("tessarin-edit: " + inner + "/none: cannot open the folder: "))
         << missing.errors;
+    EXPECT_TRUE(missing.errors.ends_with("; nothing changed\n")) << missing.errors;
 }
 
 // A correction cut short between the two files: bill1.txt cannot be
@@ -636,16 +819,17 @@ TEST(EditCutShort, SaysTheCustomerChangedAndHowToFinish) {
     ASSERT_EQ(::mkdir(folder.file("temp.txt").c_str(), 0755), 0);
     support::run_result r = run_edit({"rename", "2", "Jon Smith"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_TRUE(support::contains(r.errors, "temp.txt")) << r.errors;
+    EXPECT_TRUE(r.errors.starts_with("tessarin-edit: temp.txt: ")) << r.errors;
     EXPECT_TRUE(
-        support::contains(r.errors,
-                          "tessarin-edit: customer 2 is renamed, its bills not yet; to finish, run "
-                          "again: tessarin-edit rename 2 'Jon Smith'\n"))
+        r.errors.ends_with("; customer 2 is renamed, its bills not yet; to finish, run "
+                           "again: tessarin-edit rename 2 'Jon Smith'\n"))
         << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << "one line: " << r.errors;
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(support::customers_in(folder.contents("cust.txt")),
               customers_with([](auto& c) { c[1].name = "Jon Smith"; }));
     EXPECT_EQ(folder.contents("bill1.txt"), support::encode_all(four_bills));
+    EXPECT_EQ(folder.contents("edit.txt"), "rename 2 \"Jon Smith\"\n");
 
     ASSERT_EQ(::rmdir(folder.file("temp.txt").c_str()), 0);
     support::run_result check = run_check(folder.path());
@@ -659,12 +843,18 @@ TEST(EditCutShort, SaysTheCustomerChangedAndHowToFinish) {
     // The remedy the check gives is the same command, and it finishes the rename.
     EXPECT_TRUE(support::contains(check.output, "`tessarin-edit rename 2 'Jon Smith'`"))
         << check.output;
+    EXPECT_TRUE(support::contains(check.output,
+                                  "edit.txt: marks a rename of customer 2 that did not finish: "
+                                  "its bills may still carry the old name; finish it: "
+                                  "`tessarin-edit rename 2 'Jon Smith'`"))
+        << check.output;
 
     support::run_result again = run_edit({"rename", "2", "Jon Smith"}, folder.path());
     ASSERT_TRUE(again.clean_exit()) << again.errors;
     EXPECT_EQ(again.output, "customer 2: name already \"Jon Smith\"; 3 bills\n");
     EXPECT_EQ(support::bills_in(folder.contents("bill1.txt")),
               bills_with([](auto& b) { rename_bills(b, "Jon Smith"); }));
+    EXPECT_FALSE(folder.exists("edit.txt"));
     support::run_result sound = run_check(folder.path());
     EXPECT_TRUE(sound.clean_exit()) << sound.output;
     EXPECT_EQ(sound.output, "");
@@ -706,6 +896,66 @@ TEST(EditCutShort, CommandToFinishPutsWordsWithADashAfterTheEndOfOptions) {
             << r.errors;
     }
 }
+
+// One fault of the register, met by tessarin-report and tessarin-edit in
+// the folder given with -C: the same sentence, the file named as given,
+// each program then saying what it did not do.
+struct shared_fault_case {
+    const char* what;
+    std::function<void(const scratch_folder&, const std::string&)> plant;
+};
+
+const std::vector<shared_fault_case> shared_faults = {
+    {"a link", [](const scratch_folder& f,
+                  const std::string& at) { f.place(at, support::file_entry::link_to("../else")); }},
+    {"a FIFO", [](const scratch_folder& f,
+                  const std::string& at) { ASSERT_EQ(::mkfifo(f.file(at).c_str(), 0644), 0); }},
+    {"a folder", [](const scratch_folder& f, const std::string& at) { f.make_folder(at); }},
+};
+
+void PrintTo(const shared_fault_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+// What a program's message says of the fault: after "PROGRAM: ", before
+// the "; " that begins what was not done.
+std::string fault_sentence(const std::string& errors, const std::string& program) {
+    if (!errors.starts_with(program + ": ")) return "(not " + program + "'s): " + errors;
+    const std::string rest = errors.substr(program.size() + 2);
+    return rest.substr(0, rest.find("; "));
+}
+
+class SharedFault : public ::testing::TestWithParam<shared_fault_case> {};
+
+TEST_P(SharedFault, ReadsTheSameFromReportAndEdit) {
+    scratch_folder place("edit");
+    place.make_folder("office");
+    place.write("else", support::encode_all(three_customers));
+    place.write("office/bill1.txt", support::encode_all(four_bills));
+    place.write("office/cus.txt", "3");
+    place.write("office/bi.txt", "4");
+    GetParam().plant(place, "office/cust.txt");
+    const support::folder_snapshot before = support::snapshot_of(place.file("office"));
+
+    support::launch_options report_options;
+    report_options.argv = {TESSARIN_REPORT, "-C", "office", "customers"};
+    report_options.folder = place.path();
+    report_options.whole_input = "";
+    const support::run_result report = support::run(report_options, "", support::hang_limit);
+    const support::run_result edit = run_edit({"-C", "office", "rename", "1", "Bo"}, place.path());
+
+    EXPECT_TRUE(report.status.exited_with(1)) << report.describe_end();
+    EXPECT_TRUE(edit.status.exited_with(1)) << edit.describe_end();
+    const std::string said = fault_sentence(report.errors, "tessarin-report");
+    EXPECT_EQ(said, fault_sentence(edit.errors, "tessarin-edit"));
+    EXPECT_EQ(said, "office/cust.txt: is not a plain file");
+    EXPECT_EQ(report.errors, "tessarin-report: " + said + "; nothing written\n");
+    EXPECT_EQ(edit.errors, "tessarin-edit: " + said + "; nothing changed\n");
+    EXPECT_EQ(support::snapshot_of(place.file("office")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SharedFault, ::testing::ValuesIn(shared_faults),
+                         [](const auto& test) { return test_name(test.param.what); });
 
 TEST(EditAndCheck, ARepriceWithoutBillsLeavesASoundRegister) {
     scratch_folder folder("edit");
@@ -802,7 +1052,7 @@ TEST(EditRefused, AFileSizeLimitBelowCustTxtChangesNothing) {
     support::run_result r = support::run(options, "", support::hang_limit);
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
     EXPECT_TRUE(
-        r.errors.starts_with("tessarin-edit: cannot write cust.txt.new: File too large; "
+        r.errors.starts_with("tessarin-edit: cust.txt.new: cannot write: File too large; "
                              "nothing changed\n"))
         << r.errors;
     EXPECT_EQ(folder.snapshot(), before);

@@ -4,9 +4,13 @@
 // and a customer removed meanwhile gets no bill, the number staying used.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "edit_runs.hpp"
+#include "support/case_name.hpp"
 #include "support/login_settings.hpp"
 #include "support/output_text.hpp"
 #include "support/program_texts.hpp"
@@ -70,5 +74,66 @@ TEST_F(BillBesideEdit, ACustomerRemovedMeanwhileGetsNoBillAndTheNumberStaysUsed)
     EXPECT_EQ(folder_.contents("bill1.txt"), support::encode_all(four_bills));
     EXPECT_EQ(folder_.contents("bi.txt"), "5");
 }
+
+// cust.txt replaced or taken away by other hands at the units prompt: the
+// bill reads what is there then, wherever the customer's record now is.
+struct replacement_case {
+    const char* what;
+    std::function<void(const support::scratch_folder&)> change;
+    std::optional<support::customer_rec> billed;  // none: refused as removed
+};
+
+void rename_over_customers(const support::scratch_folder& f,
+                           const std::vector<support::customer_rec>& customers) {
+    f.write("cust.txt.other", support::encode_all(customers));
+    ASSERT_EQ(std::rename(f.file("cust.txt.other").c_str(), f.file("cust.txt").c_str()), 0);
+}
+
+const replacement_case replacement_cases[] = {
+    {"renamed over with it moved and corrected",
+     [](const auto& f) {
+         rename_over_customers(f, {{"Jon Smith", 2, 9.5f}, {"Cy Dee", 3, 0.5f}});
+     },
+     support::customer_rec{"Jon Smith", 2, 9.5f}},
+    {"renamed over with a customer before it",
+     [](const auto& f) {
+         rename_over_customers(f,
+                               {{"Al Bo", 0, 1.0f}, {"Ann Lee", 1, 2.5f}, {"Jon Smth", 2, 7.25f}});
+     },
+     support::customer_rec{"Jon Smth", 2, 7.25f}},
+    {"renamed over without it",
+     [](const auto& f) {
+         rename_over_customers(f, {{"Ann Lee", 1, 2.5f}, {"Cy Dee", 3, 0.5f}});
+     },
+     std::nullopt},
+    {"cust.txt removed", [](const auto& f) { f.remove("cust.txt"); }, std::nullopt},
+};
+
+class BillBesideReplacedCustomers : public BillBesideEdit,
+                                    public ::testing::WithParamInterface<replacement_case> {};
+
+TEST_P(BillBesideReplacedCustomers, TakesTheRecordThereOrIsRefused) {
+    auto session = at_units_prompt(2);
+    GetParam().change(folder_);
+    const std::string screen = finish(*session, "60");
+    std::vector<support::bill_rec> bills = support::bills_in(folder_.contents("bill1.txt"));
+    if (!GetParam().billed) {
+        EXPECT_TRUE(support::contains(
+            screen,
+            "\n Error! Bill not generated; bill id 5 stays unused (customer 2 was removed "
+            "meanwhile)."))
+            << screen;
+        EXPECT_EQ(bills, four_bills);
+    } else {
+        EXPECT_TRUE(support::contains(screen, std::string(texts::generated) + "5")) << screen;
+        const support::customer_rec& c = *GetParam().billed;
+        ASSERT_EQ(bills.size(), 5u);
+        EXPECT_EQ(bills.back(), (support::bill_rec{5, 2, c.name, c.price, 60}));
+    }
+    EXPECT_EQ(folder_.contents("bi.txt"), "5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacements, BillBesideReplacedCustomers,
+                         ::testing::ValuesIn(replacement_cases), support::named_by_what{});
 
 }  // namespace

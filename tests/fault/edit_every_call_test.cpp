@@ -29,7 +29,7 @@ class EditEveryCall : public output_runs, public ::testing::TestWithParam<edit_c
             case outcome::killed:
                 if (!run.status.ended_by(SIGKILL))
                     return ::testing::AssertionFailure() << "it " << run.describe_end();
-                return check_each_old_or_new(c, plain, left, true);
+                return check_each_old_or_new(c, plain, left, left_beside::any_of_a_cut);
         }
         return ::testing::AssertionFailure() << "unknown outcome";
     }

@@ -231,9 +231,10 @@ TEST_F(SharedFolder, AnOutputWhoseGroupCannotBeKeptStaysAsItWas) {
         const helper_output& program;
         std::string error;
     } cases[] = {
-        {report_output, "tessarin-report: out: cannot chown: Operation not permitted\n"},
-        {passwd_output, "tessarin-passwd: cannot keep the group " + std::to_string(strangers) +
-                            " of out; out is unchanged: Operation not permitted\n"},
+        {report_output,
+         "tessarin-report: out: cannot chown: Operation not permitted; out is unchanged\n"},
+        {passwd_output, "tessarin-passwd: out: cannot keep its group " + std::to_string(strangers) +
+                            ": Operation not permitted; out is unchanged\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program.what);

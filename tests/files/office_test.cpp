@@ -1,12 +1,14 @@
 // An office of several clerks, set up as the README and tessarin(1) say: a
 // shared data folder of the clerks' group (set-group-ID, mode 2770), the
-// settings in a folder only root may change, root:GROUP 0640, named by
-// TESSARIN_CONFIG. Two clerks who are separate users of that group, each
-// with their own umask, register, bill and delete each other's bills in
-// the one folder; the password is renewed as the README says and both
-// still log in; settings left in the shared folder, the old way, are
-// refused. The runs are made as unprivileged users, which only root can
-// start: elsewhere this test is skipped.
+// settings in a folder only root may change, root:GROUP 0640, naming the
+// shared folder in their folder line, and named by TESSARIN_CONFIG. Two
+// clerks who are separate users of that group, each with their own umask
+// and each starting the program in their home folder, register, bill and
+// delete each other's bills in the one folder; the password is renewed as
+// the README says and both still log in and work there; settings left in
+// the shared folder, the old way, are refused. The runs are made as
+// unprivileged users, which only root can start: elsewhere this test is
+// skipped.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,25 @@ class Office : public ::testing::Test {
         // The scratch folder stands for the machine's root: the clerks
         // must be able to pass through it.
         ASSERT_EQ(::chmod(root_.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(root_.make_folder("home").c_str(), 0755), 0);
+        for (uid_t clerk : {anna, bert}) {
+            const std::string home = home_of(clerk);
+            ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+            ASSERT_EQ(::chown(home.c_str(), clerk, clerks), 0);
+        }
+    }
+
+    std::string home_of(uid_t clerk) const {
+        return root_.path() + "/home/" + std::to_string(clerk);
+    }
+
+    // The set-up as root types it.
+    void set_up_the_office() const {
+        as_root("install -d -m 2770 -g " + group_ + " " + shared_ + "\n" + "install -d -m 755 " +
+                    settings_folder_ + "\n" + "tessarin-passwd -o " + settings_ + " --folder " +
+                    shared_ + " clerk\n" + "chgrp " + group_ + " " + settings_ + "\n" +
+                    "chmod 640 " + settings_ + "\n",
+                office.password + "\n");
     }
 
     // Commands of the set-up, as root types them.
@@ -59,7 +80,7 @@ class Office : public ::testing::Test {
     support::run_result session(uid_t clerk, mode_t umask, const support::login& who,
                                 const std::string& keys, bool named = true) const {
         support::launch_options options{.argv = {TESSARIN_PROGRAM},
-                                        .folder = shared_,
+                                        .folder = home_of(clerk),
                                         .umask = umask,
                                         .uid = clerk,
                                         .gid = clerks};
@@ -68,6 +89,7 @@ class Office : public ::testing::Test {
         EXPECT_TRUE(r.clean_exit()) << "it " << r.describe_end() << "; standard error:\n"
                                     << r.errors;
         EXPECT_FALSE(contains(r.output, texts::error_mark)) << r.output;
+        EXPECT_TRUE(support::snapshot_of(home_of(clerk)).empty()) << "the register is elsewhere";
         return r;
     }
 
@@ -95,10 +117,7 @@ std::string deleted(int bill) {
 }
 
 TEST_F(Office, TwoClerksShareOneFolderAndOneLogin) {
-    as_root("install -d -m 2770 -g " + group_ + " " + shared_ + "\n" + "install -d -m 755 " +
-                settings_folder_ + "\n" + "tessarin-passwd -o " + settings_ + " clerk\n" +
-                "chgrp " + group_ + " " + settings_ + "\n" + "chmod 640 " + settings_ + "\n",
-            office.password + "\n");
+    set_up_the_office();
 
     support::run_result a =
         session(anna, 022, office, registration("Ann Lee") + bill_for(1, 120) + "5\n");
@@ -126,12 +145,16 @@ TEST_F(Office, TwoClerksShareOneFolderAndOneLogin) {
         EXPECT_EQ(found.mode & 0660, 0660u) << name;
     }
 
-    // The password renewed as root; the file stays the office's.
+    // The password renewed as root; the file stays the office's, and so
+    // does the register its folder line names.
     as_root("tessarin-passwd -o " + settings_ + " clerk\n", renewed.password + "\n");
     EXPECT_EQ(identity_of(settings_), (identity{0640, 0, clerks}));
+    int next_bill = 5;
     for (uid_t clerk : {anna, bert}) {
-        support::run_result r = session(clerk, 022, renewed, "5\n");
+        support::run_result r = session(clerk, 022, renewed, bill_for(1, 7) + "5\n");
         EXPECT_TRUE(contains(r.output, texts::welcome)) << r.output;
+        EXPECT_TRUE(contains(r.output, std::string(texts::generated) + std::to_string(next_bill++)))
+            << r.output;
     }
 
     // Settings in the shared folder, as offices once kept them: any clerk
@@ -174,9 +197,9 @@ TEST_F(Office, ARenewalThatCannotKeepTheGroupLeavesTheOldFile) {
                       .gid = clerks},
                      renewed.password + "\n", support::hang_limit);
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-passwd: cannot keep the group " + std::to_string(strangers) +
-                            " of " + path + "; " + path +
-                            " is unchanged: Operation not permitted\n");
+    EXPECT_EQ(r.errors, "tessarin-passwd: " + path + ": cannot keep its group " +
+                            std::to_string(strangers) + ": Operation not permitted; " + path +
+                            " is unchanged\n");
     EXPECT_EQ(root_.contents("anna/tessarin.conf"), old_text);
     EXPECT_EQ(identity_of(path), (identity{0640, anna, strangers}));
     // And no temporary file beside it.
@@ -189,10 +212,7 @@ TEST_F(Office, ARenewalThatCannotKeepTheGroupLeavesTheOldFile) {
 // 0644: the clerks are shut out of it. tessarin-report check says so, with
 // the mend, and the mend as root makes the folder sound.
 TEST_F(Office, CheckFindsADataFileOfAnotherGroupAndItsMendWorks) {
-    as_root("install -d -m 2770 -g " + group_ + " " + shared_ + "\n" + "install -d -m 755 " +
-                settings_folder_ + "\n" + "tessarin-passwd -o " + settings_ + " clerk\n" +
-                "chgrp " + group_ + " " + settings_ + "\n" + "chmod 640 " + settings_ + "\n",
-            office.password + "\n");
+    set_up_the_office();
     session(anna, 022, office, registration("Ann Lee") + bill_for(1, 120) + "5\n");
     as_root("cp " + shared_ + "/bill1.txt " + root_.path() + "/backup\n" + "rm " + shared_ +
             "/bill1.txt\n" + "umask 022\n" + "cp " + root_.path() + "/backup " + shared_ +

@@ -67,7 +67,9 @@ TEST_F(SettingsThroughALink, ToNothingAreRefusedBeforeThePassword) {
     folder_.remove("etc/office.conf");
     const support::run_result r = run("tessarin.conf", "n3wPass\n");
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-passwd: tessarin.conf is a link to a file that does not exist\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-passwd: tessarin.conf: is a link to a file that does not exist; nothing "
+              "written\n");
     EXPECT_TRUE(support::snapshot_of(folder_.file("etc")).empty());
 }
 

@@ -1,14 +1,16 @@
 // The screen: a standard input or output that another program left
-// non-blocking is waited for, never taken as the end of input or a screen
-// that is gone; a screen that cannot be written ends the program with
+// non-blocking is waited for by every program, never taken as the end of
+// input or a screen that is gone; a screen that cannot be written ends the program with
 // status 1 once the change under way is complete, and no further answer is
 // taken. A closed standard descriptor is no number for a data file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/child_process.hpp"
@@ -82,6 +84,71 @@ TEST(NonBlockingOutput, AReaderThatIsSlowMissesNoConfirmation) {
     EXPECT_EQ(support::numbers_after(program.output(), texts::added), numbers_from_one_to(count));
     EXPECT_EQ(support::customers_in(folder.contents("cust.txt")).size(),
               static_cast<std::size_t>(count));
+}
+
+// An export far larger than a pipe, into one that another program left
+// non-blocking and that is full when the report starts: its first write
+// finds no room, and every byte still arrives, in order.
+TEST(NonBlockingOutput, AFullPipeGetsEveryByteOfAnExport) {
+    constexpr int bills = 200000;
+    support::scratch_folder folder("screen");
+    std::vector<support::bill_rec> records;
+    records.reserve(bills);
+    for (int b = 1; b <= bills; ++b) records.push_back({b, 1 + b % 3, "Ann Lee", 5.5f, b % 500});
+    folder.write("cust.txt", support::encode_all(std::vector<customer_rec>{
+                                 {"Ann Lee", 1, 5.5f}, {"Bo Smith", 2, 0.25f}, {"Cy Dee", 3, 7}}));
+    folder.write("bill1.txt", support::encode_all(records));
+    const std::vector<std::string> export_bills = {TESSARIN_REPORT, "bills", "-O", "csv"};
+    // The same export into a plain file: what the pipe must get.
+    std::vector<std::string> to_file = export_bills;
+    to_file.insert(to_file.end(), {"-o", "all.csv"});
+    const support::run_result plain = support::run({.argv = to_file, .folder = folder.path()}, "");
+    ASSERT_TRUE(plain.clean_exit()) << plain.describe_end() << plain.errors;
+    const std::string expected = folder.contents("all.csv");
+    ASSERT_GT(expected.size(), 1000000U);
+
+    support::child_process report({.argv = export_bills,
+                                   .folder = folder.path(),
+                                   .whole_input = "",
+                                   .nonblocking_output = true,
+                                   .full_output_pipe = true});
+    const auto deadline = support::deadline_after(support::hang_limit);
+    // Nothing is read until the report waits for room, or has ended.
+    while (!waits_in_poll(report.pid()) && process_state(report.pid()) != 'Z' &&
+           support::clock::now() < deadline) {
+        ::usleep(1000);
+    }
+    const support::exit_status status = report.finish(deadline);
+    EXPECT_TRUE(status.exited_with(0)) << status.describe() << report.errors();
+    EXPECT_EQ(report.errors(), "");
+    ASSERT_GE(report.output().size(), report.prefilled());
+    const std::string got = report.output().substr(report.prefilled());
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the export differs from the one written to a file";
+}
+
+// A password that comes a second after tessarin-passwd has found its
+// non-blocking standard input empty is waited for, not taken as none.
+TEST(NonBlockingInput, APasswordThatComesLateIsRead) {
+    support::scratch_folder folder("screen");
+    const auto started = support::clock::now();
+    support::child_process passwd(
+        {.argv = {TESSARIN_PASSWD, "clerk"}, .folder = folder.path(), .nonblocking_input = true});
+    const auto deadline = support::deadline_after(support::hang_limit);
+    while (!waits_in_poll(passwd.pid()) && process_state(passwd.pid()) != 'Z' &&
+           support::clock::now() < deadline) {
+        ::usleep(1000);
+    }
+    std::this_thread::sleep_until(started + std::chrono::seconds(1));
+    passwd.send("s3cret\n");
+    passwd.close_input();
+    const support::exit_status status = passwd.finish(deadline);
+    EXPECT_TRUE(status.exited_with(0)) << status.describe() << passwd.errors();
+    EXPECT_EQ(passwd.errors(), "");
+    EXPECT_TRUE(
+        passwd.output().starts_with("# Tessarin login settings, made by tessarin-passwd.\n"
+                                    "user = clerk\npassword_hash = $"))
+        << passwd.output();
 }
 
 TEST(NonBlockingInput, FedSlowlyTakesEveryAnswer) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "front/program.hpp"
 #include "programs/tessarin-report/command_line.hpp"
 #include "programs/tessarin-report/report.hpp"
 
@@ -36,8 +37,10 @@ class captured_run {
         report::invocation inv;
         std::string answer;
         int status = -1;
+        // Its messages are named as the program's.
+        front::start("tessarin-report", process::broken_pipe::ends_program);
         if (report::parse_command_line(static_cast<int>(args_.size()), argv.data(), inv, answer) ==
-            report::parse_outcome::run) {
+            front::parse_outcome::run) {
             status = report::run(inv);
         }
         ::dup2(kept_out, STDOUT_FILENO);

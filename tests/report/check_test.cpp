@@ -95,6 +95,41 @@ TEST_P(Check, GivesTheSameFindingsAsJsonAndCsv) {
 INSTANTIATE_TEST_SUITE_P(Planted, Check, ::testing::ValuesIn(planted_problems),
                          support::named_by_what{});
 
+// The command between the first two backquotes of a remedy.
+std::string quoted_command(const std::string& remedy) {
+    const std::size_t start = remedy.find('`');
+    const std::size_t end = remedy.find('`', start + 1);
+    if (start == std::string::npos || end == std::string::npos) return "";
+    return remedy.substr(start + 1, end - start - 1);
+}
+
+TEST(ProgramBits, TheMendClearsThemAndKeepsTheReadAndWriteBits) {
+    const struct {
+        const char* file;
+        mode_t planted;
+        mode_t mended;
+    } cases[] = {
+        {"bill1.txt", 06775, 0664}, {"cus.txt", 07777, 0666}, {"cust.txt", 04600, 0600},
+        {"bi.txt", 0711, 0600},     {"cus.txt", 01444, 0444},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.planted));
+        support::scratch_folder folder("report-check");
+        write_sound(folder);
+        ASSERT_EQ(::chmod(folder.file(c.file).c_str(), c.planted), 0);
+        const nlohmann::json found = report_test::parse_json(
+            report_test::run_report({"check", "-O", "json"}, folder.path()).output);
+        ASSERT_EQ(found.size(), 1U) << found.dump();
+        const std::string mend = quoted_command(found[0].at("remedy").get<std::string>());
+        const support::run_result ran =
+            support::run({.argv = {"/bin/sh", "-c", mend}, .folder = folder.path()}, "");
+        ASSERT_TRUE(ran.clean_exit()) << mend << ": " << ran.errors;
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.file(c.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mended);
+    }
+}
+
 TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     support::scratch_folder folder("report-check");
     const std::string reg = folder.make_folder("reg");
@@ -268,7 +303,9 @@ TEST(UnreadableFile, IsSaidOnStandardErrorAndTheCheckGoesOn) {
     folder.write("temp.txt", "x");
     const support::run_result r =
         report_test::run_report_as(report_test::nobody_uid(), {"check"}, folder.path());
-    EXPECT_EQ(r.errors, "tessarin-report: bill1.txt: cannot open: Permission denied\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: bill1.txt: cannot open: Permission denied; the check is "
+              "incomplete\n");
     EXPECT_EQ(r.output,
               txt_lines({{"temp.txt: is left over from a bill deletion that did not finish",
                           removable("temp.txt", "it holds nothing bill1.txt lacks")}}));

@@ -353,7 +353,8 @@ TEST_P(NotPlain, IsRefusedByAListingWithStatusOne) {
         const support::folder_snapshot before = folder.snapshot();
         const support::run_result r = report_test::run_report({command}, folder.path());
         EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-        EXPECT_EQ(r.errors, std::string("tessarin-report: ") + file + ": is not a plain file\n");
+        EXPECT_EQ(r.errors, std::string("tessarin-report: ") + file +
+                                ": is not a plain file; nothing written\n");
         EXPECT_EQ(r.output, "");
         EXPECT_EQ(folder.snapshot(), before);
     }
@@ -367,7 +368,9 @@ TEST(MissingFolder, IsSaidWithStatusOne) {
     const support::run_result r =
         report_test::run_report({"-C", "nowhere", "customers"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(r.errors, "tessarin-report: nowhere: cannot open: No such file or directory\n");
+    EXPECT_EQ(
+        r.errors,
+        "tessarin-report: nowhere: cannot open: No such file or directory; nothing written\n");
 }
 
 TEST(UnreadableRecords, AreSaidWithStatusOne) {
@@ -379,7 +382,8 @@ TEST(UnreadableRecords, AreSaidWithStatusOne) {
     const support::run_result r =
         report_test::run_report_as(report_test::nobody_uid(), {"customers"}, folder.path());
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(r.errors, "tessarin-report: cust.txt: cannot open: Permission denied\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: cust.txt: cannot open: Permission denied; nothing written\n");
 }
 
 class OutputFile : public ::testing::Test {
@@ -428,17 +432,27 @@ TEST_F(OutputFile, NeverWritesAFileOfTheRegister) {
     ASSERT_EQ(::symlink("reg/cus.txt", folder_.file("soft-link").c_str()), 0);
     const support::folder_snapshot before = folder_.snapshot();
     const std::string outside = other.path();
-    const std::vector<std::string> names = {
-        "reg/cust.txt",    "reg/bill1.txt",  "reg/cus.txt",
-        "reg/bi.txt",      "reg/temp.txt",   "reg/cust.txt.new",
-        "reg/cus.txt.new", "reg/bi.txt.new", "./reg/../reg/cust.txt",
-        "hard-link",       "soft-link",      folder_.file("reg/bill1.txt")};
+    const std::vector<std::string> names = {"reg/cust.txt",
+                                            "reg/bill1.txt",
+                                            "reg/cus.txt",
+                                            "reg/bi.txt",
+                                            "reg/temp.txt",
+                                            "reg/cust.txt.new",
+                                            "reg/cus.txt.new",
+                                            "reg/bi.txt.new",
+                                            "./reg/../reg/cust.txt",
+                                            "hard-link",
+                                            "soft-link",
+                                            folder_.file("reg/bill1.txt"),
+                                            "reg/edit.txt",
+                                            "./reg/../reg/edit.txt"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const support::run_result r = run({"-C", "reg", "bills", "-o", name});
         EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
-        EXPECT_EQ(r.errors, "tessarin-report: " + name +
-                                ": is a file of the register, and is never written by a report\n");
+        EXPECT_EQ(r.errors,
+                  "tessarin-report: " + name +
+                      ": is a file of the register, and no output is ever written there\n");
         EXPECT_EQ(folder_.snapshot(), before);
     }
     // The same from inside the register, by a path that leaves it and comes back.
@@ -481,7 +495,7 @@ TEST_P(OutputLinkedToTheRegister, IsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
     EXPECT_EQ(
         r.errors,
-        "tessarin-report: out: is a file of the register, and is never written by a report\n");
+        "tessarin-report: out: is a file of the register, and no output is ever written there\n");
     EXPECT_EQ(support::snapshot_of(folder_.file(reg_)), before);
     EXPECT_EQ(folder_.snapshot().size(), 2U) << "reg and the link, nothing beside";
 }
@@ -496,9 +510,10 @@ TEST_F(OutputFile, ThatCannotBeWrittenIsAnErrorWithStatusOne) {
     EXPECT_EQ(r.errors, "tessarin-report: /dev/full: cannot write: No space left on device\n");
     const support::run_result missing = run({"-C", "reg", "bills", "-o", "no/such/folder.csv"});
     EXPECT_TRUE(missing.status.exited_with(1));
-    EXPECT_EQ(missing.errors,
-              "tessarin-report: no/such/folder.csv: cannot create a file beside: No such file or "
-              "directory\n");
+    EXPECT_EQ(
+        missing.errors,
+        "tessarin-report: no/such/folder.csv: cannot create a file beside it: No such file or "
+        "directory; nothing written\n");
 }
 
 TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
@@ -507,7 +522,8 @@ TEST_F(OutputFile, KeepsTheOldFileWhenTheReportCannotBeMade) {
     folder_.make_folder("reg/bill1.txt");
     const support::run_result r = run({"-C", "reg", "bills", "-o", "bills.csv"});
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: reg/bill1.txt: is not a plain file; bills.csv is unchanged\n");
     EXPECT_EQ(folder_.contents("bills.csv"), "old");
     EXPECT_EQ(folder_.snapshot().size(), 2U) << "a new file was left beside the old";
 }
@@ -549,7 +565,8 @@ TEST_F(OutputThroughALink, LeavesTheFileItLeadsToWhenTheReportCannotBeMade) {
     folder_.make_folder("reg/bill1.txt");
     const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-report: reg/bill1.txt: is not a plain file\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: reg/bill1.txt: is not a plain file; latest.csv is unchanged\n");
     EXPECT_EQ(folder_.contents("exports/bills.csv"), old_export);
     expect_the_link_and_nothing_beside();
 }
@@ -558,7 +575,9 @@ TEST_F(OutputThroughALink, ToNothingIsRefusedAndMakesNothing) {
     folder_.remove("exports/bills.csv");
     const support::run_result r = run({"-C", "reg", "bills", "-o", "latest.csv"});
     EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
-    EXPECT_EQ(r.errors, "tessarin-report: latest.csv: is a link to a file that does not exist\n");
+    EXPECT_EQ(r.errors,
+              "tessarin-report: latest.csv: is a link to a file that does not exist; nothing "
+              "written\n");
     EXPECT_TRUE(support::snapshot_of(folder_.file("exports")).empty());
 }
 
@@ -638,6 +657,7 @@ const redirect_case redirect_cases[] = {
      {"-C", "reg", "bills"},
      ">> reg/cust.txt.new",
      "reg/cust.txt.new"},
+    {"the mark of a correction", false, {"-C", "reg", "bills"}, ">> reg/edit.txt", "reg/edit.txt"},
 };
 
 // A register in reg, with a leftover and a new counter's file, a second
@@ -650,6 +670,7 @@ class Redirected : public ::testing::Test {
         folder_.write("reg/temp.txt", report_test::bill_record(1, 1, "Ann Lee", 5.5f, 120));
         folder_.write("reg/bi.txt.new", "3");
         folder_.write("reg/cust.txt.new", report_test::customer_record(1, "Ann Lee", 5.5f));
+        folder_.write("reg/edit.txt", "reprice 1 5.5\n");
         ASSERT_EQ(::link(folder_.file("reg/bill1.txt").c_str(), folder_.file("hard-link").c_str()),
                   0);
         ASSERT_EQ(::symlink("reg/cus.txt", folder_.file("soft-link").c_str()), 0);
@@ -658,8 +679,9 @@ class Redirected : public ::testing::Test {
     support::folder_snapshot everything() const {
         support::folder_snapshot all = folder_.snapshot();
         all.erase("reg");
-        for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt", "temp.txt",
-                                 "cust.txt.new", "cus.txt.new", "bi.txt.new", "bills.csv"}) {
+        for (const char* name :
+             {"cust.txt", "bill1.txt", "cus.txt", "bi.txt", "temp.txt", "cust.txt.new",
+              "cus.txt.new", "bi.txt.new", "edit.txt", "bills.csv"}) {
             const std::string path = std::string("reg/") + name;
             if (std::optional<std::string> bytes = folder_.read(path)) all[path] = *bytes;
         }
@@ -678,7 +700,7 @@ TEST_P(StandardOutput, ThatIsAFileOfTheRegisterIsRefusedAndGetsNothing) {
     const support::run_result r = run_redirected(c.args, c.redirection, start);
     EXPECT_TRUE(r.status.exited_with(2)) << r.describe_end();
     EXPECT_EQ(r.errors, "tessarin-report: standard output is " + c.named +
-                            ", a file of the register, and is never written by a report\n");
+                            ", a file of the register, and no output is ever written there\n");
     support::folder_snapshot expected = before;
     // "> FILE" is the shell's: it empties the file before the report starts.
     if (c.redirection.starts_with("> ")) {

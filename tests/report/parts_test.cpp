@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -89,6 +90,96 @@ TEST(NumberText, IsWhatPrintfWritesForAnyFloatAndTotal) {
         // Ties at the sixth digit: a multiple of 2^-7 has seven decimals.
         const double tie = static_cast<double>(random() % 100000) / 128.0;
         ASSERT_EQ(fixed6(tie), printf_fixed6(tie)) << tie;
+    }
+}
+
+// A value's amount as the summary adds it, written back: "beyond" where
+// 128 bits of millionths hold none.
+std::string millionths_text(double value) {
+    report::millionths amount = 0;
+    if (!report::to_millionths(value, amount)) return "beyond";
+    char text[report::number_text_room];
+    return {text, report::put_millionths(text, amount)};
+}
+
+// printf's text, but for the sign of a zero, which a sum has not; "beyond"
+// for what is not finite or reaches 2^107 (its millionths pass 2^127).
+std::string printf_amount(double value) {
+    if (!std::isfinite(value) || std::fabs(value) >= std::ldexp(1.0, 107)) return "beyond";
+    std::string text = printf_fixed6(value);
+    return text == "-0.000000" ? "0.000000" : text;
+}
+
+TEST(Millionths, AreWhatPrintfShowsForChosenValues) {
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             0.5,
+                             -2.25,
+                             0.1f,
+                             0.0000005,
+                             0.0000015,
+                             0.0000025,
+                             -0.0000005,
+                             -0.0000015,
+                             0.9999995,
+                             -0.9999995,
+                             999999.9999995,
+                             -1e-300,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(),
+                             1.0 + std::ldexp(1.0, -52),
+                             std::ldexp(1.0, -80),
+                             std::ldexp(3.0, -22),
+                             std::ldexp(1.0, 64),
+                             std::ldexp(0x1FFFFFFFFFFFFFp0, 107 - 53),
+                             -std::ldexp(0x1FFFFFFFFFFFFFp0, 107 - 53),
+                             std::ldexp(1.0, 107),
+                             static_cast<double>(3.4028235e38f) * 2147483647,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double v : values) EXPECT_EQ(millionths_text(v), printf_amount(v)) << std::hexfloat << v;
+}
+
+TEST(Millionths, AreWhatPrintfShowsForAnyMantissaAtEveryScaleAndAnyTotal) {
+    std::mt19937_64 random(20270101);
+    for (int i = 0; i < 200000; ++i) {
+        // From 2^-100 to 2^120: both sides of 64 bits and of 2^107.
+        const int bits = 1 + static_cast<int>(random() % 53);
+        const std::uint64_t mantissa = (random() >> (64 - bits)) | 1;
+        const int exponent = static_cast<int>(random() % 221) - 100 - bits;
+        double v = std::ldexp(static_cast<double>(mantissa), exponent);
+        if (random() % 2 == 0) v = -v;
+        ASSERT_EQ(millionths_text(v), printf_amount(v)) << std::hexfloat << v;
+        const float price = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+        const double total = static_cast<double>(price) * static_cast<std::int32_t>(random());
+        ASSERT_EQ(millionths_text(total), printf_amount(total)) << std::hexfloat << total;
+        // Ties at the sixth digit: a multiple of 2^-7 has seven decimals.
+        const double tie = static_cast<double>(random() % 100000) / -128.0;
+        ASSERT_EQ(millionths_text(tie), printf_amount(tie)) << tie;
+    }
+}
+
+TEST(Millionths, AreWrittenWholeToTheEndsOfTheirRange) {
+    const report::millionths top = ~(static_cast<report::millionths>(1) << 127);  // 2^127 - 1
+    const struct {
+        report::millionths amount;
+        std::string text;
+    } cases[] = {
+        {0, "0.000000"},
+        {-1, "-0.000001"},
+        {999999, "0.999999"},
+        {-1000000, "-1.000000"},
+        {static_cast<report::millionths>(std::numeric_limits<std::uint64_t>::max()),
+         "18446744073709.551615"},
+        {static_cast<report::millionths>(std::numeric_limits<std::uint64_t>::max()) + 1,
+         "18446744073709.551616"},
+        {top, "170141183460469231731687303715884.105727"},
+        {-top - 1, "-170141183460469231731687303715884.105728"},
+    };
+    for (const auto& c : cases) {
+        char text[report::number_text_room];
+        EXPECT_EQ(std::string(text, report::put_millionths(text, c.amount)), c.text);
     }
 }
 
@@ -300,10 +391,32 @@ bool may_have_name_of(const report::customer_table& table, std::size_t at, std::
     return table.may_have_name(at, reinterpret_cast<const unsigned char*>(field.data()));
 }
 
+// count numbers from first, each step above the one before.
+std::vector<std::int32_t> numbers_by(std::int32_t first, std::size_t count,
+                                     const std::function<std::int32_t(std::size_t)>& step) {
+    std::vector<std::int32_t> numbers = {first};
+    for (std::size_t i = 1; i < count; ++i) numbers.push_back(numbers.back() + step(i));
+    return numbers;
+}
+
+// Numbers by the list of where they jump while that is short, by halving
+// beyond: both lead to the same records.
+std::vector<std::vector<std::int32_t>> many_record_shapes() {
+    std::vector<std::int32_t> jumps_then_not_rising =
+        numbers_by(1, 300, [](std::size_t i) { return i % 3 == 0 ? 2 : 1; });
+    jumps_then_not_rising.push_back(7);
+    return {
+        numbers_by(1, 400, [](std::size_t) { return 2; }),                  // a gap at every record
+        numbers_by(1, 600, [](std::size_t i) { return i < 100 ? 3 : 1; }),  // gaps first
+        numbers_by(-40, 500, [](std::size_t i) { return i % 7 == 0 ? 5 : 1; }),
+        jumps_then_not_rising,  // many gaps, then a number not above the last
+    };
+}
+
 TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
     constexpr std::int32_t low = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t high = std::numeric_limits<std::int32_t>::max();
-    const std::vector<std::vector<std::int32_t>> shapes = {
+    std::vector<std::vector<std::int32_t>> shapes = {
         {1, 2, 3, 4, 5, 6, 7, 8},        // one more each time
         {4, 5, 6, 7},                    // one more each, from above 1
         {1, 2, 4, 5, 9, 10, 11, 40},     // rising with gaps
@@ -317,6 +430,8 @@ TEST(CustomerTable, FindsTheFirstRecordOfEachNumberHoweverTheNumbersRun) {
         {high - 1, high},
         {7},
     };
+    for (std::vector<std::int32_t>& numbers : many_record_shapes())
+        shapes.push_back(std::move(numbers));
     for (const auto& numbers : shapes) {
         SCOPED_TRACE(::testing::PrintToString(numbers));
         const report::customer_table table = table_of(numbers);

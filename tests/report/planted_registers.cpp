@@ -78,6 +78,23 @@ std::string removable(const std::string& file, const std::string& why) {
     return "remove it while no change runs: `flock . sh -c 'rm " + file + "'`; " + why;
 }
 
+std::string finish_marked(const std::string& command) {
+    return "finish it: `" + command + "`; until then tessarin-edit makes no other correction";
+}
+
+std::string not_a_mark(const std::string& why) {
+    return "remove it: `flock . sh -c 'rm edit.txt'`; " + why;
+}
+
+namespace {
+
+std::string program_bits_mend(const std::string& file) {
+    return "whoever set them may mean it to run as a program: `chmod a-xst " + file +
+           "` (its owner or root)";
+}
+
+}  // namespace
+
 std::string txt_lines(const std::vector<finding>& findings) {
     std::string text;
     for (const finding& f : findings) text += f.line + "; " + f.remedy + "\n";
@@ -451,6 +468,77 @@ const std::vector<planted_problem> planted_problems = {
       {"bi.txt.new: is not a plain file",
        "nothing to do beyond removing it: the program removes a link or the like there at its "
        "next change, and never follows it"}}},
+    {"an unfinished rename marked",
+     [](const auto& f) {
+         f.write("cust.txt",
+                 customers_file(customers_with([](auto& c) { c[1].name = "Bo Smyth"; })));
+         f.write("edit.txt", "rename 2 \"Bo Smyth\"\n");
+     },
+     {{"bill1.txt: bill 2 (record 2) carries another name than customer 2",
+       "give its bills the customer's name: `tessarin-edit rename 2 'Bo Smyth'`"},
+      {"edit.txt: marks a rename of customer 2 that did not finish: its bills may still carry "
+       "the old name",
+       finish_marked("tessarin-edit rename 2 'Bo Smyth'")}}},
+    {"an unfinished new price marked, which the bills alone do not show",
+     [](const auto& f) {
+         f.write("cust.txt", customers_file(customers_with([](auto& c) { c[1].price = 3.5f; })));
+         f.write("edit.txt", "reprice 2 3.5\n");
+     },
+     {{"edit.txt: marks a new price of customer 2 that did not finish: its bills may still carry "
+       "the old price",
+       finish_marked("tessarin-edit reprice --bills 2 3.5")}}},
+    {"a marked rename to a name that is no UTF-8, its bills done",
+     [](const auto& f) {
+         f.write("cust.txt",
+                 customers_file(customers_with([](auto& c) { c[2].name = "Caf\xe9"; })));
+         f.write("bill1.txt", bills_file(bills_with([](auto& b) { b[3].name = "Caf\xe9"; })));
+         f.write("edit.txt", "rename 3 \"Caf\\xe9\"\n");
+     },
+     {{"edit.txt: marks a rename of customer 3 that did not finish: its bills may still carry "
+       "the old name",
+       finish_marked("tessarin-edit rename 3 \"$(printf 'Caf\\351')\"")}}},
+    {"a mark holding shell syntax",
+     [](const auto& f) { f.write("edit.txt", "rename 3 X; id\n"); },
+     {{"edit.txt: is not a mark Tessarin wrote",
+       not_a_mark("no correction runs while it stands")}}},
+    {"a mark whose customer file does not show it",
+     [](const auto& f) { f.write("edit.txt", "rename 2 \"Bo Smyth\"\n"); },
+     {{"edit.txt: is not a mark Tessarin wrote",
+       not_a_mark("the customer file does not show what it names, so none of it was done")}}},
+    {"a mark of a customer on two records",
+     [](const auto& f) {
+         f.write("cust.txt", customers_file(customers_with([](auto& c) {
+                     c.push_back({3, "Cy Dee", 3.5f});
+                 })));
+         f.write("edit.txt", "reprice 3 1\n");
+     },
+     {{"cust.txt: record 4 carries customer number 3, not above the 3 before it", not_rising},
+      {"cust.txt: customer number 3 is on 2 records",
+       "the menu finds only the first of them; " + by_hand},
+      {"edit.txt: is not a mark Tessarin wrote",
+       not_a_mark("the customer file does not show what it names, so none of it was done")}}},
+    {"a mark past the size of any",
+     [](const auto& f) { f.write("edit.txt", "reprice 1 5.5\n" + std::string(5000, ' ')); },
+     {{"edit.txt: is not a mark Tessarin wrote",
+       not_a_mark("no correction runs while it stands")}}},
+    {"a mark that is a link to a sound mark",
+     [](const auto& f) {
+         f.write("elsewhere", "reprice 1 5.5\n");
+         ASSERT_EQ(::symlink("elsewhere", f.file("edit.txt").c_str()), 0);
+     },
+     {{"edit.txt: is not a mark Tessarin wrote",
+       not_a_mark("it is not a plain file, and nothing reads it or follows it; no correction "
+                  "runs while it stands")}}},
+    {"a mark that is a FIFO",
+     [](const auto& f) { ASSERT_EQ(::mkfifo(f.file("edit.txt").c_str(), 0600), 0); },
+     {{"edit.txt: is not a mark Tessarin wrote",
+       not_a_mark("it is not a plain file, and nothing reads it or follows it; no correction "
+                  "runs while it stands")}}},
+    {"a folder at the mark's name",
+     [](const auto& f) { f.make_folder("edit.txt"); },
+     {{"edit.txt: is a folder, where a correction of a customer keeps its mark",
+       "no correction can run while it stands: ask who put it there, and move it out of the "
+       "register's folder"}}},
     {"a folder at the name of a leftover",
      [](const auto& f) { f.make_folder("temp.txt"); },
      {{"temp.txt: is a folder, where a bill deletion keeps a file for a moment",
@@ -483,6 +571,23 @@ const std::vector<planted_problem> planted_problems = {
        "deletion or a new number gives this name a new file and leaves them behind",
        "give it a file of its own: `flock . sh -c 'cp -p bill1.txt bill1.txt.own && mv "
        "bill1.txt.own bill1.txt'`"}}},
+    {"a set-user-ID bill file",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("bill1.txt").c_str(), 06775), 0); },
+     {{"bill1.txt: has mode 6775: set-user-ID, set-group-ID and execute bits, which a data file "
+       "never has",
+       program_bits_mend("bill1.txt")}}},
+    {"a set-group-ID counter",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("cus.txt").c_str(), 02664), 0); },
+     {{"cus.txt: has mode 2664: set-group-ID bit, which a data file never has",
+       program_bits_mend("cus.txt")}}},
+    {"a sticky customer file",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("cust.txt").c_str(), 01644), 0); },
+     {{"cust.txt: has mode 1644: sticky bit, which a data file never has",
+       program_bits_mend("cust.txt")}}},
+    {"a counter its owner may run",
+     [](const auto& f) { ASSERT_EQ(::chmod(f.file("bi.txt").c_str(), 0744), 0); },
+     {{"bi.txt: has mode 0744: execute bit, which a data file never has",
+       program_bits_mend("bi.txt")}}},
     {"a counter with two more names",
      [](const auto& f) {
          ASSERT_EQ(::link(f.file("cus.txt").c_str(), f.file("a").c_str()), 0);

@@ -52,6 +52,10 @@ std::string restorable(int customer);
 // A counter's remedy: at least the highest number of its records, or the
 // backup's counter, as gone is the name of the numbers no record shows.
 std::string at_least(const std::string& counter, const std::string& gone, int least);
+// For the mark of a correction that got as far as the customer file, and
+// for what is no mark.
+std::string finish_marked(const std::string& command);
+std::string not_a_mark(const std::string& why);
 
 // The findings as a txt report writes them.
 std::string txt_lines(const std::vector<finding>& findings);

@@ -69,7 +69,8 @@ TEST_F(CheckReadError, IsSaidWithStatusOneAndWhatWasReadIsStillChecked) {
                 status = check.run();
             }
             EXPECT_EQ(status, 1);
-            EXPECT_TRUE(check.errors.starts_with(std::string(c.said) + "Input/output error\n"))
+            EXPECT_TRUE(check.errors.starts_with(std::string(c.said) +
+                                                 "Input/output error; the check is incomplete\n"))
                 << check.errors;
             EXPECT_EQ(check.output.starts_with(not_rising), with_fault) << check.output;
         }

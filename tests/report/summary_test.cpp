@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -18,9 +19,30 @@ namespace {
 using report_test::bill;
 using report_test::customer;
 
-// A bill's total as the display shows it, read back: the summary adds these.
-double shown_total(float price, std::int32_t units) {
-    return std::strtod(report_test::fixed6(static_cast<double>(price) * units).c_str(), nullptr);
+// A six-decimal text as an integer of millionths, and back: "-1.500000" is
+// -1500000.
+std::int64_t millionths_of(const std::string& text) {
+    const bool negative = text.starts_with('-');
+    const std::string digits = negative ? text.substr(1) : text;
+    const std::size_t point = digits.find('.');
+    const std::int64_t value =
+        std::stoll(digits.substr(0, point)) * 1000000 + std::stoll(digits.substr(point + 1));
+    return negative ? -value : value;
+}
+
+std::string text_of(std::int64_t millionths) {
+    const std::int64_t whole = millionths / 1000000;
+    const std::int64_t fraction = std::abs(millionths % 1000000);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%lld.%06lld", millionths < 0 && whole == 0 ? "-" : "",
+                  static_cast<long long>(whole), static_cast<long long>(fraction));
+    return text;
+}
+
+// A bill's total as the display shows it, in millionths: the summary adds
+// these exactly.
+std::int64_t shown_total(float price, std::int32_t units) {
+    return millionths_of(report_test::fixed6(static_cast<double>(price) * units));
 }
 
 struct expected_row {
@@ -28,7 +50,7 @@ struct expected_row {
     std::string name;
     std::int64_t bills = 0;
     std::int64_t units = 0;
-    double total = 0;
+    std::int64_t total = 0;  // millionths
 };
 
 // The rows the summary should give: customers in file order, each bill
@@ -88,7 +110,7 @@ class Summary : public ::testing::Test {
             const expected_row& e = expected_[i];
             EXPECT_EQ(rows[i + 1], (std::vector<std::string>{
                                        std::to_string(e.customer), e.name, std::to_string(e.bills),
-                                       std::to_string(e.units), report_test::fixed6(e.total)}))
+                                       std::to_string(e.units), text_of(e.total)}))
                 << "row " << i + 1;
         }
     }
@@ -107,7 +129,7 @@ class Summary : public ::testing::Test {
             EXPECT_EQ(row.at("units").get<std::int64_t>(), e.units);
             // The total with six decimals, as the text of the sum says.
             EXPECT_EQ(row.at("total").get<double>(),
-                      std::strtod(report_test::fixed6(e.total).c_str(), nullptr));
+                      std::strtod(text_of(e.total).c_str(), nullptr));
         }
     }
 
@@ -123,10 +145,9 @@ class Summary : public ::testing::Test {
             all.units += e.units;
             all.total += e.total;
         }
-        EXPECT_EQ(
-            words_of(lines.back()),
-            (std::vector<std::string>{"all", std::to_string(all.bills), std::to_string(all.units),
-                                      report_test::fixed6(all.total)}));
+        EXPECT_EQ(words_of(lines.back()),
+                  (std::vector<std::string>{"all", std::to_string(all.bills),
+                                            std::to_string(all.units), text_of(all.total)}));
     }
 
     support::scratch_folder folder_{"report-summary"};
@@ -180,6 +201,54 @@ TEST_F(Summary, AddsTheTotalsAsEachIsShown) {
     const support::run_result r = run({"-O", "csv"});
     EXPECT_TRUE(r.clean_exit()) << r.errors;
     EXPECT_EQ(r.output, "customer,name,bills,units,total\r\n1,Ann Lee,1000,1000,100.000000\r\n");
+}
+
+// Three totals whose sum in double shows ...440918 at its end, not
+// ...440979: a sum of rows kept in double would not be the sum of the
+// rows shown.
+TEST_F(Summary, AddsTheTotalsExactlyWhereDoubleWouldNot) {
+    const std::vector<bill> bills = {{1, 1, "Ann Lee", 548.11f, 150013384},
+                                     {2, 1, "Ann Lee", 315.45f, 194804717},
+                                     {3, 2, "Bo Ng", 722.27f, 911648020}};
+    write({{1, "Ann Lee", 1.0f}, {2, "Bo Ng", 1.0f}}, bills);
+    double in_double = 0;
+    for (const bill& b : bills) {
+        in_double += std::strtod(
+            report_test::fixed6(static_cast<double>(b.price) * b.units).c_str(), nullptr);
+    }
+    const std::int64_t exact = expected_[0].total + expected_[1].total;
+    ASSERT_NE(report_test::fixed6(in_double), text_of(exact));
+    const support::run_result txt = run({});
+    EXPECT_TRUE(txt.clean_exit()) << txt.errors;
+    expect_txt(txt.output);
+    const support::run_result csv = run({"-O", "csv"});
+    expect_csv(csv.output);
+}
+
+// A total not finite, or beyond what 128 bits of millionths hold, is
+// added in double as before, and shown as the display's digits show it.
+TEST_F(Summary, TotalsNotFiniteOrBeyondAnExactSumAreAddedInDouble) {
+    const float inf = std::numeric_limits<float>::infinity();
+    // Written without write(), whose sums in millionths would not hold these.
+    folder_.write("cust.txt", report_test::customers_file(
+                                  {{1, "Ann Lee", 1.0f}, {2, "Bo Ng", 1.0f}, {3, "Cy Dee", 1.0f}}));
+    folder_.write("bill1.txt", report_test::bills_file({{1, 1, "Ann Lee", 2.5f, 4},
+                                                        {2, 1, "Ann Lee", 3.0e38f, 2},
+                                                        {3, 2, "Bo Ng", inf, 1},
+                                                        {4, 3, "Cy Dee", 1.5f, 2}}));
+    const std::string huge = report_test::fixed6(10.0 + static_cast<double>(3.0e38f) * 2);
+    const support::run_result csv = run({"-O", "csv"});
+    EXPECT_TRUE(csv.clean_exit()) << csv.errors;
+    EXPECT_EQ(csv.output, "customer,name,bills,units,total\r\n1,Ann Lee,2,6," + huge +
+                              "\r\n2,Bo Ng,1,1,inf\r\n3,Cy Dee,1,2,3.000000\r\n");
+    const support::run_result json = run({"-O", "json"});
+    const nlohmann::json rows = report_test::parse_json(json.output);
+    ASSERT_EQ(rows.size(), 3U) << json.output;
+    EXPECT_TRUE(rows[1].at("total").is_null()) << json.output;
+    EXPECT_EQ(rows[0].at("total").get<double>(), std::strtod(huge.c_str(), nullptr));
+    const support::run_result txt = run({});
+    EXPECT_EQ(words_of(lines_of(txt.output).back()),
+              (std::vector<std::string>{"all", "4", "9", "inf"}));
 }
 
 TEST_F(Summary, CountsABillForTheFirstRecordOfItsCustomerWhateverTheOrder) {

@@ -54,6 +54,27 @@ unique_fd filled_pipe(std::string_view input) {
     return std::move(p.read);
 }
 
+// Fills a pipe until it has no room, whether or not its end was left
+// non-blocking: the number of bytes put in.
+std::size_t fill_to_capacity(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) fail_errno("fcntl");
+    const std::string block(4096, pipe_filler);
+    std::size_t put = 0;
+    for (;;) {
+        const ssize_t n = ::write(fd, block.data(), block.size());
+        if (n > 0) {
+            put += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        fail_errno("filling the output pipe");
+    }
+    if (::fcntl(fd, F_SETFL, flags) < 0) fail_errno("fcntl");
+    return put;
+}
+
 // Reads what is there; false at the end (a terminal whose other side is
 // closed says EIO, a pipe says 0).
 bool take_in(int fd, std::string& into) {
@@ -170,6 +191,8 @@ child_process::child_process(const launch_options& options) {
         if (options.output_pipe_size && out.write.is_open() &&
             ::fcntl(out.write.get(), F_SETPIPE_SZ, *options.output_pipe_size) < 0)
             fail_errno("F_SETPIPE_SZ");
+        if (options.full_output_pipe && out.write.is_open())
+            prefilled_ = fill_to_capacity(out.write.get());
     }
     const char* output_file = options.output_file ? options.output_file->c_str() : nullptr;
 

@@ -85,7 +85,14 @@ struct launch_options {
     // The capacity of the standard output pipe, in bytes (the kernel rounds
     // it up to a page).
     std::optional<int> output_pipe_size{};
+    // The standard output pipe full of filler bytes before the program
+    // starts, so that its first write finds no room; output() begins with
+    // them (prefilled() says how many).
+    bool full_output_pipe = false;
 };
+
+// The byte that fills a full output pipe.
+inline constexpr char pipe_filler = '#';
 
 // How a child ended.
 struct exit_status {
@@ -146,6 +153,8 @@ class child_process {
 
     // Standard output (on a terminal: the screen, echo included).
     const std::string& output() const { return out_; }
+    // The filler bytes that were in the pipe before the program started.
+    std::size_t prefilled() const { return prefilled_; }
     const std::string& errors() const { return err_; }
     bool output_open() const { return out_fd_.is_open(); }
 
@@ -183,6 +192,7 @@ class child_process {
     std::string pending_;
     bool close_when_sent_ = false;
     std::string out_;
+    std::size_t prefilled_ = 0;
     std::string err_;
     std::string job_text_;
     std::vector<job_event> job_events_;

@@ -71,6 +71,16 @@ TEST(ChildSetUp, FolderAndEnvironmentAsChosen) {
     EXPECT_TRUE(support::contains(env, "\nTESSARIN_FAULT_AT=7\n")) << env;
 }
 
+// A full pipe: the child's first write finds no room until the test reads,
+// and what it wrote comes after every filler byte.
+TEST(ChildSetUp, AFullOutputPipeHoldsTheFillerBeforeTheChildsOutput) {
+    child_process child({.argv = {"/bin/echo", "after"}, .full_output_pipe = true});
+    const support::exit_status status = child.finish(deadline_after(support::hang_limit));
+    EXPECT_TRUE(status.exited_with(0)) << status.describe();
+    ASSERT_GT(child.prefilled(), 0U);
+    EXPECT_EQ(child.output(), std::string(child.prefilled(), support::pipe_filler) + "after\n");
+}
+
 TEST(ChildSetUp, AProgramThatCannotStartIsAFailure) {
     EXPECT_THROW(child_process({.argv = {"/nonexistent/program"}}), support::failure);
 }

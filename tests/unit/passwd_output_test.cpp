@@ -12,7 +12,7 @@
 
 #include "failing_sys.hpp"
 #include "fixtures.hpp"
-#include "programs/tessarin-passwd/settings_output.hpp"
+#include "passwd/settings_output.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace {
@@ -43,17 +43,17 @@ struct output_failure {
 TEST_F(PasswdOutput, AFailureBeforeTheRenameLeavesTheOldFileAndNothingBeside) {
     const std::string unchanged = "; office.conf is unchanged";
     const output_failure cases[] = {
-        // Nothing was begun: the old file is not named again.
-        {op::open, 1, EACCES, "cannot create a file beside office.conf: Permission denied"},
+        {op::open, 1, EACCES,
+         "office.conf: cannot create a file beside it: Permission denied" + unchanged},
         {op::fchown, 1, EPERM,
-         "cannot keep the group " + group_ + " of office.conf" + unchanged +
-             ": Operation not permitted"},
-        {op::write, 1, ENOSPC, "cannot write office.conf: No space left on device" + unchanged},
-        {op::write, 1, EDQUOT, "cannot write office.conf: Disk quota exceeded" + unchanged},
-        {op::fchmod, 1, EIO, "cannot chmod office.conf: Input/output error" + unchanged},
-        {op::fsync, 1, EIO, "cannot fsync office.conf: Input/output error" + unchanged},
-        {op::close, 1, EIO, "cannot close office.conf: Input/output error" + unchanged},
-        {op::rename, 1, EXDEV, "cannot replace office.conf: Invalid cross-device link" + unchanged},
+         "office.conf: cannot keep its group " + group_ + ": Operation not permitted" + unchanged},
+        {op::write, 1, ENOSPC, "office.conf: cannot write: No space left on device" + unchanged},
+        {op::write, 1, EDQUOT, "office.conf: cannot write: Disk quota exceeded" + unchanged},
+        {op::fchmod, 1, EIO, "office.conf: cannot chmod: Input/output error" + unchanged},
+        {op::fsync, 1, EIO, "office.conf: cannot fsync: Input/output error" + unchanged},
+        {op::close, 1, EIO, "office.conf: cannot close: Input/output error" + unchanged},
+        {op::rename, 1, EXDEV,
+         "office.conf: cannot replace: Invalid cross-device link" + unchanged},
     };
     for (const output_failure& c : cases) {
         SCOPED_TRACE(std::string(test::op_name(c.fails)) + ": " + std::strerror(c.err));
@@ -85,8 +85,8 @@ TEST_F(PasswdOutput, AFolderThatCannotBeFlushedIsSaidOnceTheFileIsWritten) {
         }
         EXPECT_FALSE(written);
         EXPECT_EQ(error,
-                  "office.conf was written, but its folder could not be written to disk: "
-                  "Input/output error");
+                  "office.conf: cannot flush its folder: Input/output error; written, but it may "
+                  "not survive a power cut");
         EXPECT_EQ(folder_.contents(name), new_text);
         EXPECT_EQ(folder_.snapshot().size(), 1U) << support::describe(folder_.snapshot());
     }
@@ -101,7 +101,7 @@ TEST_F(PasswdOutput, ANewFileThatCannotBeWrittenLeavesNothing) {
         written = passwd::replace_file("new.conf", new_text, error, notice);
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(error, "cannot write new.conf: No space left on device");
+    EXPECT_EQ(error, "new.conf: cannot write: No space left on device; nothing written");
     EXPECT_EQ(folder_.snapshot().size(), 1U) << support::describe(folder_.snapshot());
 }
 

@@ -1,6 +1,6 @@
 // tessarin-passwd's password read on a terminal that refuses to turn echo
 // off, or on again: the read ends, and the operator is told which.
-#include "programs/tessarin-passwd/password_read.hpp"
+#include "passwd/password_read.hpp"
 
 #include <gtest/gtest.h>
 #include <pty.h>

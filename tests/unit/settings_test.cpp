@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "failing_sys.hpp"
@@ -20,6 +21,7 @@ namespace {
 using login::parse_settings;
 
 using support::password_hash;
+using namespace std::string_literals;
 
 TEST(Settings, ReadsUserAndHashWithCommentsAndBlanks) {
     const std::string hash = password_hash("secret");
@@ -44,6 +46,15 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
         {"user =\n", "line 1: the user must be one word"},
         {"user = abcdefghijklmnopqrst\n", "line 1: the user must be one word"},
         {"user = ann\npassword_hash = plain\n", "line 2: password_hash is not a crypt hash"},
+        {"user = ann\nfolder = srv/tessarin\n",
+         "line 2: the folder must be an absolute path, beginning with \"/\""},
+        {"user = ann\nfolder =\n", "line 2: the folder must be an absolute path"},
+        {"folder = /srv/a\nuser = ann\nfolder = /srv/b\n",
+         "line 3: folder is set again (first on line 1)"},
+        {"user = ann\nfolder = /srv/a\x1b[2Jb\n",
+         "line 2: the folder may not hold a control character"},
+        {"user = ann\nfolder = /srv/a\0b\n"s,
+         "line 2: the folder may not hold a control character"},
         // A DES hash is a legacy method and refused.
         {"user = ann\npassword_hash = abJnggxhB/yWI\n",
          "line 2: password_hash is not a crypt hash"},
@@ -56,6 +67,46 @@ TEST(Settings, EveryErrorNamesTheFileTheLineAndTheMend) {
         EXPECT_NE(r.error.text.find(c.says), std::string::npos) << r.error.text;
         EXPECT_NE(r.error.text.find("tessarin-passwd -o my.conf USER"), std::string::npos)
             << r.error.text;
+    }
+}
+
+TEST(Settings, TheFolderLineNamesTheRegistersFolder) {
+    const std::string hash = password_hash("secret");
+    const std::string login = "user = ann\npassword_hash = " + hash + "\n";
+    struct {
+        std::string text;
+        const char* folder;
+    } cases[] = {
+        {login, ""},
+        {login + "folder = /srv/tessarin\n", "/srv/tessarin"},
+        {"folder=/srv/my office  \r\n" + login, "/srv/my office"},
+        {login + "# folder = /elsewhere\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto r = parse_settings("t.conf", c.text);
+        ASSERT_TRUE(r.ok()) << r.error.text;
+        EXPECT_EQ(r.value.folder, c.folder);
+        EXPECT_EQ(login::folder_line_of(c.text).value_or(""), c.folder);
+    }
+}
+
+// tessarin-passwd keeps the line of settings it could not otherwise read.
+TEST(Settings, TheFolderLineIsFoundInAnyText) {
+    struct {
+        const char* text;
+        std::optional<std::string> folder;
+    } cases[] = {
+        {"", std::nullopt},
+        {"user = old\n", std::nullopt},
+        {"garbage\n folder = /srv/a \nfolder = /srv/b\n", "/srv/a"},
+        {"folder = relative\n", "relative"},
+        {"folders = /srv/a\n", std::nullopt},
+        {"#folder = /srv/a\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(login::folder_line_of(c.text), c.folder);
     }
 }
 

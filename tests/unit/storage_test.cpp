@@ -96,6 +96,50 @@ TEST_F(Scan, StopsAtTheFirstMatch) {
     EXPECT_EQ(seen, (std::vector<std::string>{"first"}));
 }
 
+// Readers one after another share the process's block buffer; two open at
+// once each read their own file through a buffer of their own.
+TEST_F(Scan, ReadersAtOnceKeepTheirOwnBlocksAndLaterOnesReuseABuffer) {
+    const int n = static_cast<int>(2 * record_reader::block_bytes / bill_layout::size);
+    std::string bills, customers;
+    for (int i = 1; i <= n; ++i) {
+        bills += bill_bytes(i);
+        customers += customer_bytes(n + i);
+    }
+    folder_.write(bill_file, bills);
+    folder_.write(customer_file, customers);
+    const unsigned char* first_block = nullptr;
+    {
+        record_reader reader;
+        ASSERT_TRUE(reader.open(bill_file, bill_layout::size).ok());
+        result<record_block> block = reader.next_block();
+        ASSERT_TRUE(block.ok());
+        first_block = block.value.records;
+    }
+    record_reader on_bills, on_customers;
+    ASSERT_TRUE(on_bills.open(bill_file, bill_layout::size).ok());
+    ASSERT_TRUE(on_customers.open(customer_file, customer_layout::size).ok());
+    std::int32_t next_bill = 1, next_customer = n + 1;
+    for (;;) {
+        result<record_block> b = on_bills.next_block();
+        result<record_block> c = on_customers.next_block();
+        ASSERT_TRUE(b.ok() && c.ok());
+        if (next_bill == 1) {
+            EXPECT_EQ(b.value.records, first_block);
+        }
+        if (b.value.count > 0 && c.value.count > 0) {
+            EXPECT_NE(b.value.records, c.value.records);
+        }
+        for (std::size_t i = 0; i < b.value.count; ++i)
+            ASSERT_EQ(bill_number_of(b.value.records + i * bill_layout::size), next_bill++);
+        for (std::size_t i = 0; i < c.value.count; ++i)
+            ASSERT_EQ(customer_number_of(c.value.records + i * customer_layout::size),
+                      next_customer++);
+        if (b.value.count == 0 && c.value.count == 0) break;
+    }
+    EXPECT_EQ(next_bill, n + 1);
+    EXPECT_EQ(next_customer, 2 * n + 1);
+}
+
 TEST_F(Scan, ReadFailureIsReported) {
     folder_.write(bill_file, bill_bytes(1));
     failing_sys fail(op::read);

@@ -17,6 +17,7 @@
 
 #include "failing_sys.hpp"
 #include "fixtures.hpp"
+#include "front/messages.hpp"
 #include "storage/sys.hpp"
 #include "storage/write_in_full.hpp"
 #include "storage/write_place.hpp"
@@ -55,6 +56,27 @@ TEST_F(WholeFile, ReplacesTheTargetKeepingItsBitsAndLeavesNothingBeside) {
     EXPECT_EQ(folder_.snapshot().size(), 1U) << support::describe(folder_.snapshot());
 }
 
+// Someone else's old file may carry set-ID or execute bits: the new one,
+// which is the runner's, never does.
+TEST_F(WholeFile, ReplacesTheTargetWithItsReadAndWriteBitsOnly) {
+    const struct {
+        mode_t old_bits;
+        mode_t new_bits;
+    } cases[] = {{06775, 0664}, {04755, 0644}, {07777, 0666}, {01660, 0660}, {0711, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.old_bits));
+        folder_.write(target, old_bytes, 0600);
+        ASSERT_EQ(::chmod(target, c.old_bits), 0);
+        ASSERT_TRUE(replace_beside(identity_at(target)).ok());
+        EXPECT_EQ(identity_at(target).mode, c.new_bits);
+
+        whole_file given;
+        ASSERT_TRUE(given.begin_beside(target).ok());
+        ASSERT_TRUE(given.commit_with_bits(c.old_bits).ok());
+        EXPECT_EQ(identity_at(target).mode, c.new_bits) << "given the bits";
+    }
+}
+
 TEST_F(WholeFile, AnyFailureBeforeTheRenameLeavesTheTargetAndNothingBeside) {
     const op points[] = {op::open,  op::write, op::fchown, op::fchmod,
                          op::fsync, op::close, op::rename};
@@ -86,7 +108,7 @@ TEST_F(WholeFile, AFailedFolderFlushAfterTheRenameIsSaidAsSuch) {
         s = w.commit(std::nullopt);
     }
     EXPECT_TRUE(w.renamed());
-    EXPECT_EQ(describe(s), "flush the folder of out.txt: Input/output error");
+    EXPECT_EQ(front::fault_text(s), "out.txt: cannot flush its folder: Input/output error");
     EXPECT_EQ(folder_.contents(target), new_bytes);
 }
 

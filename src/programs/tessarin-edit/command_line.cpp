@@ -1,33 +1,30 @@
 #include "programs/tessarin-edit/command_line.hpp"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "cli/command_options.hpp"
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
+#include "front/program.hpp"
+#include "front/shell_quoting.hpp"
 #include "storage/coding.hpp"
 
 namespace edit {
 namespace {
 
-enum long_code : int { long_dry_run = 1000, long_bills, long_help, long_version };
+namespace key {
+enum : int { folder, dry_run, bills, help, version };
+}
 
-constexpr struct option long_options[] = {
-    {"dry-run", no_argument, nullptr, long_dry_run},
-    {"bills", no_argument, nullptr, long_bills},
-    {"help", no_argument, nullptr, long_help},
-    {"version", no_argument, nullptr, long_version},
-    {nullptr, 0, nullptr, 0},
+constexpr front::option_spec options[] = {
+    {.key = key::folder, .letter = 'C', .takes_value = true},
+    {.key = key::dry_run, .letter = 'n', .word = "dry-run"},
+    {.key = key::bills, .word = "bills"},
+    {.key = key::help, .letter = 'h', .word = "help"},
+    {.key = key::version, .word = "version"},
 };
-
-// "-" first: words that are no option come back in their place (code 1);
-// ":" next: a missing value is told apart.
-constexpr const char* short_options = "-:C:nh";
 
 constexpr const char* help_text =
     "Usage: tessarin-edit [-C DIR] [-n] rename N NAME\n"
@@ -52,8 +49,6 @@ constexpr const char* help_text =
     "command line.\n"
     "See tessarin-edit(1).\n";
 
-constexpr const char* version_text = "tessarin-edit (Tessarin) " TESSARIN_VERSION "\n";
-
 struct command_name {
     const char* word;
     action what;
@@ -76,83 +71,6 @@ const command_name* command_of(std::string_view word) {
     return nullptr;
 }
 
-struct reading {
-    std::vector<std::string> words;
-    std::optional<std::string> folder;
-    bool dry_run = false;
-    bool bills = false;
-    bool help = false;
-    bool version = false;
-};
-
-const char* long_name(int code) {
-    for (const struct option& o : long_options) {
-        if (o.val == code) return o.name;
-    }
-    return "";
-}
-
-// What getopt_long could not take; word is the argument it stopped at.
-std::string not_taken(std::string_view word, int code) {
-    if (code >= long_dry_run) return std::string("--") + long_name(code) + " takes no value";
-    if (cli::is_negative_number(word)) {
-        return "unknown option " + std::string(word) +
-               " (a number that begins with a dash goes after --, as in -- " + std::string(word) +
-               ")";
-    }
-    if (code != 0) return std::string("unknown option -") + static_cast<char>(code);
-    return cli::long_option_trouble(word, long_options);
-}
-
-std::optional<std::string> take_option(int code, reading& r) {
-    switch (code) {
-        case 'C':
-            if (r.folder) return std::string("-C given more than once");
-            if (*optarg == '\0') return std::string("-C needs a value");
-            r.folder = optarg;
-            return std::nullopt;
-        case 'n':
-        case long_dry_run:
-            r.dry_run = true;
-            return std::nullopt;
-        case long_bills:
-            r.bills = true;
-            return std::nullopt;
-        case 'h':
-        case long_help:
-            r.help = true;
-            return std::nullopt;
-        case long_version:
-            r.version = true;
-            return std::nullopt;
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<std::string> read_all(int argc, char** argv, reading& r) {
-    optind = 0;  // a fresh scan, also when called more than once
-    opterr = 0;  // the messages are ours
-    for (;;) {
-        // The word getopt_long looks at next, also within "-xyz".
-        const int at = optind > 0 ? optind : 1;
-        const int code = getopt_long(argc, argv, short_options, long_options, nullptr);
-        if (code == -1) break;
-        if (code == 1) {
-            r.words.emplace_back(optarg);
-        } else if (code == ':') {
-            return std::string("-") + static_cast<char>(optopt) + " needs a value";
-        } else if (code == '?') {
-            return not_taken(argv[at], optopt);
-        } else if (auto complaint = take_option(code, r)) {
-            return complaint;
-        }
-    }
-    // After "--" every word is a word: a name may begin with "-".
-    for (int i = optind; i < argc; ++i) r.words.emplace_back(argv[i]);
-    return std::nullopt;
-}
-
 // The name as the dialogue would store it: one line, kept to 19 bytes at a
 // whole character.
 std::optional<std::string> read_name(const std::string& text, storage::name_field& out) {
@@ -172,41 +90,27 @@ std::optional<std::string> read_price(const std::string& text, float& out) {
     return std::nullopt;
 }
 
-std::optional<std::string> read_words(const reading& r, request& q) {
-    if (r.words.empty()) return std::string("no command given: ") + command_list;
-    const command_name* c = command_of(r.words[0]);
-    if (c == nullptr) return "unknown command " + r.words[0] + " (" + command_list + ")";
+std::optional<std::string> read_words(const front::command_words& r, request& q) {
+    const std::vector<std::string>& words = r.words;
+    if (words.empty()) return front::no_command(command_list);
+    const command_name* c = command_of(words[0]);
+    if (c == nullptr) return front::unknown_command(words[0], command_list);
     q.what = c->what;
-    if (r.words.size() == 1) return std::string(c->word) + " needs a customer number N";
-    if (auto complaint = cli::read_number("N", r.words[1], q.customer)) return complaint;
-    if (r.words.size() == 2 && c->words == 2) {
+    if (words.size() == 1) return std::string(c->word) + " needs a customer number N";
+    if (auto complaint = front::read_number("N", words[1], q.customer)) return complaint;
+    if (words.size() == 2 && c->words == 2) {
         return std::string(c->word) +
                (c->what == action::rename ? " needs a NAME" : " needs a PRICE");
     }
-    if (r.words.size() > c->words + 1) {
-        std::string text = "not expected here:";
-        for (std::size_t i = c->words + 1; i < r.words.size(); ++i) text += " " + r.words[i];
-        return text;
-    }
-    if (r.bills && c->what != action::reprice) {
+    if (words.size() > c->words + 1) return front::not_expected(words, c->words + 1);
+    if (r.has(key::bills) && c->what != action::reprice) {
         return std::string("--bills is not an option of ") + c->word;
     }
-    q.bills = r.bills;
-    q.dry_run = r.dry_run;
-    if (c->what == action::rename) return read_name(r.words[2], q.name);
-    if (c->what == action::reprice) return read_price(r.words[2], q.price);
+    q.bills = r.has(key::bills);
+    q.dry_run = r.has(key::dry_run);
+    if (c->what == action::rename) return read_name(words[2], q.name);
+    if (c->what == action::reprice) return read_price(words[2], q.price);
     return std::nullopt;
-}
-
-bool plain_shell_word(std::string_view word) {
-    if (word.empty()) return false;
-    for (char ch : word) {
-        const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                          (ch >= '0' && ch <= '9') ||
-                          std::string_view("-_./=+,:").find(ch) != std::string_view::npos;
-        if (!safe) return false;
-    }
-    return true;
 }
 
 // Words quoted for a POSIX shell where they need it.
@@ -214,22 +118,22 @@ std::string shell_words(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words) {
         if (!text.empty()) text += ' ';
-        if (plain_shell_word(word)) {
-            text += word;
-            continue;
-        }
-        text += '\'';
-        for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        text += '\'';
+        text += front::shell_word(word);
     }
     return text;
 }
 
+std::vector<std::string> program_words(const front::command_words& r) {
+    std::vector<std::string> words = {"tessarin-edit"};
+    if (const front::given_option* f = r.find(key::folder))
+        words.insert(words.end(), {"-C", f->value});
+    return words;
+}
+
 // The correction as typed again: the name as it is stored, after "--" when
 // a word could pass for an option (a name, a number below 0).
-std::string again_text(const reading& r, const request& q) {
-    std::vector<std::string> words = {"tessarin-edit"};
-    if (r.folder) words.insert(words.end(), {"-C", *r.folder});
+std::string again_text(const front::command_words& r, const request& q) {
+    std::vector<std::string> words = program_words(r);
     words.push_back(r.words[0]);
     if (q.bills) words.push_back("--bills");
     std::vector<std::string> operands(r.words.begin() + 1, r.words.end());
@@ -241,34 +145,30 @@ std::string again_text(const reading& r, const request& q) {
     return shell_words(words);
 }
 
-// The listing of the customer's bills in the same register.
-std::string list_bills_text(const reading& r, const request& q) {
-    std::vector<std::string> words = {"tessarin-report"};
-    if (r.folder) words.insert(words.end(), {"-C", *r.folder});
-    words.insert(words.end(), {"bills", "--customer", std::to_string(q.customer)});
-    return shell_words(words);
-}
-
 }  // namespace
 
-parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer) {
-    reading r;
-    if (auto complaint = read_all(argc, argv, r)) {
+front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
+                                        std::string& answer) {
+    front::command_words r;
+    std::optional<std::string> complaint =
+        front::read_command_line(argc, argv, options, r, "after --, as in --");
+    // Filled in for every outcome, so that where its text goes can be checked.
+    if (const front::given_option* f = r.find(key::folder)) inv.folder = f->value;
+    if (complaint) {
         answer = *complaint;
-        return parse_outcome::misused;
+        return front::parse_outcome::misused;
     }
-    if (r.help || r.version) {
-        answer = r.help ? help_text : version_text;
-        return parse_outcome::answer;
+    if (r.has(key::help) || r.has(key::version)) {
+        answer = r.has(key::help) ? help_text : front::version_text();
+        return front::parse_outcome::answer;
     }
-    if (auto complaint = read_words(r, inv.what)) {
-        answer = *complaint;
-        return parse_outcome::misused;
+    if (auto wrong = read_words(r, inv.what)) {
+        answer = *wrong;
+        return front::parse_outcome::misused;
     }
-    inv.folder = r.folder.value_or("");
     inv.again = again_text(r, inv.what);
-    inv.list_bills = list_bills_text(r, inv.what);
-    return parse_outcome::run;
+    inv.program = shell_words(program_words(r));
+    return front::parse_outcome::run;
 }
 
 }  // namespace edit

@@ -1,17 +1,19 @@
-#include "command_line.hpp"
+#include "programs/tessarin-passwd/command_line.hpp"
 
-#include <getopt.h>
+#include "front/command_line.hpp"
 
 namespace passwd {
 namespace {
 
-constexpr int version_option = 1000;
+namespace key {
+enum : int { output, folder, help, version };
+}
 
-constexpr struct option long_options[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, version_option},
-    {nullptr, 0, nullptr, 0},
+constexpr front::option_spec options[] = {
+    {.key = key::output, .letter = 'o', .word = "output", .takes_value = true},
+    {.key = key::folder, .word = "folder", .takes_value = true},
+    {.key = key::help, .letter = 'h', .word = "help"},
+    {.key = key::version, .word = "version"},
 };
 
 command_line usage_error(std::string error) {
@@ -21,19 +23,10 @@ command_line usage_error(std::string error) {
     return c;
 }
 
-// The option getopt_long could not take: a long one is named by the word
-// itself, a short one by its letter (which may stand inside "-xyz").
-std::string unknown_option(char** argv, int optopt_seen) {
-    if (optopt_seen != 0) return std::string("unknown option -") + static_cast<char>(optopt_seen);
-    return std::string("unknown option ") + argv[optind - 1];
-}
-
 }  // namespace
 
-const char* const usage_text = "usage: tessarin-passwd [-o FILE] USER\n";
-
 const char* const help_text =
-    "usage: tessarin-passwd [-o FILE] USER\n"
+    "Usage: tessarin-passwd [-o FILE] [--folder DIR] USER\n"
     "Makes the login settings of Tessarin: the user name USER and a hash of\n"
     "its password. On a terminal the password is asked twice, without echo;\n"
     "otherwise one line of standard input is the password.\n"
@@ -42,50 +35,30 @@ const char* const help_text =
     "                     they are complete (without -o they go to standard\n"
     "                     output); a new FILE gets mode 0600, an old one keeps\n"
     "                     its owner, group and a mode Tessarin accepts\n"
+    "      --folder DIR   the register's folder, an absolute path: Tessarin\n"
+    "                     works there wherever it is started; without this\n"
+    "                     option, -o over settings that name one keeps it\n"
     "  -h, --help         show this help\n"
     "      --version      show the version\n";
 
 command_line read_command_line(int argc, char** argv) {
+    front::command_words given;
+    if (auto complaint = front::read_command_line(argc, argv, options, given))
+        return usage_error(*complaint);
     command_line c;
-    bool help = false;
-    bool version = false;
-    optind = 0;  // a fresh scan, also when called more than once
-    opterr = 0;  // the messages are ours
-    for (;;) {
-        int option = getopt_long(argc, argv, ":ho:", long_options, nullptr);
-        if (option == -1) break;
-        switch (option) {
-            case 'o':
-                c.output = optarg;
-                break;
-            case 'h':
-                help = true;
-                break;
-            case version_option:
-                version = true;
-                break;
-            case ':':
-                return usage_error(std::string(argv[optind - 1]) + " needs a file name");
-            default:
-                return usage_error(unknown_option(argv, optopt));
-        }
-    }
-    if (help) {
-        c.what = command_line::action::help;
+    if (given.has(key::help) || given.has(key::version)) {
+        c.what = given.has(key::help) ? command_line::action::help : command_line::action::version;
         return c;
     }
-    if (version) {
-        c.what = command_line::action::version;
-        return c;
-    }
-    if (optind == argc) return usage_error("no user name given");
-    if (argc - optind > 1) return usage_error("only one user name may be given");
-    c.user = argv[optind];
+    if (given.words.empty()) return usage_error("no user name given");
+    if (given.words.size() > 1) return usage_error("only one user name may be given");
+    c.user = given.words[0];
     // Only after "--" can a word beginning with "-" get here.
-    if (!c.user.empty() && c.user[0] == '-') {
+    if (c.user.starts_with('-')) {
         return usage_error("a user name may not begin with \"-\": " + c.user);
     }
-    if (c.output && c.output->empty()) return usage_error("-o needs a file name");
+    if (const front::given_option* o = given.find(key::output)) c.output = o->value;
+    if (const front::given_option* f = given.find(key::folder)) c.folder = f->value;
     c.what = command_line::action::make_settings;
     return c;
 }

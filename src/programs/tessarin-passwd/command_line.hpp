@@ -1,6 +1,7 @@
-// The command line of tessarin-passwd: [-o FILE] USER, or --help, or
-// --version. A word that begins with "-" is an option, so a user name can
-// never be taken for one, nor an option for a user name.
+// The command line of tessarin-passwd: [-o FILE] [--folder DIR] USER, or
+// --help, or --version, read as every program reads its own
+// (front/command_line.hpp). A word that begins with "-" is an option, so a
+// user name can never be taken for one, nor an option for a user name.
 #pragma once
 
 #include <optional>
@@ -12,13 +13,13 @@ struct command_line {
     enum class action { make_settings, help, version, usage_error } what = action::usage_error;
     std::string user;
     std::optional<std::string> output;  // -o FILE; standard output without it
+    std::optional<std::string> folder;  // --folder DIR
     std::string error;                  // what is wrong, for a usage error
 };
 
 command_line read_command_line(int argc, char** argv);
 
-// The one line of usage, and the whole help text.
-extern const char* const usage_text;
+// The help text.
 extern const char* const help_text;
 
 }  // namespace passwd

@@ -4,14 +4,14 @@
 //   tessarin-report [-C DIR] summary
 //   tessarin-report [-C DIR] check
 // with -O/--output-format txt|csv|json, -o/--output-file FILE, -h/--help and
-// --version before or after the command. Read with getopt_long, so long
-// options may be written "--bill 5" or "--bill=5" and shortened while they
-// stay unambiguous; every message is the program's own.
+// --version before or after the command, read as every program reads its
+// own (front/command_line.hpp).
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "front/command_line.hpp"
 #include "report/formats/table.hpp"
 #include "report/listings.hpp"
 
@@ -28,14 +28,9 @@ struct invocation {
     bill_filter bills;
 };
 
-enum class parse_outcome {
-    run,      // inv holds what to do
-    answer,   // the help or the version is in the answer, for standard output
-    misused,  // the complaint is in the answer, for standard error
-};
-
-// inv.folder is filled in for an answer too, so that its output can be
-// checked like a report's.
-parse_outcome parse_command_line(int argc, char** argv, invocation& inv, std::string& answer);
+// run: inv holds what to do. inv.folder is filled in for an answer too, so
+// that its output can be checked like a report's.
+front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
+                                        std::string& answer);
 
 }  // namespace report

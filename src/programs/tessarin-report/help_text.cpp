@@ -1,9 +1,9 @@
 #include "programs/tessarin-report/help_text.hpp"
 
-#include "report/messages.hpp"
-
 namespace report {
 namespace {
+
+constexpr const char* program_name = "tessarin-report";
 
 constexpr const char* common_options =
     "  -C DIR                      the register's folder (default: the current\n"
@@ -81,10 +81,6 @@ std::string whole_program() {
 
 std::string help_text(std::optional<command> what) {
     return what ? one_command(*what) : whole_program();
-}
-
-std::string version_text() {
-    return std::string(program_name) + " (Tessarin) " TESSARIN_VERSION "\n";
 }
 
 }  // namespace report

@@ -1,4 +1,4 @@
-// What tessarin-report --help and --version print.
+// What tessarin-report --help prints.
 #pragma once
 
 #include <optional>
@@ -10,7 +10,5 @@ namespace report {
 
 // The whole program's help, or one command's: its options and the common ones.
 std::string help_text(std::optional<command> what);
-
-std::string version_text();
 
 }  // namespace report

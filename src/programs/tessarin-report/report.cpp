@@ -2,20 +2,28 @@
 
 #include <unistd.h>
 
-#include <new>
 #include <string>
 
+#include "front/messages.hpp"
+#include "front/program.hpp"
+#include "front/streams.hpp"
 #include "report/check/check.hpp"
 #include "report/check/quoting.hpp"
 #include "report/formats/output_stream.hpp"
 #include "report/formats/output_target.hpp"
-#include "report/messages.hpp"
-#include "report/register_files.hpp"
 #include "report/register_snapshot.hpp"
 #include "report/summary.hpp"
 
 namespace report {
 namespace {
+
+constexpr int exit_done = front::exit_done;
+constexpr int exit_failed = front::exit_failed;
+constexpr int exit_usage = front::exit_usage;
+
+// What every command says of a folder that holds none of the data files.
+constexpr const char* no_register_text =
+    "no register here (no cust.txt, bill1.txt, cus.txt or bi.txt)";
 
 const char* command_name(command what) {
     switch (what) {
@@ -55,120 +63,132 @@ advice advice_for(const std::string& folder) {
     return words;
 }
 
-int fail(const storage::status& s) {
-    complain(what_happened(s));
-    return exit_trouble;
+// What a report stopped part way leaves at its output: a file written
+// whole keeps what it held; a stream has what was sent to it.
+std::string left_at(const output_target& target, bool sent_any) {
+    if (target.replacing()) return front::output_left(target.name(), target.file_was_there());
+    return sent_any ? "the report is cut short" : front::nothing_written;
+}
+
+// A file of the register that could not be read.
+int read_failed(const output_target& target, const storage::status& s, bool sent_any) {
+    front::complain(s, left_at(target, sent_any));
+    return exit_failed;
+}
+
+// The output that could not be written: standard output is a screen that
+// is gone; a file written whole says what it holds now.
+int output_failed(const output_target& target, const storage::status& s) {
+    if (target.is_standard_output()) {
+        front::say_lost_output(s.err);
+    } else if (!target.replacing()) {
+        front::complain(target.given_name(s), "");
+    } else if (target.renamed()) {
+        front::complain(target.given_name(s), front::not_lasting);
+    } else {
+        front::complain(target.given_name(s), left_at(target, false));
+    }
+    return exit_failed;
 }
 
 // The rows are right even when some bills are in none, but their sums are
 // then not all the bills: said, with status 1.
-int summarize(const invocation& inv, register_snapshot& snapshot, output_stream& out) {
+int summarize(const invocation& inv, register_snapshot& snapshot, output_stream& out,
+              storage::status& failed) {
     summary_result result;
-    if (storage::status s =
-            write_summary(snapshot.customers, snapshot.bills, inv.output_format, out, result);
-        !s.ok()) {
-        complain(what_happened(s));
-        return -1;
-    }
-    if (result.bills_without_customer == 0) return exit_ok;
-    complain(std::string(snapshot.bills.path) + ": " +
-             std::to_string(result.bills_without_customer) +
-             " bills of no customer record are in no row (see 'tessarin-report check')");
-    return exit_trouble;
+    failed = write_summary(snapshot.customers, snapshot.bills, inv.output_format, out, result);
+    if (!failed.ok()) return exit_failed;
+    if (result.bills_without_customer == 0) return exit_done;
+    front::complain(std::string(snapshot.bills.path) + ": " +
+                    std::to_string(result.bills_without_customer) +
+                    " bills of no customer record are in no row (see 'tessarin-report check')");
+    return exit_failed;
 }
 
-// Writes the report; the exit status it earns, or -1 when it could not be
-// made (said on standard error).
-int produce(const invocation& inv, register_snapshot& snapshot, output_stream& out) {
-    storage::status s = storage::status::success();
+// Writes the report; the exit status it earns. A file that could not be
+// read, so that the report is not whole, is in failed.
+int produce(const invocation& inv, register_snapshot& snapshot, output_stream& out,
+            storage::status& failed) {
     switch (inv.what) {
         case command::customers:
-            s = list_customers(snapshot.customers, inv.customers, inv.output_format, out);
+            failed = list_customers(snapshot.customers, inv.customers, inv.output_format, out);
             break;
         case command::bills:
-            s = list_bills(snapshot.bills, inv.bills, inv.output_format, out);
+            failed = list_bills(snapshot.bills, inv.bills, inv.output_format, out);
             break;
         case command::summary:
-            return summarize(inv, snapshot, out);
+            return summarize(inv, snapshot, out, failed);
         case command::check: {
             const check_result result =
                 check_register(snapshot, inv.output_format, advice_for(inv.folder), out);
-            return result.findings > 0 || result.incomplete ? exit_trouble : exit_ok;
+            return result.findings > 0 || result.incomplete ? exit_failed : exit_done;
         }
     }
-    if (!s.ok()) {
-        complain(what_happened(s));
-        return -1;
-    }
-    return exit_ok;
+    return failed.ok() ? exit_done : exit_failed;
 }
 
-// Standard output that the shell opened on a file of the register (an
-// append to the customer file) gets nothing: said, and true.
-bool refuse_register_output(const register_paths& paths) {
-    const std::optional<std::string> file = register_file_at(STDOUT_FILENO, paths);
-    if (file) {
-        complain("standard output is " + *file +
-                 ", a file of the register, and is never written by a report");
-    }
-    return file.has_value();
+storage::status open_target(const invocation& inv, const register_paths& paths,
+                            output_target& target) {
+    if (inv.output_file && *inv.output_file != "-")
+        return target.open_file(*inv.output_file, paths);
+    return target.open_standard_output();
 }
 
-}  // namespace
-
-int answer(const invocation& inv, const std::string& text) {
-    const register_paths paths(inv.folder);
-    if (refuse_register_output(paths)) return exit_usage;
-    output_target target;
-    if (storage::status s = target.open_standard_output(); !s.ok()) return fail(s);
-    output_stream out(target.file());
-    out.write(text);
-    if (storage::status s = out.finish(); !s.ok()) return fail(s);
-    if (storage::status s = target.commit(); !s.ok()) return fail(s);
-    return exit_ok;
-}
-
-int run_in_memory(const invocation& inv) {
-    const register_paths paths(inv.folder);
-    output_target target;
-    const bool to_file = inv.output_file && *inv.output_file != "-";
-    if (!to_file && refuse_register_output(paths)) return exit_usage;
-    if (storage::status s =
-            to_file ? target.open_file(*inv.output_file, paths) : target.open_standard_output();
-        !s.ok()) {
-        complain(what_happened(s));
-        return s.is(storage::error_kind::register_file) ? exit_usage : exit_trouble;
-    }
+int report_on(const invocation& inv, const register_paths& paths, output_target& target) {
     register_snapshot snapshot;
     if (storage::status s = take_snapshot(paths, files_for(inv.what), snapshot); !s.ok()) {
-        return fail(s);
+        return read_failed(target, s, false);
     }
     // A folder without any of the files is the wrong folder, or an office
     // before its first customer: nothing to list, nothing known sound.
     if (!snapshot.any_data_file) {
-        complain(std::string(paths.folder()) + ": " + no_register_text);
-        return exit_trouble;
+        front::complain(std::string(paths.folder()) + ": " + no_register_text);
+        return exit_failed;
     }
     output_stream out(target.file());
-    const int status = produce(inv, snapshot, out);
-    if (storage::status s = out.finish(); !s.ok()) return fail(s);
+    storage::status unread = storage::status::success();
+    const int status = produce(inv, snapshot, out, unread);
+    if (storage::status s = out.finish(); !s.ok()) return output_failed(target, s);
     // A report cut short by a file that could not be read does not replace
     // an earlier one.
-    if (status < 0) return exit_trouble;
-    if (storage::status s = target.commit(); !s.ok()) return fail(s);
+    if (!unread.ok()) return read_failed(target, unread, out.sent_any());
+    if (storage::status s = target.commit(); !s.ok()) return output_failed(target, s);
     return status;
 }
 
-int run(const invocation& inv) {
-    // Memory that cannot be had (a table of customers for a huge, damaged
-    // file) ends the report as any other trouble: said, status 1. The
-    // output file, if any, is not replaced.
-    try {
-        return run_in_memory(inv);
-    } catch (const std::bad_alloc&) {
-        complain(std::string(command_name(inv.what)) + ": out of memory");
-        return exit_trouble;
+int run_unguarded(const invocation& inv) {
+    const register_paths paths(inv.folder);
+    output_target target;
+    if (storage::status s = open_target(inv, paths, target); !s.ok()) {
+        if (s.is(storage::error_kind::register_file)) {
+            front::complain(s, "");
+            return exit_usage;
+        }
+        if (target.is_standard_output()) return output_failed(target, s);
+        front::complain(target.given_name(s), left_at(target, false));
+        return exit_failed;
     }
+    return report_on(inv, paths, target);
+}
+
+}  // namespace
+
+int answer(const std::string& text) {
+    output_target target;
+    if (storage::status s = target.open_standard_output(); !s.ok()) {
+        return output_failed(target, s);
+    }
+    output_stream out(target.file());
+    out.write(text);
+    if (storage::status s = out.finish(); !s.ok()) return output_failed(target, s);
+    if (storage::status s = target.commit(); !s.ok()) return output_failed(target, s);
+    return exit_done;
+}
+
+int run(const invocation& inv) {
+    // A table of customers for a huge, damaged file may find no memory. The
+    // output file, if any, is not replaced.
+    return front::with_memory_said(command_name(inv.what), [&] { return run_unguarded(inv); });
 }
 
 }  // namespace report

@@ -1,6 +1,6 @@
 // One run of tessarin-report, from a parsed command line to its exit
 // status: 0 done (check: nothing found), 1 a file could not be read or
-// written (check: something found), 2 a usage error.
+// written, or memory ran out (check: something found), 2 a usage error.
 #pragma once
 
 #include <string>
@@ -9,13 +9,9 @@
 
 namespace report {
 
-inline constexpr int exit_ok = 0;
-inline constexpr int exit_trouble = 1;
-inline constexpr int exit_usage = 2;
-
 int run(const invocation& inv);
 
 // Writes the help or the version text to standard output.
-int answer(const invocation& inv, const std::string& text);
+int answer(const std::string& text);
 
 }  // namespace report

@@ -1,24 +1,31 @@
-// Tessarin: the login, then the main menu until the operator leaves. Every
+// Tessarin: the login, then the main menu until the operator leaves, in the
+// register's folder the settings name or else the working folder. Every
 // way out ends with status 0, but these, with status 1: off a terminal, a
 // script out of step (an answer refused, questions skipped, an invalid
 // choice: its later lines no longer fit the questions) and a refused login
-// or settings error, so that a caller is not told all went well; an action
-// cut short by the input's end; a screen that cannot be written (nobody saw
-// what was done). Only --help and --version are answered; any other
-// argument is ignored.
+// or settings error (a register's folder refused among them), so that a
+// caller is not told all went well; an action cut short by the input's
+// end; a screen that cannot be written (nobody saw what was done); and
+// with status 2, at once, standard output or standard error on a file of
+// the register, in the working folder or in the one the settings name.
+// Only --help and --version are answered; any other argument is ignored.
 #include <string.h>
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/input.hpp"
 #include "console/output.hpp"
 #include "console/terminal.hpp"
+#include "front/program.hpp"
 #include "login/password.hpp"
+#include "login/register_folder.hpp"
 #include "login/settings.hpp"
 #include "operations/operations.hpp"
-#include "process/start_program.hpp"
+#include "storage/register_output.hpp"
 
 namespace {
 
@@ -132,7 +139,8 @@ void run_menu() {
 
 constexpr const char* help_text =
     "Usage: tessarin [--help | --version]\n"
-    "The register of electricity customers and bills in the current folder:\n"
+    "The register of electricity customers and bills in the current folder,\n"
+    "or in the one the login settings name in a folder line:\n"
     "after the login, a menu adds customers and makes, shows and deletes bills.\n"
     "The other programs of Tessarin, each with its --help and manual page:\n"
     "  tessarin-passwd   makes the login settings\n"
@@ -140,29 +148,41 @@ constexpr const char* help_text =
     "  tessarin-edit     corrects, removes or restores a customer\n"
     "See tessarin(1).\n";
 
-constexpr const char* version_text = "tessarin (Tessarin) " TESSARIN_VERSION "\n";
-
 // The text --help or --version asks for, if any argument does.
-const char* answer_to(int argc, char** argv) {
+std::optional<std::string> answer_to(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word == "--help") return help_text;
-        if (word == "--version") return version_text;
+        if (word == "--version") return front::version_text();
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-}  // namespace
+// Whether standard output or standard error is a file of the register in
+// folder ("": the working one), or of any register by its name: said, if so.
+bool screen_onto_register(const std::string& folder) {
+    return storage::refuse_streams_onto_register(front::program_name(),
+                                                 {.folder = folder, .names_anywhere = true},
+                                                 storage::refusal_fallback::standard_output);
+}
 
-int main(int argc, char** argv) {
-    // A closed screen must not kill the program in the middle of a change.
-    process::start_program(process::broken_pipe::is_an_error);
-    if (const char* text = answer_to(argc, argv)) {
-        console::out().write(text);
+int run(int argc, char** argv) {
+    // The working folder is the register's; its screen text must not become records.
+    if (screen_onto_register("")) return front::exit_usage;
+    if (const std::optional<std::string> text = answer_to(argc, argv)) {
+        console::out().write(*text);
         console::out().flush();
-        return console::tell_of_lost_screen() ? 1 : 0;
+        return console::tell_of_lost_screen() ? front::exit_failed : front::exit_done;
     }
     auto settings = login::load_settings(login::settings_in_force());
+    // A register's folder that cannot be entered or trusted is one more
+    // reason the settings cannot be used.
+    if (settings.ok()) settings.error = login::enter_register_folder(settings.value);
+    // So is the folder they name, once entered.
+    if (settings.ok() && !settings.value.folder.empty() &&
+        screen_onto_register(settings.value.folder)) {
+        return front::exit_usage;
+    }
     bool refused = !settings.ok();
     if (refused) {
         console::out().write(settings.error.text);
@@ -173,9 +193,17 @@ int main(int argc, char** argv) {
     }
     console::out().end_open_line();
     console::out().flush();
-    if (console::tell_of_lost_screen()) return 1;
+    if (console::tell_of_lost_screen()) return front::exit_failed;
     // At a terminal the operator has read the refusal; a script's caller
     // has only the status.
-    if (refused && !console::in().is_terminal()) return 1;
-    return console::in().stopped() ? 1 : 0;
+    if (refused && !console::in().is_terminal()) return front::exit_failed;
+    return console::in().stopped() ? front::exit_failed : front::exit_done;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed screen must not kill the program in the middle of a change.
+    front::start("tessarin", process::broken_pipe::is_an_error);
+    return front::with_memory_said("", [&] { return run(argc, argv); });
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "front/messages.hpp"
+#include "front/program.hpp"
 #include "report/check/check_records.hpp"
 #include "report/check/counter_check.hpp"
 #include "report/check/customer_table.hpp"
@@ -15,9 +17,9 @@
 #include "report/check/findings.hpp"
 #include "report/check/leftover_records.hpp"
 #include "report/check/lost_customers.hpp"
+#include "report/check/mark_check.hpp"
 #include "report/check/number_tally.hpp"
 #include "report/check/remedies.hpp"
-#include "report/messages.hpp"
 #include "storage/plain_file.hpp"
 #include "storage/records.hpp"
 
@@ -30,11 +32,11 @@ struct context {
     const std::optional<gid_t> shared_by;
 
     void failed(const storage::status& s) {
-        complain(what_happened(s));
+        front::complain(s, "the check is incomplete");
         result.incomplete = true;
     }
     void out_of_memory() {
-        complain("check: out of memory");
+        front::say_out_of_memory("check");
         result.incomplete = true;
     }
 };
@@ -300,6 +302,11 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
                                             : beside == storage::register_file::bills ? &bill_file
                                                                                       : nullptr;
         check_leftover(ctx, l, records);
+    }
+    if (storage::status s = check_mark(found, snapshot.mark_path, snapshot.mark,
+                                       customers_known ? &known : nullptr);
+        !s.ok()) {
+        ctx.failed(s);
     }
 
     found.finish();

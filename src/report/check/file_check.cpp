@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <string>
+#include <vector>
 
 #include "report/check/quoting.hpp"
 #include "report/check/remedies.hpp"
@@ -49,11 +50,46 @@ void check_group(findings& found, const snapshot_file& f, gid_t group) {
     found.add(f.path, finding_kind::group_access, problem, remedy);
 }
 
+// "set-user-ID, set-group-ID and execute", for the bits of mode that no
+// data file has.
+std::string program_bit_names(mode_t mode) {
+    const struct {
+        mode_t bits;
+        const char* name;
+    } kinds[] = {{S_ISUID, "set-user-ID"},
+                 {S_ISGID, "set-group-ID"},
+                 {S_ISVTX, "sticky"},
+                 {S_IXUSR | S_IXGRP | S_IXOTH, "execute"}};
+    std::vector<const char*> names;
+    for (const auto& k : kinds) {
+        if ((mode & k.bits) != 0) names.push_back(k.name);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text + (names.size() > 1 ? " bits" : " bit");
+}
+
+// Another user may have made a program of a data file that a clerk's change
+// once gave to that clerk.
+void check_program_bits(findings& found, const snapshot_file& f) {
+    constexpr mode_t program_bits = S_ISUID | S_ISGID | S_ISVTX | S_IXUSR | S_IXGRP | S_IXOTH;
+    if ((f.mode & program_bits) == 0) return;
+    found.add(f.path, finding_kind::program_bits,
+              finding_text("has mode %04o: ", static_cast<unsigned>(f.mode)) +
+                  program_bit_names(f.mode) + ", which a data file never has",
+              "whoever set them may mean it to run as a program: `chmod a-xst " +
+                  shell_word(f.path) + "` (its owner or root)");
+}
+
 }  // namespace
 
 void check_file_itself(findings& found, const snapshot_file& f, std::optional<gid_t> shared_by) {
     check_names(found, f);
     if (shared_by) check_group(found, f, *shared_by);
+    check_program_bits(found, f);
 }
 
 }  // namespace report

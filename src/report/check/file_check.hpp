@@ -1,6 +1,7 @@
 // A data file looked at as a file, apart from what it holds: a second name
-// (a hard link), which the program's replacements split from it, and, in a
-// folder its group shares, a group or bits that shut a clerk out.
+// (a hard link), which the program's replacements split from it; in a
+// folder its group shares, a group or bits that shut a clerk out; and a
+// set-ID, sticky or execute bit, which makes a program of it.
 #pragma once
 
 #include <sys/types.h>

@@ -24,6 +24,8 @@ const char* plural(finding_kind kind) {
             return "files of more than one name";
         case finding_kind::group_access:
             return "files the group may not use";
+        case finding_kind::program_bits:
+            return "files with set-ID, sticky or execute bits";
         case finding_kind::number_order:
             return "records whose number does not rise";
         case finding_kind::repeated_number:
@@ -44,6 +46,8 @@ const char* plural(finding_kind kind) {
             return "names without their zero byte";
         case finding_kind::leftover:
             return "leftover files";
+        case finding_kind::edit_mark:
+            return "marks of corrections";
     }
     return "findings";
 }

@@ -24,6 +24,7 @@ enum class finding_kind : unsigned char {
     not_plain,
     more_names,
     group_access,
+    program_bits,
     number_order,
     repeated_number,
     number_not_issued,
@@ -34,6 +35,7 @@ enum class finding_kind : unsigned char {
     name_controls,
     name_without_zero,
     leftover,
+    edit_mark,
 };
 
 // The commands a remedy names, each as a shell takes it: the register's

@@ -1,6 +1,6 @@
 #include "report/check/quoting.hpp"
 
-#include "report/formats/utf8.hpp"
+#include "console/utf8.hpp"
 
 namespace report {
 namespace {
@@ -45,14 +45,6 @@ bool is_c1_control(std::string_view character) {
            static_cast<unsigned char>(character[1]) <= 0x9F;
 }
 
-bool is_plain_char(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    for (const char allowed : std::string_view("_./-+,:@%=")) {
-        if (c == allowed) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string quoted_bytes(std::string_view bytes) {
@@ -60,7 +52,7 @@ std::string quoted_bytes(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         std::size_t skip = 0;
-        const std::size_t length = utf8_character(bytes, i, &skip);
+        const std::size_t length = console::utf8_character(bytes, i, &skip);
         if (length == 1) {
             append_ascii(out, static_cast<unsigned char>(bytes[i]));
             ++i;
@@ -75,28 +67,6 @@ std::string quoted_bytes(std::string_view bytes) {
         i += character.size();
     }
     out += '"';
-    return out;
-}
-
-bool is_plain_word(std::string_view text) {
-    if (text.empty()) return false;
-    for (const char c : text) {
-        if (!is_plain_char(c)) return false;
-    }
-    return true;
-}
-
-std::string shell_word(std::string_view text) {
-    if (is_plain_word(text)) return std::string(text);
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    out += '\'';
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace report {
 namespace {
@@ -54,7 +55,79 @@ char* put_fixed6_in_integers(char* dst, double value) {
     return dst + 6;
 }
 
+__extension__ using unsigned_millionths = unsigned __int128;
+
+constexpr std::uint64_t million = 1000000;
+
+// The decimal digits of value, which is below 10^38.
+char* put_wide(char* dst, unsigned_millionths value) {
+    constexpr std::uint64_t nineteen_digits = 10000000000000000000u;
+    if (value <= std::numeric_limits<std::uint64_t>::max())
+        return std::to_chars(dst, dst + number_text_room, static_cast<std::uint64_t>(value)).ptr;
+    dst = put_wide(dst, value / nineteen_digits);
+    auto low = static_cast<std::uint64_t>(value % nineteen_digits);
+    for (int i = 18; i >= 0; --i) {
+        dst[i] = static_cast<char>('0' + low % 10);
+        low /= 10;
+    }
+    return dst + 19;
+}
+
 }  // namespace
+
+bool to_millionths(double value, millionths& amount) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto biased_exponent = static_cast<int>(bits >> 52 & 0x7FF);
+    if (biased_exponent == 0x7FF) return false;
+    unsigned_millionths magnitude = 0;
+    // Zero and the subnormals are far below half a millionth.
+    if (biased_exponent != 0) {
+        const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+        const int e = biased_exponent - 1075;
+        // m < 2^53 and 10^6 < 2^20: m * 2^e * 10^6 stays below 2^127.
+        if (e > 127 - 53 - 20) return false;
+        const unsigned_millionths scaled = static_cast<unsigned_millionths>(m) * million;
+        if (e >= 0) {
+            magnitude = scaled << e;
+        } else if (-e < 80) {
+            // Rounded to nearest, ties to even; scaled < 2^73, so a shift
+            // of 80 or more leaves less than half.
+            const int shift = -e;
+            magnitude = scaled >> shift;
+            const unsigned_millionths rest = scaled & ((unsigned_millionths{1} << shift) - 1);
+            const unsigned_millionths half = unsigned_millionths{1} << (shift - 1);
+            if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
+        }
+    }
+    amount = (bits >> 63) != 0 ? -static_cast<millionths>(magnitude)
+                               : static_cast<millionths>(magnitude);
+    return true;
+}
+
+char* put_millionths(char* dst, millionths amount) {
+    // Through the unsigned type: the negation of the lowest value is defined there.
+    auto magnitude = static_cast<unsigned_millionths>(amount);
+    if (amount < 0) {
+        *dst++ = '-';
+        magnitude = -magnitude;
+    }
+    std::uint64_t fraction = 0;
+    // A division of 128 bits is a call of its own; the usual amount needs none.
+    if (magnitude <= std::numeric_limits<std::uint64_t>::max()) {
+        const auto narrow = static_cast<std::uint64_t>(magnitude);
+        dst = std::to_chars(dst, dst + number_text_room, narrow / million).ptr;
+        fraction = narrow % million;
+    } else {
+        dst = put_wide(dst, magnitude / million);
+        fraction = static_cast<std::uint64_t>(magnitude % million);
+    }
+    *dst++ = '.';
+    for (int i = 5; i >= 0; --i) {
+        dst[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return dst + 6;
+}
 
 char* put_fixed6(char* dst, double value) {
     if (!std::isfinite(value)) {

@@ -22,4 +22,16 @@ inline char* put_integer(char* dst, std::int64_t value) {
 // "%f" of value: "nan", "-nan", "inf" or "-inf" when it is not finite.
 char* put_fixed6(char* dst, double value);
 
+// An amount as "%f" shows it, in integers of 10^-6: sums of these are
+// exact, so a total is the sum of its rows to the last digit.
+__extension__ using millionths = __int128;
+
+// The amount "%f" shows of value (rounded to nearest, ties to even, as
+// printf does); false when value is not finite or its amount does not fit
+// 128 bits (beyond 10^32).
+bool to_millionths(double value, millionths& amount);
+// The amount with six decimals, as "%f" shows it ("-12.500000"; zero has
+// no sign).
+char* put_millionths(char* dst, millionths amount);
+
 }  // namespace report

@@ -39,6 +39,9 @@ class output_stream {
     // Writes out what is buffered; the first failure so far, if any.
     [[nodiscard]] storage::status finish();
     bool failed() const { return !error_.ok(); }
+    // After finish(): whether any byte was sent to the file (a report that
+    // stops part way has then left a part of it).
+    bool sent_any() const { return sent_any_; }
 
   private:
     void write_long(std::string_view text);
@@ -47,6 +50,7 @@ class output_stream {
     storage::file& out_;
     std::unique_ptr<char[]> buf_;
     std::size_t used_ = 0;
+    bool sent_any_ = false;
     storage::status error_ = storage::status::success();
 };
 

@@ -32,10 +32,24 @@ class output_target {
     // Makes the written report the file's content.
     [[nodiscard]] storage::status commit();
 
+    // -o as given, or "standard output".
+    const std::string& name() const { return name_; }
+    bool is_standard_output() const { return standard_output_; }
+    // A file written whole, rather than a stream.
+    bool replacing() const { return replacing_; }
+    // replacing(): whether a file was at the name before, and whether the
+    // new one has taken its name.
+    bool file_was_there() const { return replaced_.has_value(); }
+    bool renamed() const { return replacement_.renamed(); }
+    // s, a failed call on the output, with the output's name.
+    storage::status given_name(storage::status s) const;
+
   private:
     storage::whole_file replacement_;
     std::optional<storage::file_identity> replaced_;  // the old file's, when there was one
     bool replacing_ = false;
+    bool standard_output_ = false;
+    std::string name_;
     storage::file stream_;
 };
 

@@ -146,6 +146,18 @@ void table_writer::real(double value) {
     ++cell_;
 }
 
+void table_writer::amount(millionths value) {
+    start_cell();
+    if (format_ == format::txt) {
+        char digits[number_text_room];
+        const std::string_view shown(digits, put_millionths(digits, value));
+        put_txt(shown, shown.size());
+    } else {
+        out_.done(put_millionths(out_.room(number_text_room), value));
+    }
+    ++cell_;
+}
+
 void table_writer::name(std::string_view stored) {
     start_cell();
     switch (format_) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/formats/number_text.hpp"
 #include "report/formats/output_stream.hpp"
 
 namespace report {
@@ -39,6 +40,8 @@ class table_writer {
     // The cells of one row, in the order of the columns, then end_row().
     void integer(std::int64_t value);
     void real(double value);
+    // An exact amount, with the display's digits as real gives them.
+    void amount(millionths value);
     void name(std::string_view stored);
     void text(std::string_view plain);
     void end_row();

@@ -1,4 +1,4 @@
-#include "password_read.hpp"
+#include "passwd/password_read.hpp"
 
 #include <fcntl.h>
 #include <string.h>
@@ -9,8 +9,7 @@
 #include <string_view>
 
 #include "console/terminal_state.hpp"
-#include "process/retry_on_eintr.hpp"
-#include "storage/write_in_full.hpp"
+#include "front/streams.hpp"
 
 namespace passwd {
 
@@ -20,22 +19,23 @@ secret::~secret() {
 
 namespace {
 
-bool write_out(int fd, std::string_view text) {
-    return storage::write_to_screen(fd, text) == 0;
+bool write_prompt(int fd, std::string_view text) {
+    return front::write_output(fd, text) == 0;
 }
 
 enum class line_outcome { ok, ended, too_long };
 
 // One line without its line end, read byte by byte so that nothing after it
 // is taken. A last line without a line end still counts; a line too long
-// for the buffer is read to its end and refused.
+// for the buffer is read to its end and refused. Input that has not come
+// yet is waited for, also from a descriptor left non-blocking.
 line_outcome read_line(int fd, secret& line) {
     line.length = 0;
     bool any = false;
     bool fits = true;
     for (;;) {
         char c;
-        if (process::retry_on_eintr([&] { return ::read(fd, &c, 1); }) != 1) break;
+        if (front::read_input(fd, &c, 1) != 1) break;
         any = true;
         if (c == '\n') break;
         if (line.length + 1 < max_line) {
@@ -82,14 +82,14 @@ read_outcome ask(const char* prompt, secret& line, std::string& error) {
         if (!quiet.active())
             return terminal_failure(error, "echo could not be turned off on the terminal");
         // Only once echo is off: a key typed the moment the prompt shows is not echoed.
-        if (!write_out(out, prompt))
+        if (!write_prompt(out, prompt))
             return terminal_failure(error, "the prompt could not be written");
         got = read_line(STDIN_FILENO, line);
         if (!quiet.restore())
             return terminal_failure(error, "echo could not be turned on again on the terminal");
     }
     // The line end typed was not echoed either.
-    if (!write_out(out, "\n")) return terminal_failure(error, "the prompt could not be written");
+    if (!write_prompt(out, "\n")) return terminal_failure(error, "the prompt could not be written");
     return outcome_of(got);
 }
 

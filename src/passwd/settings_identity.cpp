@@ -1,4 +1,4 @@
-#include "settings_identity.hpp"
+#include "passwd/settings_identity.hpp"
 
 #include "login/settings_trust.hpp"
 
@@ -11,13 +11,14 @@ settings_identity identity_for(const std::string& path,
     // Only root may give a file away.
     if (euid == 0) kept.owner = old->owner;
     kept.group = old->group;
-    const mode_t bits = old->mode & 0777;
+    // Settings are data: a set-id or execute bit is never kept.
+    const mode_t bits = old->mode & 0666;
     if (login::trusted_bits(bits)) {
         kept.mode = bits;
         return kept;
     }
     kept.mode = login::mended_bits(bits);
-    kept.notice = path + " had mode " + login::octal(bits) +
+    kept.notice = path + " had mode " + login::octal(old->mode) +
                   ", which Tessarin refuses; it now has mode " + login::octal(kept.mode);
     return kept;
 }

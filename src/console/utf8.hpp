@@ -1,16 +1,16 @@
 // Where the valid UTF-8 characters of any bytes are: a name or a counter is
-// whatever bytes were typed or planted, so each report that shows them
+// whatever bytes were typed or planted, so each text that shows them
 // decides byte by byte what it may pass on as text.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-namespace report {
+namespace console {
 
 // Length of the valid UTF-8 character at bytes[i] (no overlong form, no
 // surrogate, nothing above U+10FFFF), or 0 when the bytes there are none;
 // then *skip is the length of the maximal invalid run there (at least 1).
 std::size_t utf8_character(std::string_view bytes, std::size_t i, std::size_t* skip);
 
-}  // namespace report
+}  // namespace console

@@ -1,6 +1,6 @@
-#include "report/formats/utf8.hpp"
+#include "console/utf8.hpp"
 
-namespace report {
+namespace console {
 
 std::size_t utf8_character(std::string_view bytes, std::size_t i, std::size_t* skip) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -32,4 +32,4 @@ std::size_t utf8_character(std::string_view bytes, std::size_t i, std::size_t* s
     return 0;
 }
 
-}  // namespace report
+}  // namespace console

@@ -1,7 +1,10 @@
-// Where the settings go: standard output, or a file replaced whole
+// Where the settings go with -o: a file replaced whole
 // (storage/whole_file.hpp), so a failed run leaves no file, and an old one
 // as it was. Through a link, the file it leads to is replaced and the link
-// stays; a FIFO or a device is written as it is.
+// stays; a FIFO, a device or standard output is written as it is. What
+// goes wrong is put the programs' one way, the file named as it was given:
+// "office.conf: cannot write: No space left on device; office.conf is
+// unchanged".
 #pragma once
 
 #include <string>
@@ -12,8 +15,6 @@ namespace passwd {
 // Whether the settings can be written to path; false with the reason in
 // error. Asked before the password, so nobody types it for nothing.
 bool output_possible(const std::string& path, std::string& error);
-
-bool write_to_standard_output(std::string_view text, std::string& error);
 
 // path (through a link: its target) gets exactly text. A new file is mode
 // 0600; one written over keeps the old one's group, owner (as root) and
