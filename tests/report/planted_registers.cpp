@@ -402,7 +402,7 @@ const std::vector<planted_problem> planted_problems = {
      [](const auto& f) { f.write("temp.txt", "half"); },
      {{"temp.txt: is left over from a bill deletion that did not finish",
        removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
-    {"a leftover bill deletion of whole bills, in order, and a partial one",
+    {"a leftover deletion of whole bills in order and a partial one",
      [](const auto& f) {
          const std::string kept = bill_record(1, 1, "Ann Lee", 5.5f, 120) +
                                   bill_record(3, 1, "Ann Lee", 5.5f, 99) +
