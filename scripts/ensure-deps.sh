@@ -5,7 +5,8 @@
 set -euo pipefail
 
 # The tests include short fuzz runs, which need clang and its runtime.
-need=(cmake g++ make pkgconf libgtest-dev libcrypt-dev clang libclang-rt-dev)
+# libunistring folds case for the report's --name.
+need=(cmake g++ make pkgconf libgtest-dev libcrypt-dev libunistring-dev clang libclang-rt-dev)
 package_tools=(dpkg-dev file lintian mandoc man-db)
 for what in "$@"; do
   case "$what" in

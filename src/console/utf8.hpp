@@ -13,4 +13,12 @@ namespace console {
 // then *skip is the length of the maximal invalid run there (at least 1).
 std::size_t utf8_character(std::string_view bytes, std::size_t i, std::size_t* skip);
 
+// The length of the character a lead byte announces; 1 for a byte that
+// leads none (ASCII, a continuation byte, C0, C1, F5 to FF).
+std::size_t utf8_announced_length(unsigned char lead);
+
+// The code point of the character of length bytes at bytes[i], which
+// utf8_character found valid.
+char32_t utf8_code_point(std::string_view bytes, std::size_t i, std::size_t length);
+
 }  // namespace console

@@ -27,9 +27,7 @@ namespace customer_layout = storage::customer_layout;
 // A stored name field and the name it should hold agree when the text up
 // to the first zero does: bytes after it mean nothing.
 bool same_name(const unsigned char* field, const storage::name_field& name) {
-    storage::name_field stored;
-    std::memcpy(stored.data(), field, stored.size());
-    return storage::name_text(stored) == storage::name_text(name);
+    return storage::name_text(field) == storage::name_text(name);
 }
 
 // Prices are compared as stored bytes: a new price equal in value but not
@@ -136,11 +134,10 @@ bool change_customer(const request& r, unsigned char* image) {
     if (storage::customer_number_of(image) != r.customer) return true;
     switch (r.what) {
         case action::rename:
-            std::memcpy(image + customer_layout::name, r.name.data(), r.name.size());
+            storage::encode_name(image + customer_layout::name, r.name);
             return true;
         case action::reprice:
-            storage::encode_fixed32(image + customer_layout::price,
-                                    std::bit_cast<std::uint32_t>(r.price));
+            storage::encode_float(image + customer_layout::price, r.price);
             return true;
         case action::remove:
             return false;
@@ -153,9 +150,9 @@ bool change_customer(const request& r, unsigned char* image) {
 bool change_bill(const request& r, unsigned char* image) {
     if (storage::bill_customer_number_of(image) != r.customer) return true;
     if (r.what == action::rename) {
-        std::memcpy(image + bill_layout::name, r.name.data(), r.name.size());
+        storage::encode_name(image + bill_layout::name, r.name);
     } else if (r.what == action::reprice && r.bills) {
-        storage::encode_fixed32(image + bill_layout::price, std::bit_cast<std::uint32_t>(r.price));
+        storage::encode_float(image + bill_layout::price, r.price);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "login/settings.hpp"
+#include "storage/sys.hpp"
 
 #ifndef TESSARIN_SYSTEM_SETTINGS
 #error "TESSARIN_SYSTEM_SETTINGS, the path of the system settings, is set by the build"
@@ -22,7 +23,7 @@ settings_place settings_in_force() {
     // for: a link to nowhere or a file that cannot be examined is reported,
     // not passed over.
     struct stat st {};
-    if (::lstat("tessarin.conf", &st) == 0 || errno != ENOENT)
+    if (storage::sys().lstat("tessarin.conf", &st) == 0 || errno != ENOENT)
         return {"tessarin.conf", settings_place::source::working_folder};
     return {system_settings_path(), settings_place::source::system};
 }

@@ -10,6 +10,7 @@
 #include "storage/new_file_mode.hpp"
 #include "storage/plain_file.hpp"
 #include "storage/records.hpp"
+#include "storage/sys.hpp"
 
 namespace report {
 namespace {
@@ -29,7 +30,7 @@ void open_snapshot_file(const char* path, snapshot_file& out) {
         return;
     }
     struct stat st {};
-    if (::fstat(opened.value.fd(), &st) < 0) {
+    if (storage::sys().fstat(opened.value.fd(), &st) < 0) {
         out.problem = storage::status::failure("look at", path, errno);
         return;
     }
@@ -44,7 +45,7 @@ void open_snapshot_file(const char* path, snapshot_file& out) {
 // so that opening it says why.
 bool something_at(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+    return storage::sys().lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
 bool any_data_file(const register_paths& paths) {
@@ -56,7 +57,8 @@ bool any_data_file(const register_paths& paths) {
 
 std::optional<gid_t> sharing_group(const char* folder) {
     struct stat st {};
-    if (::stat(folder, &st) != 0 || !storage::is_shared_folder(st)) return std::nullopt;
+    if (storage::sys().stat(folder, &st) != 0 || !storage::is_shared_folder(st))
+        return std::nullopt;
     return st.st_gid;
 }
 
@@ -87,7 +89,7 @@ leftover look_for(const register_paths& paths, storage::register_file file) {
     out.file = file;
     out.path = paths.of(file).c_str();
     struct stat st {};
-    if (::lstat(out.path, &st) == 0) {
+    if (storage::sys().lstat(out.path, &st) == 0) {
         out.present = true;
         out.plain = S_ISREG(st.st_mode);
         out.folder = S_ISDIR(st.st_mode);

@@ -15,6 +15,7 @@
 #include "storage/file.hpp"
 #include "storage/new_file_mode.hpp"
 #include "storage/plain_file.hpp"
+#include "storage/sys.hpp"
 
 namespace storage {
 namespace {
@@ -193,7 +194,7 @@ mark_reading read_mark(const char* path) {
         if (is_not_plain_file(opened.error)) {
             out.plain = false;
             struct stat st {};
-            out.folder = ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+            out.folder = sys().lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
         } else {
             out.problem = opened.error;
         }

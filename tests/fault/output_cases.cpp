@@ -208,6 +208,10 @@ outcome expected_outcome(const std::vector<seam_call>& plain_calls, const seam_c
     // Nothing is lost by a failed close once the bytes are flushed, or by a
     // failed unlock, as closing the folder lets go.
     if (call.op == "close" || is_unlock(plain_calls, call)) return outcome::refused_or_same;
+    // A look that fails (where a link leads, whether the output or a
+    // standard stream is a file of the register, whether the folder may be
+    // written) refuses the run or leaves it as it would be.
+    if (is_look(call)) return outcome::refused_or_same;
     return outcome::refused;
 }
 

@@ -74,7 +74,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Section) ]] || fail "no Section"
 depends=$(field Depends)
 echo "Depends: $depends"
-for lib in libc6 libcrypt1; do
+# libunistring's package is named after its soname, which changes between releases.
+for lib in libc6 libcrypt1 'libunistring[0-9]+'; do
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
 done
 description=$(field Description)

@@ -222,10 +222,12 @@ TEST(Help, OfACommandListsItsOptionsAndTheCommonOnes) {
     const std::vector<std::string> common = {"-C DIR", "-O, --output-format FORMAT",
                                              "-o, --output-file FILE", "-h, --help", "--version"};
     const command_help helps[] = {
-        {"customers", {"--name TEXT"}, {"--customer", "--bill"}},
-        {"bills", {"--customer N", "--bill N", "--name TEXT"}, {}},
-        {"summary", {}, {"--name", "--customer", "--bill"}},
-        {"check", {}, {"--name", "--customer", "--bill"}},
+        {"customers", {"--name TEXT", "--decimals D"}, {"--customer", "--bill", "--from", "--to"}},
+        {"bills",
+         {"--customer N", "--bill N", "--from N", "--to M", "--name TEXT", "--decimals D"},
+         {}},
+        {"summary", {"--from N", "--to M", "--decimals D"}, {"--name", "--customer", "--bill"}},
+        {"check", {}, {"--name", "--customer", "--bill", "--from", "--to", "--decimals"}},
     };
     for (const command_help& h : helps) {
         SCOPED_TRACE(h.command);

@@ -26,7 +26,7 @@ namespace {
 void report_name(findings& found, const char* file, const unsigned char* field,
                  const std::function<std::string()>& whose,
                  const std::function<std::string()>& remedy) {
-    const std::string_view name = stored_name(field);
+    const std::string_view name = storage::name_text(field);
     if (name.size() == storage::name_field_size &&
         found.note(file, finding_kind::name_without_zero)) {
         found.write(file, whose() + " has no zero byte at its end",
@@ -50,7 +50,7 @@ std::string rename_remedy(const findings& found, const known_customers& customer
                           std::int32_t customer_number, const unsigned char* customer) {
     if (customers.on_several(customer_number)) return on_several_remedy();
     const unsigned char* name = customer + storage::customer_layout::name;
-    const std::string_view shown = name_field_is_sound(name) ? stored_name(name) : "";
+    const std::string_view shown = name_field_is_sound(name) ? storage::name_text(name) : "";
     return "give its bills the customer's name: " +
            rename_command(found.words(), customer_number, shown);
 }
@@ -110,7 +110,8 @@ storage::status compare_with_customer(findings& found, const char* file, const u
     if (customers.table.may_have_name(position, name)) return storage::status::success();
     storage::customer_image customer;
     if (storage::status s = read_customer(customers.file, position, customer); !s.ok()) return s;
-    if (stored_name(name) == stored_name(customer.data() + storage::customer_layout::name))
+    if (storage::name_text(name) ==
+        storage::name_text(customer.data() + storage::customer_layout::name))
         return storage::status::success();
     const std::int32_t customer_number = storage::bill_customer_number_of(image);
     auto remedy = [&] { return rename_remedy(found, customers, customer_number, customer.data()); };
