@@ -51,6 +51,22 @@ storage::status records_of(snapshot_file& source, std::size_t record_size,
     return reader.open(std::move(source.file), record_size, source.size);
 }
 
+void list_customer_records(std::span<const storage::customer> records, table_form form,
+                           output_stream& out) {
+    table_writer table(form.kind, customer_columns, out, form.decimals);
+    table.begin();
+    for (const storage::customer& c : records) put_customer(table, storage::encode(c).data());
+    table.finish();
+}
+
+void list_bill_records(std::span<const storage::bill> records, table_form form,
+                       output_stream& out) {
+    table_writer table(form.kind, bill_columns, out, form.decimals);
+    table.begin();
+    for (const storage::bill& b : records) put_bill(table, storage::encode(b).data());
+    table.finish();
+}
+
 storage::status list_customers(snapshot_file& customers, const customer_filter& filter,
                                table_form form, output_stream& out, listing_result& result) {
     storage::record_reader reader;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "report/formats/number_text.hpp"
@@ -55,6 +56,11 @@ struct listing_result {
 [[nodiscard]] storage::status list_bills(snapshot_file& bills, const bill_filter& filter,
                                          table_form form, output_stream& out,
                                          listing_result& result);
+
+// Records held in memory (made, or about to be), listed as the files'.
+void list_customer_records(std::span<const storage::customer> records, table_form form,
+                           output_stream& out);
+void list_bill_records(std::span<const storage::bill> records, table_form form, output_stream& out);
 
 // A snapshot file as a record source: read up to the size it had when the
 // folder was locked (a file that is missing reads as empty).

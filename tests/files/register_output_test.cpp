@@ -1,6 +1,6 @@
 // Output that would land in a file of the register: standard output or
 // standard error that the shell opened on one (`tessarin >> cust.txt`), and
-// -o naming one. Each of the four programs refuses it with status 2 before
+// -o naming one. Each of the five programs refuses it with status 2 before
 // it writes anything, for every name of the register, and the register is
 // byte for byte as it was: no record made of a screen's text, no correction
 // made. A program that has no register folder of its own refuses a
@@ -38,6 +38,7 @@ const std::vector<program> programs = {
     {"tessarin-passwd", {TESSARIN_PASSWD, "clerk"}, "N3wPass\n", true},
     {"tessarin-report", {TESSARIN_REPORT, "customers"}, "", true},
     {"tessarin-edit", {TESSARIN_EDIT, "rename", "1", "Ann Lea"}, "", false},
+    {"tessarin-import", {TESSARIN_IMPORT, "customers", "-"}, "name,price\nDee,1\n", false},
 };
 
 struct output_case {

@@ -146,6 +146,7 @@ constexpr const char* help_text =
     "  tessarin-passwd   makes the login settings\n"
     "  tessarin-report   lists, exports and checks the register\n"
     "  tessarin-edit     corrects, removes or restores a customer\n"
+    "  tessarin-import   makes customers or bills from the rows of a sheet\n"
     "See tessarin(1).\n";
 
 // The text --help or --version asks for, if any argument does.
