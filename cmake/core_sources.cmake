@@ -44,6 +44,7 @@ set(TESSARIN_CORE_SOURCES
   storage/output_links.cpp
   storage/counters.cpp
   storage/counter_content.cpp
+  storage/record_rewrite.cpp
   storage/bill_rewrite.cpp
   storage/edit_mark.cpp
   storage/searches.cpp
