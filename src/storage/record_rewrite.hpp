@@ -37,6 +37,10 @@ class record_rewrite {
     template <class Change>
     [[nodiscard]] status copy_where(std::size_t offset, std::int32_t value, Change&& change);
 
+    // Copies every record, and image before the first whose 32-bit field
+    // at offset holds more than image's does (at the end when none does).
+    [[nodiscard]] status copy_inserting(std::size_t offset, const unsigned char* image);
+
     // Copies every record as it is, handing each block of them to
     // look(records, count) first.
     template <class Look>

@@ -16,6 +16,8 @@
 //                  before the call, which is then made
 //     power-cut, power-cut-torn   the power goes before the call: the folder
 //                  is left as a disk would hold it (power_cut.hpp)
+//   TESSARIN_POWER_CUT_DISK=FILE   the disk carried from run to run
+//                  (power_cut.hpp)
 //
 // The login settings file is read through the seam too; those calls are
 // neither counted nor logged, so numbering starts with the first data file.
@@ -334,6 +336,8 @@ struct install {
         }
         const char* settings = std::getenv("TESSARIN_CONFIG");
         cfg.settings_path = settings != nullptr && settings[0] != '\0' ? settings : "tessarin.conf";
+        if (const char* disk = std::getenv("TESSARIN_POWER_CUT_DISK"); disk && *disk)
+            power_cut::carry(disk, cfg.settings_path);
         if (const char* what = std::getenv("TESSARIN_FAULT_KIND"); what && *what) {
             // The model makes the cut itself; no call misbehaves.
             if (power_cut::take(what, cfg.at, cfg.settings_path))
