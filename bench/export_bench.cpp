@@ -1,8 +1,9 @@
 // export_bench --report PROGRAM --minimal PROGRAM [--sqlite3 PROGRAM]
 // [benchmark flags]: whole-program times of the report's CSV and JSON
-// exports of 1,000,000 bills, each beside export_minimal (the least a
-// program must do for the same bytes) and beside sqlite3 exporting the same
-// rows from a table that holds them. Every program writes to /dev/null.
+// exports of 1,000,000 bills, with the screen's six decimals and in cents
+// (--decimals 2), each beside export_minimal (the least a program must do
+// for the same bytes) and, with six decimals, beside sqlite3 exporting the
+// same rows from a table that holds them. Every program writes to /dev/null.
 //
 // Before anything is timed, each export is checked against the others on
 // the benchmark's data: export_minimal's bytes must be the report's exactly,
@@ -39,12 +40,36 @@ constexpr const char* sqlite_query =
     "select bill, customer, name, printf('%f', price) as price, units, "
     "printf('%f', price * units) as total from bills";
 
+// An export as it is measured: its format, and the decimals of its amounts
+// when they are not the screen's six.
+struct export_kind {
+    const char* name;  // in the benchmarks' names
+    const char* format;
+    const char* decimals;  // nullptr: six
+};
+
+constexpr export_kind export_kinds[] = {
+    {"csv", "csv", nullptr},
+    {"json", "json", nullptr},
+    {"csv-cents", "csv", "2"},
+    {"json-cents", "json", "2"},
+};
+
 std::vector<std::string> export_command(const programs& p, std::string_view tool,
-                                        std::string_view format, const std::string& folder) {
-    const std::string f(format);
-    if (tool == "export") return {p.report, "-C", folder, "bills", "-O", f};
-    if (tool == "minimal") return {p.minimal, f, folder + "/bill1.txt"};
-    return {p.sqlite3, "-" + f, folder + "/bills.db", sqlite_query};
+                                        const export_kind& kind, const std::string& folder) {
+    const std::string f(kind.format);
+    std::vector<std::string> argv;
+    if (tool == "export") {
+        argv = {p.report, "-C", folder, "bills", "-O", f};
+        if (kind.decimals != nullptr) argv.insert(argv.end(), {"--decimals", kind.decimals});
+    } else if (tool == "minimal") {
+        argv = {p.minimal};
+        if (kind.decimals != nullptr) argv.insert(argv.end(), {"--decimals", kind.decimals});
+        argv.insert(argv.end(), {f, folder + "/bill1.txt"});
+    } else {
+        argv = {p.sqlite3, "-" + f, folder + "/bills.db", sqlite_query};
+    }
+    return argv;
 }
 
 // The command's standard output; a failure unless it exits with 0.
@@ -73,7 +98,7 @@ std::string without(std::string text, std::string_view bytes) {
 // bills.db beside the register's files, from the report's own CSV export.
 void make_database(const programs& p, const support::scratch_folder& dir,
                    const std::string& folder) {
-    dir.write("bills.csv", output_of(export_command(p, "export", "csv", folder)));
+    dir.write("bills.csv", output_of(export_command(p, "export", export_kinds[0], folder)));
     output_of({p.sqlite3, folder + "/bills.db"},
               "create table bills(bill integer primary key, customer integer, name text,"
               " price real, units integer, total real);\n"
@@ -83,18 +108,18 @@ void make_database(const programs& p, const support::scratch_folder& dir,
 }
 
 void check_outputs(const programs& p, const std::string& folder) {
-    for (const char* format : {"csv", "json"}) {
-        const std::string ours = output_of(export_command(p, "export", format, folder));
+    for (const export_kind& kind : export_kinds) {
+        const std::string ours = output_of(export_command(p, "export", kind, folder));
         if (ours.size() < static_cast<std::size_t>(records) * 40) {
-            support::fail(std::string("the report's ") + format + " export is too short");
+            support::fail(std::string("the report's ") + kind.name + " export is too short");
         }
-        must_match(ours, output_of(export_command(p, "minimal", format, folder)),
-                   std::string("the report's and export_minimal's ") + format);
-        if (p.sqlite3.empty() || std::string_view(format) != "csv") continue;
+        must_match(ours, output_of(export_command(p, "minimal", kind, folder)),
+                   std::string("the report's and export_minimal's ") + kind.name);
+        if (p.sqlite3.empty() || std::string_view(kind.name) != "csv") continue;
         // sqlite3 quotes a name with a blank and ends its lines in LF alone.
         const std::string rows = ours.substr(ours.find('\n') + 1);
         must_match(without(rows, "\"\r"),
-                   without(output_of(export_command(p, "sqlite3", format, folder)), "\"\r"),
+                   without(output_of(export_command(p, "sqlite3", kind, folder)), "\"\r"),
                    "the report's and sqlite3's CSV rows");
     }
 }
@@ -115,12 +140,15 @@ void time_command(benchmark::State& state, std::vector<std::string> argv) {
 }
 
 void register_all(const programs& p, const std::string& folder) {
-    for (const char* format : {"csv", "json"}) {
+    for (const export_kind& kind : export_kinds) {
         for (const char* tool : {"export", "minimal", "sqlite3"}) {
-            if (std::string_view(tool) == "sqlite3" && p.sqlite3.empty()) continue;
-            const std::string name = std::string(tool) + "/" + format;
+            if (std::string_view(tool) == "sqlite3" &&
+                (p.sqlite3.empty() || kind.decimals != nullptr)) {
+                continue;
+            }
+            const std::string name = std::string(tool) + "/" + kind.name;
             auto* b = benchmark::RegisterBenchmark(name.c_str(), time_command,
-                                                   export_command(p, tool, format, folder));
+                                                   export_command(p, tool, kind, folder));
             b->Arg(records)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
             b->ComputeStatistics("min", [](const std::vector<double>& v) {
                 return *std::min_element(v.begin(), v.end());
@@ -181,6 +209,8 @@ int run(int argc, char** argv) {
     std::vector<bench::comparison> comparisons = {
         {"export/csv", "minimal/csv", false, 1.2},
         {"export/json", "minimal/json", false, 1.2},
+        {"export/csv-cents", "minimal/csv-cents", false, 1.2},
+        {"export/json-cents", "minimal/json-cents", false, 1.2},
     };
     if (!p.sqlite3.empty()) {
         comparisons.push_back({"export/csv", "sqlite3/csv", false, 0.5});

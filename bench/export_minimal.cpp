@@ -1,10 +1,12 @@
-// export_minimal csv|json BILL-FILE: the least a program must do to export
-// the bills, for the report's exports to be measured against. It reads the
-// file in large blocks, formats each row with std::to_chars into one buffer
-// and writes the buffer out when it is nearly full. It knows the benchmark's
-// data and nothing more: names that need no quoting or escaping, prices and
-// totals that are finite. On that data its output is byte for byte the
-// report's (export_bench checks this before it measures).
+// export_minimal [--decimals D] csv|json BILL-FILE: the least a program must
+// do to export the bills, for the report's exports to be measured against.
+// It reads the file in large blocks, formats each row with std::to_chars
+// into one buffer and writes the buffer out when it is nearly full; with
+// fewer than six decimals it rounds each six-decimal amount's digits where
+// they stand. It knows the benchmark's data and nothing more: names that
+// need no quoting or escaping, prices and totals that are finite and not
+// below zero. On that data its output is byte for byte the report's
+// (export_bench checks this before it measures).
 #include <fcntl.h>
 
 #include <charconv>
@@ -65,7 +67,35 @@ class writer {
     std::size_t used_ = 0;
 };
 
-char* put_row(char* p, const row_format& f, const unsigned char* image, bool first) {
+// The six-decimal amount that ends at end, rounded to decimals places half
+// away from zero: the first digit dropped decides, and a carry runs left.
+char* round_amount(char* begin, char* end, int decimals) {
+    if (decimals >= 6) return end;
+    char* point = end - 7;
+    const bool up = point[1 + decimals] >= '5';
+    end = decimals == 0 ? point : point + 1 + decimals;
+    char* p = end;
+    while (up && p != begin) {
+        --p;
+        if (*p == '.') continue;
+        if (*p != '9') {
+            ++*p;
+            return end;
+        }
+        *p = '0';
+    }
+    if (!up) return end;
+    std::memmove(begin + 1, begin, static_cast<std::size_t>(end - begin));
+    *begin = '1';
+    return end + 1;
+}
+
+char* put_amount(char* p, double amount, int decimals) {
+    char* end = std::to_chars(p, p + 64, amount, std::chars_format::fixed, 6).ptr;
+    return round_amount(p, end, decimals);
+}
+
+char* put_row(char* p, const row_format& f, const unsigned char* image, bool first, int decimals) {
     if (&f == &json) p = writer::append(p, first ? "[\n" : ",\n");
     p = writer::append(p, f.keys[0]);
     p = std::to_chars(p, p + 16, storage::decode_int32(image + storage::bill_layout::number)).ptr;
@@ -78,16 +108,16 @@ char* put_row(char* p, const row_format& f, const unsigned char* image, bool fir
     p = writer::append(p, {name, strnlen(name, storage::name_field_size)});
     p = writer::append(p, f.keys[3]);
     const double price = storage::decode_float(image + storage::bill_layout::price);
-    p = std::to_chars(p, p + 64, price, std::chars_format::fixed, 6).ptr;
+    p = put_amount(p, price, decimals);
     p = writer::append(p, f.keys[4]);
     const std::int32_t units = storage::decode_int32(image + storage::bill_layout::units);
     p = std::to_chars(p, p + 16, units).ptr;
     p = writer::append(p, f.keys[5]);
-    p = std::to_chars(p, p + 64, price * units, std::chars_format::fixed, 6).ptr;
+    p = put_amount(p, price * units, decimals);
     return writer::append(p, f.row_end);
 }
 
-int export_bills(const row_format& f, const char* path) {
+int export_bills(const row_format& f, const char* path, int decimals) {
     auto [s, in] = storage::file::open(path, O_RDONLY, 0);
     if (!s.ok()) support::fail(storage::describe(s));
     constexpr std::size_t size = storage::bill_layout::size;
@@ -99,7 +129,7 @@ int export_bills(const row_format& f, const char* path) {
         storage::result<std::size_t> got = in.read_full(records.get(), records_a_read * size);
         if (!got.ok()) support::fail(storage::describe(got.error));
         for (std::size_t i = 0; i + size <= got.value; i += size) {
-            out.done(put_row(out.room(), f, records.get() + i, first));
+            out.done(put_row(out.room(), f, records.get() + i, first, decimals));
             first = false;
         }
         if (got.value < records_a_read * size) break;
@@ -113,9 +143,18 @@ int export_bills(const row_format& f, const char* path) {
 
 int main(int argc, char** argv) {
     return bench::guarded_main("export_minimal", [&] {
-        const std::string format = argc == 3 ? argv[1] : "";
+        int decimals = 6;
+        int at = 1;
+        if (argc == 5 && std::string_view(argv[1]) == "--decimals") {
+            const std::string_view d = argv[2];
+            if (d.size() != 1 || d[0] < '0' || d[0] > '6')
+                support::fail("export_minimal: --decimals takes 0 to 6");
+            decimals = d[0] - '0';
+            at = 3;
+        }
+        const std::string format = argc == at + 2 ? argv[at] : "";
         if (format != "csv" && format != "json")
-            support::fail("usage: export_minimal csv|json FILE");
-        return export_bills(format == "csv" ? csv : json, argv[2]);
+            support::fail("usage: export_minimal [--decimals D] csv|json FILE");
+        return export_bills(format == "csv" ? csv : json, argv[at + 1], decimals);
     });
 }

@@ -22,7 +22,8 @@ never loses or corrupts a confirmed record. The companion tool
 tessarin-passwd makes the login settings; tessarin-report lists, finds and
 exports the customers and bills (as columns, CSV or JSON) and checks the
 files, without changing them; tessarin-edit corrects a customer's name or
-price, or removes a customer registered by mistake.")
+price, or removes a customer registered by mistake; tessarin-import makes
+customers or a month's bills from a CSV sheet, all rows or none.")
 
 # Debian wants compressed manual pages and a copyright file and changelog
 # in the package's doc folder; that is done on the staged files, so that a

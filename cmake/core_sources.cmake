@@ -8,6 +8,7 @@ set(TESSARIN_CORE_SOURCES
   console/key_press.cpp
   console/screen_name.cpp
   console/name_cut.cpp
+  console/utf8.cpp
   console/ask.cpp
   login/settings.cpp
   login/password.cpp
@@ -30,6 +31,7 @@ set(TESSARIN_CORE_SOURCES
   front/messages.cpp
   front/streams.cpp
   front/command_line.cpp
+  front/shell_quoting.cpp
   storage/record_scan.cpp
   storage/new_file_mode.cpp
   storage/record_append.cpp
@@ -40,7 +42,10 @@ set(TESSARIN_CORE_SOURCES
   storage/register_output.cpp
   storage/output_links.cpp
   storage/counters.cpp
+  storage/counter_content.cpp
+  storage/record_rewrite.cpp
   storage/bill_rewrite.cpp
+  storage/edit_mark.cpp
   storage/searches.cpp
   storage/customer_place.cpp
   operations/add_customer.cpp

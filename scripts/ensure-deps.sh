@@ -5,8 +5,9 @@
 # Without a target, what the release build needs; each target adds its own.
 set -euo pipefail
 
-# What `make` and `make run` need: the release build alone.
-need=(cmake g++ make pkgconf libcrypt-dev)
+# What `make` and `make run` need: the release build alone. libunistring
+# folds case for the report's --name.
+need=(cmake g++ make pkgconf libcrypt-dev libunistring-dev)
 # The test build is sanitized and made with clang, whose libFuzzer and
 # sanitizer runtimes it links; its tests use GoogleTest, read the report's
 # JSON and CSV back with real parsers, and check every C++ file's layout.

@@ -31,37 +31,37 @@ std::optional<std::string> comma_made_point(std::string_view word) {
 }
 
 // The word is shown as names are, so typed control bytes stay inert.
-void write_refusal(const input& in) {
-    const std::string word = screen_name(in.refused_word());
-    out().print("\n Error! \"%.*s\" is not a number.", static_cast<int>(word.size()), word.data());
+void write_refusal(const session& s) {
+    const std::string word = screen_name(s.in.refused_word());
+    s.out.print("\n Error! \"%.*s\" is not a number.", static_cast<int>(word.size()), word.data());
 }
 
 enum class kind { number, price };
 
 template <class T>
-bool ask(const char* prompt, T& answer, read_result (input::*read)(T&), kind what,
+bool ask(const session& s, const char* prompt, T& answer, read_result (input::*read)(T&), kind what,
          std::string_view if_ended) {
-    input& in = console::in();
+    input& in = s.in;
     for (;;) {
-        out().write(prompt);
+        s.out.write(prompt);
         switch ((in.*read)(answer)) {
             case read_result::ok:
                 in.discard_pending();
                 return true;
             case read_result::ended:
-                out().write(if_ended);
+                s.out.write(if_ended);
                 in.stop();
                 return false;
             case read_result::not_a_number:
-                write_refusal(in);
+                write_refusal(s);
                 if (!in.is_terminal()) {
-                    out().write(" Nothing of this action was stored.");
+                    s.out.write(" Nothing of this action was stored.");
                     in.stop();
                     return false;
                 }
                 if (what == kind::price && in.refused_word_whole()) {
                     if (std::optional<std::string> fixed = comma_made_point(in.refused_word())) {
-                        out().print(" Write it with a point: %s.", fixed->c_str());
+                        s.out.print(" Write it with a point: %s.", fixed->c_str());
                     }
                 }
                 break;  // that line was dropped: ask again
@@ -71,26 +71,25 @@ bool ask(const char* prompt, T& answer, read_result (input::*read)(T&), kind wha
 
 }  // namespace
 
-bool ask_number(const char* prompt, std::int32_t& answer, std::string_view if_ended) {
-    return ask(prompt, answer, &input::read_number, kind::number, if_ended);
+bool ask_number(const session& s, const char* prompt, std::int32_t& answer,
+                std::string_view if_ended) {
+    return ask(s, prompt, answer, &input::read_number, kind::number, if_ended);
 }
 
-bool ask_price(const char* prompt, float& answer) {
-    return ask(prompt, answer, &input::read_real, kind::price, nothing_stored_text);
+bool ask_price(const session& s, const char* prompt, float& answer) {
+    return ask(s, prompt, answer, &input::read_real, kind::price, nothing_stored_text);
 }
 
-bool ask_line(const char* prompt, std::span<char> line, std::size_t& length) {
-    input& in = console::in();
-    out().write(prompt);
-    if (in.read_line(line, length) == read_result::ok) return true;
-    out().write(nothing_stored_text);
-    in.stop();
+bool ask_line(const session& s, const char* prompt, std::span<char> line, std::size_t& length) {
+    s.out.write(prompt);
+    if (s.in.read_line(line, length) == read_result::ok) return true;
+    s.out.write(nothing_stored_text);
+    s.in.stop();
     return false;
 }
 
-void questions_skipped() {
-    input& in = console::in();
-    if (!in.is_terminal()) in.stop();
+void questions_skipped(const session& s) {
+    if (!s.in.is_terminal()) s.in.stop();
 }
 
 }  // namespace console

@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "console/session.hpp"
+
 namespace console {
 
 inline constexpr std::string_view nothing_stored_text =
@@ -20,17 +22,17 @@ inline constexpr std::string_view nothing_stored_text =
 
 // Each returns false when there is no answer; the action then ends.
 // if_ended is the text written when the input ends at this question.
-bool ask_number(const char* prompt, std::int32_t& answer,
+bool ask_number(const session& s, const char* prompt, std::int32_t& answer,
                 std::string_view if_ended = nothing_stored_text);
 // A decimal real, with a hint for a decimal comma.
-bool ask_price(const char* prompt, float& answer);
+bool ask_price(const session& s, const char* prompt, float& answer);
 // A line read (input::read_line).
-bool ask_line(const char* prompt, std::span<char> line, std::size_t& length);
+bool ask_line(const session& s, const char* prompt, std::span<char> line, std::size_t& length);
 
 // For an action that ends before it has asked all of its questions (its
 // text written). Off a terminal the lines that follow were meant for the
 // questions it skipped: no further answer is taken. At a terminal the
 // dialogue goes on.
-void questions_skipped();
+void questions_skipped(const session& s);
 
 }  // namespace console

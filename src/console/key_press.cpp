@@ -1,21 +1,11 @@
 #include "console/key_press.hpp"
 
+#include "console/utf8.hpp"
+
 namespace console {
 namespace {
 
 constexpr unsigned char escape = 0x1b;
-
-bool is_continuation(unsigned char byte) {
-    return byte >= 0x80 && byte <= 0xbf;
-}
-
-// The length of the UTF-8 sequence that lead starts; 1 for any other byte.
-std::size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xc2 && lead <= 0xdf) return 2;
-    if (lead >= 0xe0 && lead <= 0xef) return 3;
-    if (lead >= 0xf0 && lead <= 0xf4) return 4;
-    return 1;
-}
 
 // ESC [ ... final byte (a cursor or function key), ESC O X (keypad and F1
 // to F4 on some terminals), or ESC and one byte (Alt with a key).
@@ -38,9 +28,9 @@ bool key_goes_on(std::string_view key) {
     if (key.size() >= max_key_length) return false;
     auto first = static_cast<unsigned char>(key[0]);
     if (first == escape) return escape_goes_on(key);
-    std::size_t length = utf8_length(first);
+    const std::size_t length = utf8_announced_length(first);
     if (key.size() >= length) return false;
-    return key.size() == 1 || is_continuation(static_cast<unsigned char>(key.back()));
+    return key.size() == 1 || is_utf8_continuation(static_cast<unsigned char>(key.back()));
 }
 
 }  // namespace console

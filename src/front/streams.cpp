@@ -1,7 +1,6 @@
 #include "front/streams.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include "front/messages.hpp"
 #include "process/retry_on_eintr.hpp"
 #include "process/start_program.hpp"
+#include "storage/sys.hpp"
 #include "storage/write_in_full.hpp"
 
 namespace front {
@@ -18,9 +18,8 @@ namespace front {
 ssize_t read_input(int fd, void* buf, std::size_t n) {
     for (;;) {
         const ssize_t r = process::retry_on_eintr([&] { return ::read(fd, buf, n); });
-        if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return r;
-        struct pollfd p = {fd, POLLIN, 0};
-        if (process::retry_on_eintr([&] { return ::poll(&p, 1, -1); }) < 0) return -1;
+        if (r >= 0 || !process::would_block()) return r;
+        if (!process::wait_until_ready(fd, POLLIN)) return -1;
     }
 }
 
@@ -49,7 +48,7 @@ storage::result<storage::file> standard_output() {
     if (process::closed_at_start(STDOUT_FILENO)) {
         return {storage::status::failure("write", standard_output_name, EBADF)};
     }
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int fd = storage::sys().fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return {storage::status::failure("write", standard_output_name, errno)};
     return {.value = storage::file(fd, standard_output_name)};
 }

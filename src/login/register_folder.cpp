@@ -15,6 +15,7 @@
 #include "login/settings_trust.hpp"
 #include "process/retry_on_eintr.hpp"
 #include "storage/file.hpp"
+#include "storage/sys.hpp"
 
 namespace login {
 namespace {
@@ -69,7 +70,7 @@ class folder_walk {
             if (std::optional<stop> stopped = take(name)) return stopped;
         }
         struct stat st {};
-        if (::fstat(here_.fd(), &st) < 0) return not_entered(shown_, errno, true);
+        if (storage::sys().fstat(here_.fd(), &st) < 0) return not_entered(shown_, errno, true);
         if (std::optional<stop> stopped = owner_stop(shown_, st.st_uid, true)) return stopped;
         if (::fchdir(here_.fd()) < 0) return not_entered(shown_, errno, true);
         return std::nullopt;
@@ -77,8 +78,8 @@ class folder_walk {
 
   private:
     std::optional<stop> start_at_root() {
-        const int fd =
-            process::retry_on_eintr([] { return ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC); });
+        const int fd = process::retry_on_eintr(
+            [] { return storage::sys().open("/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0); });
         if (fd < 0) return not_entered("/", errno, pending_.empty());
         here_ = storage::file(fd, "/");
         shown_.assign(1, '/');  // a literal here trips a false -Wrestrict at -O3
@@ -90,16 +91,16 @@ class folder_walk {
     std::optional<stop> take(const std::string& name) {
         const bool last = pending_.empty();
         struct stat in {};
-        if (::fstat(here_.fd(), &in) < 0) return not_entered(shown_, errno, false);
+        if (storage::sys().fstat(here_.fd(), &in) < 0) return not_entered(shown_, errno, false);
         if (std::optional<stop> stopped = on_the_way_stop(in)) return stopped;
         const std::string entry = join(shown_, name);
         struct stat at {};
-        if (::fstatat(here_.fd(), name.c_str(), &at, AT_SYMLINK_NOFOLLOW) < 0)
+        if (storage::sys().fstatat(here_.fd(), name.c_str(), &at, AT_SYMLINK_NOFOLLOW) < 0)
             return not_entered(entry, errno, last);
         if (S_ISLNK(at.st_mode)) return follow(entry, name, at.st_uid, in.st_mode);
         const int fd = process::retry_on_eintr([&] {
-            return ::openat(here_.fd(), name.c_str(),
-                            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            return storage::sys().openat(here_.fd(), name.c_str(),
+                                         O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
         });
         if (fd < 0) return not_entered(entry, errno, last);
         here_ = storage::file(fd, entry);
@@ -126,7 +127,8 @@ class folder_walk {
         }
         if (++links_ > max_links) return not_entered(entry, ELOOP, false);
         std::string target(PATH_MAX, '\0');
-        const ssize_t n = ::readlinkat(here_.fd(), name.c_str(), target.data(), target.size());
+        const ssize_t n =
+            storage::sys().readlinkat(here_.fd(), name.c_str(), target.data(), target.size());
         if (n <= 0) return not_entered(entry, n < 0 ? errno : ENOENT, false);
         if (static_cast<std::size_t>(n) >= target.size())
             return not_entered(entry, ENAMETOOLONG, false);

@@ -4,6 +4,7 @@
 
 #include "login/settings_trust.hpp"
 #include "storage/file.hpp"
+#include "storage/sys.hpp"
 
 namespace login {
 namespace {
@@ -37,7 +38,7 @@ std::string denied_text(const std::string& path) {
     std::string text =
         start + path + ": the login settings file cannot be opened (Permission denied).\n";
     struct stat st {};
-    if (::stat(path.c_str(), &st) < 0) {
+    if (storage::sys().stat(path.c_str(), &st) < 0) {
         return text + " A folder on the way to it may not be entered: its owner or root must " +
                "let you in,\n or set TESSARIN_CONFIG to a settings file of your own.\n";
     }

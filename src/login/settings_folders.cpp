@@ -12,6 +12,7 @@
 #include "login/settings.hpp"
 #include "login/settings_trust.hpp"
 #include "storage/file.hpp"
+#include "storage/sys.hpp"
 
 namespace login {
 namespace {
@@ -26,7 +27,7 @@ std::string cannot_start(const std::string& path, const std::string& problem,
 
 std::optional<std::string> link_target(const std::string& link) {
     std::string target(PATH_MAX, '\0');
-    ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+    ssize_t n = storage::sys().readlink(link.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
     target.resize(static_cast<std::size_t>(n));
     if (target.front() == '/') return target;
@@ -34,20 +35,21 @@ std::optional<std::string> link_target(const std::string& link) {
 }
 
 std::string real_path(const std::string& path) {
-    std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+    std::unique_ptr<char, decltype(&::free)> real(storage::sys().realpath(path.c_str()), &::free);
     return real ? std::string(real.get()) : path;
 }
 
 // The working folder by its name, which says more than ".".
 std::string shown(const std::string& folder) {
     if (folder != ".") return folder;
-    std::unique_ptr<char, decltype(&::free)> here(::getcwd(nullptr, 0), &::free);
+    std::unique_ptr<char, decltype(&::free)> here(storage::sys().getcwd(), &::free);
     return here ? std::string(here.get()) : folder;
 }
 
 bool same_folder(const struct stat& a, const std::string& b) {
     struct stat st {};
-    return ::stat(b.c_str(), &st) == 0 && st.st_dev == a.st_dev && st.st_ino == a.st_ino;
+    return storage::sys().stat(b.c_str(), &st) == 0 && st.st_dev == a.st_dev &&
+           st.st_ino == a.st_ino;
 }
 
 // The settings file itself lies in an untrusted folder: it goes where only
@@ -93,13 +95,13 @@ std::string folders_refusal(const std::string& path, const struct stat& opened) 
     for (int links = 0; links <= max_links; ++links) {
         const std::string folder = storage::folder_of(name);
         struct stat in {};
-        if (::stat(folder.c_str(), &in) < 0) {
+        if (storage::sys().stat(folder.c_str(), &in) < 0) {
             return cannot_start(
                 path, "its folder " + folder + " cannot be examined (" + std::strerror(errno) + ")",
                 " Mend that, or set TESSARIN_CONFIG to another settings file.\n");
         }
         struct stat at {};
-        if (::lstat(name.c_str(), &at) < 0) return replaced(path);
+        if (storage::sys().lstat(name.c_str(), &at) < 0) return replaced(path);
         const bool link = S_ISLNK(at.st_mode);
         if (std::optional<std::string> why = folder_distrust(in, opened.st_uid)) {
             return link ? link_refusal(path, name, shown(folder), *why)

@@ -14,13 +14,13 @@ namespace operations {
 
 using namespace storage;
 
-void add_customer() {
-    auto& in = console::in();
-    auto& out = console::out();
+void add_customer(const console::session& dialogue) {
+    auto& in = dialogue.in;
+    auto& out = dialogue.out;
     if (status s = check_appendable(customer_file); !s.ok()) {
         in.discard_pending();
-        report_not_done("Customer not added", s);
-        console::questions_skipped();
+        report_not_done(out, "Customer not added", s);
+        console::questions_skipped(dialogue);
         return;
     }
     in.discard_pending();  // the rest of the menu line is not the name
@@ -28,24 +28,25 @@ void add_customer() {
     std::size_t length = 0;
     // The line read takes the line end too, and keeps at most 19 bytes, cut
     // at a whole character.
-    if (!console::ask_line("\n Enter customer details :- \n Name  -  ", name, length)) return;
+    if (!console::ask_line(dialogue, "\n Enter customer details :- \n Name  -  ", name, length))
+        return;
     customer c;
     c.name = make_name({name, length});
-    if (!console::ask_price("\n Price of each unit  -  ", c.price)) return;
+    if (!console::ask_price(dialogue, "\n Price of each unit  -  ", c.price)) return;
 
-    locked_change change;
+    locked_change change{out};
     if (status s = change.begin(); !s.ok()) {
-        report_not_done("Customer not added", s);
+        report_not_done(out, "Customer not added", s);
         return;
     }
     record_appender customers;
     if (status s = customers.open(customer_file, customer_layout::size); !s.ok()) {
-        report_not_done("Customer not added", s);
+        report_not_done(out, "Customer not added", s);
         return;
     }
     result<std::int32_t> number = issue_customer_number();
     if (!number.ok()) {
-        report_not_done("Customer not added: no customer id could be issued", number.error);
+        report_not_done(out, "Customer not added: no customer id could be issued", number.error);
         return;
     }
     c.number = number.value;

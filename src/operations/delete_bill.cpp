@@ -11,13 +11,14 @@ namespace operations {
 
 using namespace storage;
 
-void delete_bill() {
-    auto& out = console::out();
+void delete_bill(const console::session& dialogue) {
+    auto& out = dialogue.out;
     std::int32_t bill_number = 0;
-    if (!console::ask_number("\n Enter bill id. whose bill you want to delete.  ", bill_number)) {
+    if (!console::ask_number(dialogue, "\n Enter bill id. whose bill you want to delete.  ",
+                             bill_number)) {
         return;
     }
-    locked_change change;
+    locked_change change{out};
     result<dropped_bills> dropped;
     if (status s = change.begin(); !s.ok()) {
         dropped.error = s;
@@ -27,7 +28,7 @@ void delete_bill() {
     change.unlock();                  // a million texts need not keep the others waiting
     (void)dropped.value.old.close();  // freeing a large file takes a while: not under the lock
     if (!dropped.value.replaced) {
-        report_not_done("No bill deleted; bill1.txt is unchanged", dropped.error);
+        report_not_done(out, "No bill deleted; bill1.txt is unchanged", dropped.error);
         return;
     }
     for (std::int64_t i = 0; i < dropped.value.count; ++i) {
@@ -38,7 +39,7 @@ void delete_bill() {
     }
     if (!dropped.ok()) {
         report_not_done(
-            "The new bill1.txt may not survive a power failure: the folder was not flushed",
+            out, "The new bill1.txt may not survive a power failure: the folder was not flushed",
             dropped.error);
     }
 }

@@ -15,12 +15,9 @@ using namespace storage;
 
 namespace {
 
-void show(const bill& b) {
-    auto& out = console::out();
+void show(console::output& out, const bill& b) {
     std::string name = console::screen_name(name_text(b.name));
-    // The total is the single-precision price, widened, times the units,
-    // rounded once in double precision.
-    double total = static_cast<double>(b.price) * b.units;
+    const double total = storage::bill_total(b);
     out.write("\n   Electricity Bill");
     out.print("\n   Bill id        :- %d", b.number);
     out.print("\n   Name           :- %.*s", static_cast<int>(name.size()), name.data());
@@ -32,26 +29,27 @@ void show(const bill& b) {
 
 }  // namespace
 
-void display_bill() {
+void display_bill(const console::session& dialogue) {
     std::int32_t customer_number = 0;
     std::int32_t bill_number = 0;
     // Each answer drops the rest of its line: a second number on the
     // customer's line is not the bill id.
-    if (!console::ask_number("\n Enter your customer id.  ", customer_number)) return;
-    if (!console::ask_number("\n Enter bill id. whose bill you want to display.  ", bill_number)) {
+    if (!console::ask_number(dialogue, "\n Enter your customer id.  ", customer_number)) return;
+    if (!console::ask_number(dialogue, "\n Enter bill id. whose bill you want to display.  ",
+                             bill_number)) {
         return;
     }
     result<std::optional<bill>> found = find_bill(customer_number, bill_number);
     if (!found.ok()) {
-        report_not_done("No bill shown: the bills could not be read", found.error);
+        report_not_done(dialogue.out, "No bill shown: the bills could not be read", found.error);
         return;
     }
     if (!found.value) {
-        console::out().print("\n Error! No such customer id no.  %d  OR bill no. %d  exist.",
-                             customer_number, bill_number);
+        dialogue.out.print("\n Error! No such customer id no.  %d  OR bill no. %d  exist.",
+                           customer_number, bill_number);
         return;
     }
-    show(*found.value);
+    show(dialogue.out, *found.value);
 }
 
 }  // namespace operations

@@ -27,8 +27,8 @@ std::string unused_bill_text(std::int32_t number) {
 
 // The number is issued in a change of its own, before the units are asked
 // for: the lock is never held while an answer is awaited.
-result<std::int32_t> issue_number() {
-    locked_change change;
+result<std::int32_t> issue_number(console::output& out) {
+    locked_change change{out};
     if (status s = change.begin(); !s.ok()) return {s};
     return issue_bill_number();
 }
@@ -57,43 +57,43 @@ append_trouble append_bill(bill& b, customer_place& place) {
 
 }  // namespace
 
-void generate_bill() {
-    auto& out = console::out();
+void generate_bill(const console::session& dialogue) {
+    auto& out = dialogue.out;
     std::int32_t customer_number = 0;
-    if (!console::ask_number("\n Enter your customer id.  ", customer_number)) return;
+    if (!console::ask_number(dialogue, "\n Enter your customer id.  ", customer_number)) return;
     customer_place place;
     result<std::optional<customer>> found = place.find(customer_number);
     if (!found.ok()) {
-        report_not_done("Bill not generated: the customers could not be read", found.error);
-        console::questions_skipped();
+        report_not_done(out, "Bill not generated: the customers could not be read", found.error);
+        console::questions_skipped(dialogue);
         return;
     }
     if (!found.value) {
         out.print("\n Error! No such customer with id no.  %d exist.", customer_number);
-        console::questions_skipped();
+        console::questions_skipped(dialogue);
         return;
     }
     if (status s = check_appendable(bill_file); !s.ok()) {
-        report_not_done("Bill not generated", s);
-        console::questions_skipped();
+        report_not_done(out, "Bill not generated", s);
+        console::questions_skipped(dialogue);
         return;
     }
     bill b;
-    result<std::int32_t> number = issue_number();
+    result<std::int32_t> number = issue_number(out);
     if (!number.ok()) {
-        report_not_done("Bill not generated: no bill id could be issued", number.error);
-        console::questions_skipped();
+        report_not_done(out, "Bill not generated: no bill id could be issued", number.error);
+        console::questions_skipped(dialogue);
         return;
     }
     b.number = number.value;
     // The name and price are taken under the lock of the append.
     b.customer_number = found.value->number;
-    if (!console::ask_number("\n Enter number of unit consumed in this month.  ", b.units,
+    if (!console::ask_number(dialogue, "\n Enter number of unit consumed in this month.  ", b.units,
                              unused_bill_text(b.number))) {
         return;
     }
 
-    locked_change change;
+    locked_change change{out};
     append_trouble trouble{change.begin()};
     if (trouble.error.ok()) trouble = append_bill(b, place);
     change.unlock();

@@ -14,7 +14,7 @@ storage::status locked_change::begin() {
 
 void locked_change::end() {
     unlock();
-    console::out().flush();
+    out_.flush();
     held_.reset();
 }
 

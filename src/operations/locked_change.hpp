@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "console/output.hpp"
 #include "process/signal_guard.hpp"
 #include "storage/folder_lock.hpp"
 #include "storage/status.hpp"
@@ -18,7 +19,8 @@ namespace operations {
 
 class locked_change {
   public:
-    locked_change() = default;
+    // out: the screen the change's text goes to.
+    explicit locked_change(console::output& out) : out_(out) {}
     locked_change(const locked_change&) = delete;
     locked_change& operator=(const locked_change&) = delete;
     ~locked_change() { end(); }
@@ -32,6 +34,7 @@ class locked_change {
     void end();
 
   private:
+    console::output& out_;
     storage::folder_lock lock_;
     std::optional<process::signal_guard> held_;
 };

@@ -4,8 +4,8 @@
 
 namespace operations {
 
-void report_not_done(const char* not_done, const storage::status& cause) {
-    console::out().print("\n Error! %s (%s).", not_done, storage::describe(cause).c_str());
+void report_not_done(console::output& out, const char* not_done, const storage::status& cause) {
+    out.print("\n Error! %s (%s).", not_done, storage::describe(cause).c_str());
 }
 
 }  // namespace operations

@@ -10,6 +10,7 @@
 
 #include "console/terminal_state.hpp"
 #include "front/streams.hpp"
+#include "storage/sys.hpp"
 
 namespace passwd {
 
@@ -65,7 +66,7 @@ read_outcome outcome_of(line_outcome got) {
 // writing too, as a shell's terminal is; else to standard error. Standard
 // output is the settings.
 int prompt_fd() {
-    int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+    int flags = storage::sys().fcntl(STDIN_FILENO, F_GETFL, 0);
     return flags >= 0 && (flags & O_ACCMODE) == O_RDWR ? STDIN_FILENO : STDERR_FILENO;
 }
 

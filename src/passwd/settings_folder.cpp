@@ -30,8 +30,12 @@ bool folder_for(const std::optional<std::string>& output, const std::optional<st
                 std::optional<std::string>& folder, std::string& error) {
     folder = given;
     if (given || !output) return true;
-    // Anything else at the name is for the writing to judge.
     storage::result<storage::write_place> place = storage::place_of(*output);
+    // A file that could not be looked at may hold a folder line: the new
+    // settings would lose it.
+    if (place.error.is(storage::error_kind::failed_call))
+        return cannot_keep(error, *output, failed_read(place.error));
+    // Anything else at the name is for the writing to judge.
     if (!place.ok() || place.value.kind != storage::place_kind::plain_file) return true;
     const std::string& path = place.value.path;
     storage::result<storage::file> old =

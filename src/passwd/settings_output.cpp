@@ -11,6 +11,7 @@
 #include "front/streams.hpp"
 #include "passwd/settings_identity.hpp"
 #include "storage/file.hpp"
+#include "storage/sys.hpp"
 #include "storage/whole_file.hpp"
 #include "storage/write_place.hpp"
 
@@ -75,7 +76,7 @@ bool output_possible(const std::string& path, std::string& error) {
         return true;
     }
     const std::string folder = storage::folder_of(place.value.path);
-    if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
+    if (storage::sys().access(folder.c_str(), W_OK | X_OK) == 0) return true;
     return fail(error, storage::status::failure("make a file in its folder", path, errno),
                 front::nothing_written);
 }

@@ -1,8 +1,9 @@
 #include "report/listings.hpp"
 
-#include <algorithm>
 #include <array>
+#include <optional>
 
+#include "report/name_match.hpp"
 #include "storage/coding.hpp"
 
 namespace report {
@@ -23,10 +24,6 @@ constexpr std::array<column, 6> bill_columns = {{
     {"total", 14, align::right},
 }};
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 void put_customer(table_writer& table, const unsigned char* image) {
     const storage::customer c = storage::decode_customer(image);
     table.integer(c.number);
@@ -42,17 +39,8 @@ void put_bill(table_writer& table, const unsigned char* image) {
     table.name(storage::name_text(b.name));
     table.real(static_cast<double>(b.price));
     table.integer(b.units);
-    // As the display works it out: the price widened, times the units,
-    // rounded once in double precision.
-    table.real(static_cast<double>(b.price) * b.units);
+    table.real(storage::bill_total(b));
     table.end_row();
-}
-
-// Whether name holds part, ASCII letters compared without case.
-bool name_contains(std::string_view name, std::string_view part) {
-    if (part.empty()) return true;
-    auto same = [](char a, char b) { return ascii_lower(a) == ascii_lower(b); };
-    return std::search(name.begin(), name.end(), part.begin(), part.end(), same) != name.end();
 }
 
 }  // namespace
@@ -63,42 +51,67 @@ storage::status records_of(snapshot_file& source, std::size_t record_size,
     return reader.open(std::move(source.file), record_size, source.size);
 }
 
-storage::status list_customers(snapshot_file& customers, const customer_filter& filter, format f,
-                               output_stream& out) {
+void list_customer_records(std::span<const storage::customer> records, table_form form,
+                           output_stream& out) {
+    table_writer table(form.kind, customer_columns, out, form.decimals);
+    table.begin();
+    for (const storage::customer& c : records) put_customer(table, storage::encode(c).data());
+    table.finish();
+}
+
+void list_bill_records(std::span<const storage::bill> records, table_form form,
+                       output_stream& out) {
+    table_writer table(form.kind, bill_columns, out, form.decimals);
+    table.begin();
+    for (const storage::bill& b : records) put_bill(table, storage::encode(b).data());
+    table.finish();
+}
+
+storage::status list_customers(snapshot_file& customers, const customer_filter& filter,
+                               table_form form, output_stream& out, listing_result& result) {
     storage::record_reader reader;
     if (storage::status s = records_of(customers, storage::customer_layout::size, reader); !s.ok())
         return s;
-    table_writer table(f, customer_columns, out);
+    const std::optional<name_part> part =
+        filter.name_part ? std::optional<name_part>(*filter.name_part) : std::nullopt;
+    table_writer table(form.kind, customer_columns, out, form.decimals);
     table.begin();
     storage::status s = storage::scan_records(reader, [&](const unsigned char* image) {
-        if (filter.name_part) {
+        if (part) {
             const storage::name_field name = storage::decode_customer(image).name;
-            if (!name_contains(storage::name_text(name), *filter.name_part)) return false;
+            if (!part->found_in(storage::name_text(name))) return false;
         }
         put_customer(table, image);
+        ++result.rows;
         return out.failed();
     });
     table.finish();
     return s;
 }
 
-storage::status list_bills(snapshot_file& bills, const bill_filter& filter, format f,
-                           output_stream& out) {
+storage::status list_bills(snapshot_file& bills, const bill_filter& filter, table_form form,
+                           output_stream& out, listing_result& result) {
     storage::record_reader reader;
     if (storage::status s = records_of(bills, storage::bill_layout::size, reader); !s.ok())
         return s;
-    table_writer table(f, bill_columns, out);
+    const std::optional<name_part> part =
+        filter.name_part ? std::optional<name_part>(*filter.name_part) : std::nullopt;
+    table_writer table(form.kind, bill_columns, out, form.decimals);
     table.begin();
     auto put_if_wanted = [&](const unsigned char* image) {
         if (filter.customer_number &&
             storage::bill_customer_number_of(image) != *filter.customer_number) {
             return false;
         }
-        if (filter.name_part) {
+        if (filter.range.given() && !filter.range.holds(storage::bill_number_of(image))) {
+            return false;
+        }
+        if (part) {
             const storage::name_field name = storage::decode_bill(image).name;
-            if (!name_contains(storage::name_text(name), *filter.name_part)) return false;
+            if (!part->found_in(storage::name_text(name))) return false;
         }
         put_bill(table, image);
+        ++result.rows;
         return out.failed();
     };
     storage::status s = storage::status::success();

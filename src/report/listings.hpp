@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "report/formats/number_text.hpp"
 #include "report/formats/table.hpp"
 #include "report/register_snapshot.hpp"
 #include "storage/record_scan.hpp"
@@ -15,20 +17,50 @@
 namespace report {
 
 struct customer_filter {
-    std::optional<std::string> name_part;  // ASCII letters compared without case
+    std::optional<std::string> name_part;  // compared without case (name_match.hpp)
+};
+
+// The bills numbered first to last, either end open. Numbers need not rise
+// through the file (two clerks' bills may cross), so every record is looked at.
+struct bill_range {
+    std::optional<std::int32_t> first;
+    std::optional<std::int32_t> last;
+
+    bool given() const { return first || last; }
+    bool holds(std::int32_t number) const {
+        return (!first || number >= *first) && (!last || number <= *last);
+    }
 };
 
 struct bill_filter {
     std::optional<std::int32_t> customer_number;
     std::optional<std::int32_t> bill_number;
+    bill_range range;
     std::optional<std::string> name_part;  // as customer_filter's
 };
 
+// How a listing writes its rows: the format, and the decimals of its
+// prices and totals (format/number_text.hpp).
+struct table_form {
+    format kind = format::txt;
+    int decimals = shown_decimals;
+};
+
+struct listing_result {
+    std::uint64_t rows = 0;
+};
+
 [[nodiscard]] storage::status list_customers(snapshot_file& customers,
-                                             const customer_filter& filter, format f,
-                                             output_stream& out);
-[[nodiscard]] storage::status list_bills(snapshot_file& bills, const bill_filter& filter, format f,
-                                         output_stream& out);
+                                             const customer_filter& filter, table_form form,
+                                             output_stream& out, listing_result& result);
+[[nodiscard]] storage::status list_bills(snapshot_file& bills, const bill_filter& filter,
+                                         table_form form, output_stream& out,
+                                         listing_result& result);
+
+// Records held in memory (made, or about to be), listed as the files'.
+void list_customer_records(std::span<const storage::customer> records, table_form form,
+                           output_stream& out);
+void list_bill_records(std::span<const storage::bill> records, table_form form, output_stream& out);
 
 // A snapshot file as a record source: read up to the size it had when the
 // folder was locked (a file that is missing reads as empty).

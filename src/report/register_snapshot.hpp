@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/edit_mark.hpp"
 #include "storage/file.hpp"
 #include "storage/records.hpp"
 #include "storage/register_output.hpp"
@@ -67,12 +68,21 @@ struct leftover {
     bool plain = true;
     bool folder = false;
     storage::status problem = storage::status::success();  // it could not be looked at
+    // A plain leftover of a record file, opened to be compared with it;
+    // when it is not open, why it could not be.
+    storage::file records;
+    std::uint64_t size = 0;
+    storage::status unopened = storage::status::success();
 };
 
 struct register_snapshot {
     snapshot_file customers, bills, customer_counter, bill_counter;
     // For a check: one for each transient file, in the table's order.
     std::vector<leftover> leftovers;
+    // For a check: the mark of a correction, read while the lock is held,
+    // so that it and the customer file agree.
+    storage::mark_reading mark;
+    const char* mark_path = nullptr;
     // Something is at one of the data files' names: this is a register.
     bool any_data_file = false;
     // For a check: the folder's group, when its group shares it.

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <vector>
 
 #include "report/customer_positions.hpp"
@@ -50,14 +47,9 @@ struct customer_sums {
     exact_total total;
 };
 
-// The amount of a sum beyond the exact one, in double as the display's.
-double in_double(millionths amount) {
-    return static_cast<double>(amount) / 1e6;
-}
-
 // The customers in file order, each found by its number as check finds it
 // (customer_positions.hpp).
-class customer_table {
+class summary_rows {
   public:
     // Room for every record of a file of this size, so that the table never
     // grows by doubling.
@@ -80,31 +72,30 @@ class customer_table {
         return at == customer_positions::none ? nullptr : &rows_[at];
     }
 
-    // A bill's total, to its row's sum exactly, as the display shows it. A
-    // total that is not finite, or so large that the sum would not fit 128
-    // bits, goes into a sum of the row's in double instead.
-    void add_total(customer_sums& row, float price, std::int32_t units) {
-        millionths amount = 0;
-        millionths sum = 0;
-        if (to_millionths(static_cast<double>(price) * units, amount) &&
-            !__builtin_add_overflow(row.total.get(), amount, &sum)) {
-            row.total.set(sum);
-            return;
+    // A bill's amount, to its row's sum and to the sum of all rows, exactly;
+    // false when either sum would go beyond 128 bits.
+    bool add_total(customer_sums& row, millionths amount) {
+        millionths row_sum = 0;
+        millionths all_sum = 0;
+        if (__builtin_add_overflow(row.total.get(), amount, &row_sum) ||
+            __builtin_add_overflow(all_total_, amount, &all_sum)) {
+            return false;
         }
-        beyond_[static_cast<std::size_t>(&row - rows_.data())] += shown_total(price, units);
+        row.total.set(row_sum);
+        all_total_ = all_sum;
+        return true;
     }
 
     const std::vector<customer_sums>& rows() const { return rows_; }
-    // The rows' sums in double, by row, for the few rows that have one.
-    const std::map<std::size_t, double>& beyond() const { return beyond_; }
+    millionths all_total() const { return all_total_; }
 
   private:
     std::vector<customer_sums> rows_;
     customer_positions positions_;
-    std::map<std::size_t, double> beyond_;
+    millionths all_total_ = 0;
 };
 
-storage::status read_customers(snapshot_file& customers, customer_table& table) {
+storage::status read_customers(snapshot_file& customers, summary_rows& table) {
     table.reserve(customers.size);
     storage::record_reader reader;
     if (storage::status s = records_of(customers, storage::customer_layout::size, reader);
@@ -119,77 +110,67 @@ storage::status read_customers(snapshot_file& customers, customer_table& table) 
     return s;
 }
 
-storage::status add_bills(snapshot_file& bills, customer_table& table, summary_result& result) {
+// A bill's total, as the bills listing shows it with these decimals, to its
+// row's sums; one that is not finite or too large for an exact sum only
+// counted.
+void add_bill(summary_rows& table, customer_sums& row, const storage::bill& b, int decimals,
+              summary_result& result) {
+    ++row.bills;
+    row.units += b.units;
+    const double total = storage::bill_total(b);
+    millionths amount = 0;
+    if (!std::isfinite(total)) {
+        ++result.totals_not_finite;
+    } else if (!to_millionths(total, amount) ||
+               !table.add_total(row, round_millionths(amount, decimals))) {
+        ++result.totals_too_large;
+    }
+}
+
+storage::status add_bills(snapshot_file& bills, const bill_range& range, int decimals,
+                          summary_rows& table, summary_result& result) {
     storage::record_reader reader;
     if (storage::status s = records_of(bills, storage::bill_layout::size, reader); !s.ok())
         return s;
     return storage::scan_records(reader, [&](const unsigned char* image) {
+        if (!range.holds(storage::bill_number_of(image))) return false;
+        ++result.bills_in_range;
         customer_sums* row = table.find(storage::bill_customer_number_of(image));
         if (row == nullptr) {
             ++result.bills_without_customer;
             return false;
         }
-        const storage::bill b = storage::decode_bill(image);
-        ++row->bills;
-        row->units += b.units;
-        table.add_total(*row, b.price, b.units);
+        add_bill(table, *row, storage::decode_bill(image), decimals, result);
         return false;
     });
 }
 
-// A total as it is written: exact, or in double with what went beyond.
-struct shown_sum {
-    millionths exact = 0;
-    std::optional<double> beyond;
-
-    void write(table_writer& writer) const {
-        if (beyond) {
-            writer.real(in_double(exact) + *beyond);
-        } else {
-            writer.amount(exact);
-        }
-    }
-
-    void add(const shown_sum& other) {
-        millionths sum = 0;
-        if (__builtin_add_overflow(exact, other.exact, &sum)) {
-            beyond = beyond.value_or(0) + in_double(other.exact);
-        } else {
-            exact = sum;
-        }
-        if (other.beyond) beyond = beyond.value_or(0) + *other.beyond;
-    }
-};
-
-void write_rows(const customer_table& table, format f, output_stream& out) {
-    table_writer writer(f, summary_columns, out);
+// With a range, only the customers with bills in it have a row.
+void write_rows(const summary_rows& table, const bill_range& range, table_form form,
+                output_stream& out, summary_result& result) {
+    table_writer writer(form.kind, summary_columns, out, form.decimals);
     writer.begin();
     std::int64_t bills = 0;
     std::int64_t units = 0;
-    shown_sum all;
-    auto beyond = table.beyond().begin();
-    const std::vector<customer_sums>& rows = table.rows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const customer_sums& row = rows[i];
-        shown_sum total{row.total.get(), std::nullopt};
-        if (beyond != table.beyond().end() && beyond->first == i) total.beyond = (beyond++)->second;
+    for (const customer_sums& row : table.rows()) {
+        if (range.given() && row.bills == 0) continue;
         writer.integer(row.number);
         writer.name(storage::name_text(row.name));
         writer.integer(row.bills);
         writer.integer(row.units);
-        total.write(writer);
+        writer.amount(row.total.get());
         writer.end_row();
         if (out.failed()) return;
+        ++result.rows;
         bills += row.bills;
         units += row.units;
-        all.add(total);
     }
-    if (f == format::txt) {
+    if (form.kind == format::txt) {
         writer.text("all");
         writer.text("");
         writer.integer(bills);
         writer.integer(units);
-        all.write(writer);
+        writer.amount(table.all_total());
         writer.end_row();
     }
     writer.finish();
@@ -197,22 +178,14 @@ void write_rows(const customer_table& table, format f, output_stream& out) {
 
 }  // namespace
 
-double shown_total(float price, std::int32_t units) {
-    const double total = static_cast<double>(price) * units;
-    if (!std::isfinite(total)) return total;
-    char digits[number_text_room];
-    char* end = put_fixed6(digits, total);
-    double shown = 0;
-    (void)std::from_chars(digits, end, shown);
-    return shown;
-}
-
-storage::status write_summary(snapshot_file& customers, snapshot_file& bills, format f,
-                              output_stream& out, summary_result& result) {
-    customer_table table;
+storage::status write_summary(snapshot_file& customers, snapshot_file& bills,
+                              const bill_range& range, table_form form, output_stream& out,
+                              summary_result& result) {
+    summary_rows table;
     if (storage::status s = read_customers(customers, table); !s.ok()) return s;
-    if (storage::status s = add_bills(bills, table, result); !s.ok()) return s;
-    write_rows(table, f, out);
+    if (storage::status s = add_bills(bills, range, form.decimals, table, result); !s.ok())
+        return s;
+    write_rows(table, range, form, out, result);
     return storage::status::success();
 }
 

@@ -5,6 +5,18 @@
 namespace storage {
 namespace {
 
+name_field decode_name(const unsigned char* src) {
+    name_field name{};
+    std::memcpy(name.data(), src, name_field_size);
+    return name;
+}
+
+void encode_int32(unsigned char* dst, std::int32_t v) {
+    encode_fixed32(dst, static_cast<std::uint32_t>(v));
+}
+
+}  // namespace
+
 void encode_name(unsigned char* dst, const name_field& name) {
     // Bytes after the terminator are written as zeros, whatever the field held.
     std::string_view text = name_text(name);
@@ -13,21 +25,9 @@ void encode_name(unsigned char* dst, const name_field& name) {
     std::memcpy(dst, text.data(), n);
 }
 
-name_field decode_name(const unsigned char* src) {
-    name_field name{};
-    std::memcpy(name.data(), src, name_field_size);
-    return name;
-}
-
 void encode_float(unsigned char* dst, float v) {
     encode_fixed32(dst, std::bit_cast<std::uint32_t>(v));
 }
-
-void encode_int32(unsigned char* dst, std::int32_t v) {
-    encode_fixed32(dst, static_cast<std::uint32_t>(v));
-}
-
-}  // namespace
 
 customer_image encode(const customer& c) {
     customer_image image{};
@@ -72,10 +72,15 @@ name_field make_name(std::string_view text) {
     return name;
 }
 
+std::string_view name_text(const unsigned char* field) {
+    const auto* text = reinterpret_cast<const char*>(field);
+    const void* zero = std::memchr(text, '\0', name_field_size);
+    return {text, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text)
+                                  : name_field_size};
+}
+
 std::string_view name_text(const name_field& name) {
-    const char* end = static_cast<const char*>(std::memchr(name.data(), '\0', name.size()));
-    return {name.data(),
-            end != nullptr ? static_cast<std::size_t>(end - name.data()) : name.size()};
+    return name_text(reinterpret_cast<const unsigned char*>(name.data()));
 }
 
 }  // namespace storage

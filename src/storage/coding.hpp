@@ -44,6 +44,11 @@ inline std::int32_t bill_customer_number_of(const unsigned char* image) {
     return decode_int32(image + bill_layout::customer_number);
 }
 
+// One field in place, for a change that keeps the record's other bytes as
+// they are.
+void encode_name(unsigned char* field, const name_field& name);
+void encode_float(unsigned char* field, float v);
+
 customer_image encode(const customer& c);
 bill_image encode(const bill& b);
 customer decode_customer(const unsigned char* image);
@@ -52,7 +57,18 @@ bill decode_bill(const unsigned char* image);
 // A name field holding text: at most 19 characters kept, the rest zero.
 name_field make_name(std::string_view text);
 // The text of a name field, up to its first zero byte (or all 20 bytes of a
-// damaged field that has none).
+// damaged field that has none); bytes after the zero mean nothing.
 std::string_view name_text(const name_field& name);
+// The same, of the field as it lies in a record image.
+std::string_view name_text(const unsigned char* field);
+
+// A bill's total as every program shows it: the single-precision price,
+// widened, times the units, rounded once in double precision.
+inline double bill_total(float price, std::int32_t units) {
+    return static_cast<double>(price) * units;
+}
+inline double bill_total(const bill& b) {
+    return bill_total(b.price, b.units);
+}
 
 }  // namespace storage

@@ -160,6 +160,21 @@ result<std::int32_t> issue_bill_number() {
     return issue_next(bills);
 }
 
+result<std::int32_t> last_number_issued(sequence_of which, std::int32_t highest_record) {
+    const sequence& seq = which == sequence_of::customers ? customers : bills;
+    result<counter_state> counter = read_counter(seq);
+    if (!counter.ok()) return {counter.error};
+    if (!counter.value.value) return {.value = highest_record};
+    return {.value = std::max(*counter.value.value, highest_record)};
+}
+
+status record_last_issued(sequence_of which, std::int32_t last) {
+    const sequence& seq = which == sequence_of::customers ? customers : bills;
+    result<counter_state> counter = read_counter(seq);
+    if (!counter.ok()) return counter.error;
+    return write_counter(seq, counter.value, last);
+}
+
 status keep_customer_number_issued(std::int32_t number) {
     return keep_issued(customers, number);
 }

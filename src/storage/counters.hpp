@@ -23,6 +23,14 @@ result<std::int32_t> issue_bill_number();
 // past it (or records beyond it) is left as it is.
 [[nodiscard]] status keep_customer_number_issued(std::int32_t number);
 
+// For a change that issues many numbers at once and reads the whole record
+// file anyway (an import): the last number issued, the counter's or
+// highest_record (the highest number in the record file) when above it or
+// when the counter is missing or damaged; and the counter raised to last.
+enum class sequence_of { customers, bills };
+result<std::int32_t> last_number_issued(sequence_of which, std::int32_t highest_record);
+[[nodiscard]] status record_last_issued(sequence_of which, std::int32_t last);
+
 // The value of a counter file's content: a decimal integer after optional
 // white space, as "%d" reads it. Empty when the content is damaged: no
 // integer, one outside the 32-bit range, or a negative one.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "storage/file.hpp"
+#include "storage/sys.hpp"
 
 namespace storage {
 namespace {
@@ -23,7 +24,7 @@ bool is_shared_folder(const struct stat& folder) {
 bool in_shared_folder(const char* path) {
     const std::string folder = folder_of(path);
     struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && is_shared_folder(st);
+    return sys().stat(folder.c_str(), &st) == 0 && is_shared_folder(st);
 }
 
 mode_t new_file_mode(const char* path) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/sys.hpp"
+
 namespace storage {
 namespace {
 
@@ -42,7 +44,7 @@ bool on_the_systems_own_files(const char* folder) {
 
 result<std::string> link_text(const std::string& link) {
     auto text = std::make_unique<char[]>(PATH_MAX);
-    const ssize_t n = ::readlink(link.c_str(), text.get(), PATH_MAX);
+    const ssize_t n = sys().readlink(link.c_str(), text.get(), PATH_MAX);
     if (n < 0) return {status::failure("look at", link, errno)};
     if (n == 0 || n >= PATH_MAX)
         return {status::failure("look at", link, n == 0 ? ENOENT : ENAMETOOLONG)};
@@ -89,7 +91,7 @@ class walk {
 
 status walk::follow(const std::string& here, const struct stat& link) {
     struct stat folder_st {};
-    if (::lstat(folder().c_str(), &folder_st) < 0)
+    if (sys().lstat(folder().c_str(), &folder_st) < 0)
         return status::failure("look at", folder(), errno);
     if (!may_follow(link, folder_st))
         return status::refusal(error_kind::untrusted_link, shown(here));
@@ -108,7 +110,7 @@ status walk::follow(const std::string& here, const struct stat& link) {
 
 result<followed_path> walk::run() {
     if (!absolute_) {
-        auto cwd = std::unique_ptr<char, decltype(&::free)>(::getcwd(nullptr, 0), &::free);
+        auto cwd = std::unique_ptr<char, decltype(&::free)>(sys().getcwd(), &::free);
         if (!cwd) return {status::failure("look at", ".", errno)};
         done_ = cwd.get();
         if (done_ == "/") done_.clear();
@@ -125,7 +127,7 @@ result<followed_path> walk::run() {
         }
         const std::string here = done_ + '/' + name;
         struct stat st {};
-        if (::lstat(here.c_str(), &st) < 0) {
+        if (sys().lstat(here.c_str(), &st) < 0) {
             if (errno != ENOENT) return {status::failure("look at", path_, errno)};
             if (last_from_link_) return {status::refusal(error_kind::dangling_link, path_)};
             // A new file, or one in a folder that is not there: making it says so.

@@ -66,9 +66,10 @@ using customer_image = std::array<unsigned char, customer_layout::size>;
 using bill_image = std::array<unsigned char, bill_layout::size>;
 
 // The register's files, each at a fixed name in its folder: the two record
-// files, their counters, and the transient files that hold a file's new
-// content beside it until the rename puts it in that file's place. Every
-// list of the register's names is read from this table.
+// files, their counters, the transient files that hold a file's new
+// content beside it until the rename puts it in that file's place, and the
+// mark of a correction under way (edit_mark.hpp). Every list of the
+// register's names is read from this table.
 enum class register_file {
     customers,
     bills,
@@ -78,9 +79,10 @@ enum class register_file {
     customer_rewrite,
     customer_counter_new,
     bill_counter_new,
+    edit_mark,
 };
 
-enum class file_role { records, counter, transient };
+enum class file_role { records, counter, transient, mark };
 
 struct register_entry {
     register_file file;
@@ -105,6 +107,7 @@ inline constexpr std::array register_table = {
                    register_file::customer_counter},
     register_entry{register_file::bill_counter_new, "bi.txt.new", file_role::transient,
                    register_file::bill_counter},
+    register_entry{register_file::edit_mark, "edit.txt", file_role::mark, register_file::edit_mark},
 };
 
 constexpr const register_entry& entry_of(register_file f) {
@@ -116,7 +119,7 @@ constexpr const char* name_of(register_file f) {
 }
 
 constexpr bool is_data_file(const register_entry& e) {
-    return e.role != file_role::transient;
+    return e.role == file_role::records || e.role == file_role::counter;
 }
 
 // Each entry sits at its file's place, and a transient file stands beside a
@@ -126,7 +129,7 @@ constexpr bool table_is_sound() {
         const register_entry& e = register_table[i];
         if (static_cast<std::size_t>(e.file) != i) return false;
         if ((e.role == file_role::transient) == (e.beside == e.file)) return false;
-        if (!is_data_file(entry_of(e.beside))) return false;
+        if (e.role == file_role::transient && !is_data_file(entry_of(e.beside))) return false;
     }
     return true;
 }
@@ -141,5 +144,6 @@ inline constexpr const char* customer_rewrite_file = name_of(register_file::cust
 inline constexpr const char* customer_counter_new_file =
     name_of(register_file::customer_counter_new);
 inline constexpr const char* bill_counter_new_file = name_of(register_file::bill_counter_new);
+inline constexpr const char* edit_mark_file = name_of(register_file::edit_mark);
 
 }  // namespace storage

@@ -11,6 +11,7 @@
 
 #include "storage/file.hpp"
 #include "storage/records.hpp"
+#include "storage/sys.hpp"
 #include "storage/write_in_full.hpp"
 
 namespace storage {
@@ -48,7 +49,7 @@ bool is_register_name(std::string_view name) {
 bool same_folder(const std::string& a, const std::string& b) {
     struct stat sa {};
     struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+    return sys().stat(a.c_str(), &sa) == 0 && sys().stat(b.c_str(), &sb) == 0 &&
            identity_of(sa) == identity_of(sb);
 }
 
@@ -76,8 +77,8 @@ std::vector<register_file_identity> files_of(const std::string& folder) {
     for (const register_entry& e : register_table) {
         std::string path = in_folder(folder, e.name);
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0) found.push_back({path, identity_of(st)});
-        if (::stat(path.c_str(), &st) == 0) found.push_back({path, identity_of(st)});
+        if (sys().lstat(path.c_str(), &st) == 0) found.push_back({path, identity_of(st)});
+        if (sys().stat(path.c_str(), &st) == 0) found.push_back({path, identity_of(st)});
     }
     return found;
 }
@@ -93,7 +94,7 @@ std::optional<std::string> register_path_of(const struct stat& st, const std::st
 std::optional<std::string> name_of_open_file(int fd) {
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     std::array<char, 4096> name{};
-    const ssize_t n = ::readlink(link.c_str(), name.data(), name.size());
+    const ssize_t n = sys().readlink(link.c_str(), name.data(), name.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= name.size() || name[0] != '/') return std::nullopt;
     return std::string(name.data(), static_cast<std::size_t>(n));
 }
@@ -102,9 +103,7 @@ std::optional<std::string> name_of_open_file(int fd) {
 
 bool holds_register(const std::string& folder) {
     for (const register_entry& e : register_table) {
-        struct stat st {};
-        if (is_data_file(e) &&
-            (::lstat(in_folder(folder, e.name).c_str(), &st) == 0 || errno != ENOENT)) {
+        if (is_data_file(e) && something_at(in_folder(folder, e.name).c_str())) {
             return true;
         }
     }
@@ -115,7 +114,7 @@ std::optional<std::string> register_file_at(const std::string& path, const regis
     if (scope.folder) {
         struct stat st {};
         for (bool follow : {false, true}) {
-            if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0 &&
+            if ((follow ? sys().stat(path.c_str(), &st) : sys().lstat(path.c_str(), &st)) == 0 &&
                 register_path_of(st, *scope.folder)) {
                 return path;
             }
@@ -123,7 +122,7 @@ std::optional<std::string> register_file_at(const std::string& path, const regis
     }
     if (register_name_in(folder_of(path), last_name(path), scope)) return path;
     // Where links on the way lead.
-    std::unique_ptr<char, free_deleter> real(::realpath(path.c_str(), nullptr));
+    std::unique_ptr<char, free_deleter> real(sys().realpath(path.c_str()));
     if (real && register_name_in(folder_of(real.get()), last_name(real.get()), scope)) return path;
     return std::nullopt;
 }
@@ -131,7 +130,7 @@ std::optional<std::string> register_file_at(const std::string& path, const regis
 std::optional<std::string> register_file_behind(int fd, const register_scope& scope) {
     struct stat st {};
     // Only a plain file can be changed by what is written to it.
-    if (::fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (sys().fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (scope.folder) {
         if (std::optional<std::string> path = register_path_of(st, *scope.folder)) return path;
     }

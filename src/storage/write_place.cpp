@@ -16,7 +16,8 @@ namespace {
 
 bool is_standard_output(const struct stat& st) {
     struct stat out {};
-    return ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
+    return sys().fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev &&
+           out.st_ino == st.st_ino;
 }
 
 struct free_deleter {
@@ -27,18 +28,18 @@ struct free_deleter {
 // follow: every link before it was allowed.
 result<write_place> place_through_kernel(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) < 0) {
+    if (sys().lstat(path.c_str(), &st) < 0) {
         if (errno == ENOENT) return {.value = {place_kind::new_file, path}};
         return {status::failure("look at", path, errno)};
     }
     std::string target = path;
     if (S_ISLNK(st.st_mode)) {
-        if (::stat(path.c_str(), &st) < 0) {
+        if (sys().stat(path.c_str(), &st) < 0) {
             if (errno == ENOENT) return {status::refusal(error_kind::dangling_link, path)};
             return {status::failure("look at", path, errno)};
         }
         if (S_ISREG(st.st_mode)) {
-            std::unique_ptr<char, free_deleter> real(::realpath(path.c_str(), nullptr));
+            std::unique_ptr<char, free_deleter> real(sys().realpath(path.c_str()));
             if (!real) return {status::failure("look at", path, errno)};
             target = real.get();
         }
@@ -57,7 +58,7 @@ result<write_place> place_of(const std::string& path) {
     if (followed.value.left_to_kernel) return place_through_kernel(path);
     const std::string& target = followed.value.path;
     struct stat st {};
-    if (::lstat(target.c_str(), &st) < 0) {
+    if (sys().lstat(target.c_str(), &st) < 0) {
         if (errno == ENOENT) return {.value = {place_kind::new_file, target}};
         return {status::failure("look at", path, errno)};
     }

@@ -16,6 +16,8 @@
 //                  before the call, which is then made
 //     power-cut, power-cut-torn   the power goes before the call: the folder
 //                  is left as a disk would hold it (power_cut.hpp)
+//   TESSARIN_POWER_CUT_DISK=FILE   the disk carried from run to run
+//                  (power_cut.hpp)
 //
 // The login settings file is read through the seam too; those calls are
 // neither counted nor logged, so numbering starts with the first data file.
@@ -224,6 +226,81 @@ int wrapped_close(int fd) {
     return run(chosen, EIO, false, [&] { return real.close(fd); });
 }
 
+// name in the folder open at dir.
+std::string path_in(int dir, const char* name) {
+    std::string path = path_of(dir);
+    if (!path.ends_with('/')) path += '/';
+    return path + name;
+}
+
+// The calls that look at a name: a failure is EIO, as a disk gives it.
+int wrapped_stat(const char* path, struct stat* st) {
+    if (path == cfg.settings_path) return real.stat(path, st);
+    bool chosen = next_call("stat", path);
+    return run(chosen, EIO, false, [&] { return real.stat(path, st); });
+}
+
+int wrapped_lstat(const char* path, struct stat* st) {
+    if (path == cfg.settings_path) return real.lstat(path, st);
+    bool chosen = next_call("lstat", path);
+    return run(chosen, EIO, false, [&] { return real.lstat(path, st); });
+}
+
+int wrapped_fstatat(int dir, const char* name, struct stat* st, int flags) {
+    bool chosen = next_call("fstatat", path_in(dir, name));
+    return run(chosen, EIO, false, [&] { return real.fstatat(dir, name, st, flags); });
+}
+
+int wrapped_openat(int dir, const char* name, int flags, mode_t mode) {
+    const std::string path = path_in(dir, name);
+    bool chosen = next_call("openat", path);
+    int fd = run(chosen, EIO, true, [&] { return real.openat(dir, name, flags, mode); });
+    if (fd >= 0) fd_paths[fd] = path;
+    return fd;
+}
+
+ssize_t wrapped_readlink(const char* path, char* buf, size_t n) {
+    bool chosen = next_call("readlink", path);
+    return run(chosen, EIO, false, [&] { return real.readlink(path, buf, n); });
+}
+
+ssize_t wrapped_readlinkat(int dir, const char* name, char* buf, size_t n) {
+    bool chosen = next_call("readlinkat", path_in(dir, name));
+    return run(chosen, EIO, false, [&] { return real.readlinkat(dir, name, buf, n); });
+}
+
+char* wrapped_realpath(const char* path) {
+    bool chosen = next_call("realpath", path);
+    char* resolved = nullptr;
+    const int r = run(chosen, EIO, false, [&] {
+        resolved = real.realpath(path);
+        return resolved != nullptr ? 0 : -1;
+    });
+    return r == 0 ? resolved : nullptr;
+}
+
+int wrapped_access(const char* path, int mode) {
+    bool chosen = next_call("access", path);
+    return run(chosen, EIO, false, [&] { return real.access(path, mode); });
+}
+
+char* wrapped_getcwd() {
+    bool chosen = next_call("getcwd", ".");
+    char* path = nullptr;
+    const int r = run(chosen, EIO, false, [&] {
+        path = real.getcwd();
+        return path != nullptr ? 0 : -1;
+    });
+    return r == 0 ? path : nullptr;
+}
+
+int wrapped_fcntl(int fd, int command, int argument) {
+    bool chosen = next_call("fcntl", path_of(fd));
+    int r = run(chosen, EIO, false, [&] { return real.fcntl(fd, command, argument); });
+    if (r >= 0 && command == F_DUPFD_CLOEXEC) fd_paths[r] = path_of(fd);
+    return r;
+}
+
 kind parse_kind(const char* text) {
     if (std::strcmp(text, "signal") == 0) {
         const char* number = std::getenv("TESSARIN_FAULT_SIGNAL");
@@ -259,6 +336,8 @@ struct install {
         }
         const char* settings = std::getenv("TESSARIN_CONFIG");
         cfg.settings_path = settings != nullptr && settings[0] != '\0' ? settings : "tessarin.conf";
+        if (const char* disk = std::getenv("TESSARIN_POWER_CUT_DISK"); disk && *disk)
+            power_cut::carry(disk, cfg.settings_path);
         if (const char* what = std::getenv("TESSARIN_FAULT_KIND"); what && *what) {
             // The model makes the cut itself; no call misbehaves.
             if (power_cut::take(what, cfg.at, cfg.settings_path))
@@ -267,6 +346,9 @@ struct install {
                 cfg.what = parse_kind(what);
         }
 
+        fd_paths[STDIN_FILENO] = "standard input";
+        fd_paths[STDOUT_FILENO] = "standard output";
+        fd_paths[STDERR_FILENO] = "standard error";
         real = storage::real_sys();
         storage::sys_table& t = storage::sys();
         t.open = wrapped_open;
@@ -282,6 +364,16 @@ struct install {
         t.rename = wrapped_rename;
         t.unlink = wrapped_unlink;
         t.close = wrapped_close;
+        t.stat = wrapped_stat;
+        t.lstat = wrapped_lstat;
+        t.fstatat = wrapped_fstatat;
+        t.openat = wrapped_openat;
+        t.readlink = wrapped_readlink;
+        t.readlinkat = wrapped_readlinkat;
+        t.realpath = wrapped_realpath;
+        t.access = wrapped_access;
+        t.fcntl = wrapped_fcntl;
+        t.getcwd = wrapped_getcwd;
     }
 };
 

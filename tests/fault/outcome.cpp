@@ -174,7 +174,7 @@ AssertionResult check_not_done(const scenario& sc, const support::run_result& ru
     if (says_done(run.output)) {
         return AssertionFailure() << "the action failed, yet the program said it was done";
     }
-    if (!contains(run.output, texts::error_mark)) {
+    if (!contains(run.output, texts::error_mark) && !contains(run.output, texts::cannot_start)) {
         return AssertionFailure() << "the action was not done and no error text said so";
     }
     return check_old_state(sc, files, false);
@@ -263,6 +263,11 @@ expect expected_outcome(const scenario& sc, const std::vector<seam_call>& plain_
                         const seam_call& call, const std::string& kind) {
     if (kind == "short" || kind == "eintr") return expect::done;  // retried, so no harm
     if (kind == "kill-after") return expect::crashed;
+    // A look that fails (are the settings' folders trusted, is a standard
+    // stream a file of the register, which group a new file gets) refuses
+    // the start or leaves the program as it would be: either way what it
+    // says matches what it stored.
+    if (is_look(call)) return expect::done_or_not;
     // The files are durable before the lock goes; closing the folder lets
     // it go whatever the unlock said.
     if (is_unlock(plain_calls, call)) return expect::done;

@@ -208,6 +208,10 @@ outcome expected_outcome(const std::vector<seam_call>& plain_calls, const seam_c
     // Nothing is lost by a failed close once the bytes are flushed, or by a
     // failed unlock, as closing the folder lets go.
     if (call.op == "close" || is_unlock(plain_calls, call)) return outcome::refused_or_same;
+    // A look that fails (where a link leads, whether the output or a
+    // standard stream is a file of the register, whether the folder may be
+    // written) refuses the run or leaves it as it would be.
+    if (is_look(call)) return outcome::refused_or_same;
     return outcome::refused;
 }
 
@@ -223,7 +227,8 @@ support::run_result output_runs::run(const output_case& c, long at, const std::s
         .folder = data_.path(),
         .env = {{"TESSARIN_FAULT_LOG", logs_.file("calls.log")},
                 {"TESSARIN_FAULT_AT", at == 0 ? "" : std::to_string(at)},
-                {"TESSARIN_FAULT_KIND", kind}},
+                {"TESSARIN_FAULT_KIND", kind},
+                {"TESSARIN_POWER_CUT_DISK", carried_disk_}},
         .whole_input = c.input};
     options.argv.insert(options.argv.end(), c.args.begin(), c.args.end());
     return support::run(options, "");

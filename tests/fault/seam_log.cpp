@@ -35,4 +35,13 @@ std::vector<std::string> kinds_for(const seam_call& call) {
     return kinds;
 }
 
+bool is_look(const seam_call& call) {
+    static const char* const looks[] = {"stat",     "lstat",  "fstatat", "readlink", "readlinkat",
+                                        "realpath", "access", "fcntl",   "getcwd"};
+    for (const char* op : looks) {
+        if (call.op == op) return true;
+    }
+    return call.op == "fstat" && call.path.starts_with("standard ");
+}
+
 }  // namespace fault

@@ -1,6 +1,6 @@
 // Output that would land in a file of the register: standard output or
 // standard error that the shell opened on one (`tessarin >> cust.txt`), and
-// -o naming one. Each of the four programs refuses it with status 2 before
+// -o naming one. Each of the five programs refuses it with status 2 before
 // it writes anything, for every name of the register, and the register is
 // byte for byte as it was: no record made of a screen's text, no correction
 // made. A program that has no register folder of its own refuses a
@@ -38,6 +38,7 @@ const std::vector<program> programs = {
     {"tessarin-passwd", {TESSARIN_PASSWD, "clerk"}, "N3wPass\n", true},
     {"tessarin-report", {TESSARIN_REPORT, "customers"}, "", true},
     {"tessarin-edit", {TESSARIN_EDIT, "rename", "1", "Ann Lea"}, "", false},
+    {"tessarin-import", {TESSARIN_IMPORT, "customers", "-"}, "name,price\nDee,1\n", false},
 };
 
 struct output_case {
@@ -71,7 +72,7 @@ std::vector<output_case> all_cases() {
     return cases;
 }
 
-// A register of every name in reg, the transient files too.
+// A register of every name in reg, the transient files and the mark too.
 class RegisterOutput : public ::testing::TestWithParam<output_case> {
   protected:
     void SetUp() override {
@@ -83,6 +84,7 @@ class RegisterOutput : public ::testing::TestWithParam<output_case> {
         for (const char* name : support::transient_files) {
             folder_.write(std::string("reg/") + name, "left over");
         }
+        folder_.write(std::string("reg/") + support::mark_file, "left over");
     }
 
     // The program run in reg, the redirection made by a shell.

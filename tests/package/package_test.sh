@@ -77,7 +77,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Section) ]] || fail "no Section"
 depends=$(field Depends)
 echo "Depends: $depends"
-for lib in libc6 libcrypt1; do
+# libunistring's package is named after its soname, which changes between releases.
+for lib in libc6 libcrypt1 'libunistring[0-9]+'; do
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
 done
 description=$(field Description)
@@ -86,24 +87,29 @@ description=$(field Description)
 echo "== contents"
 expected="./usr/bin/tessarin
 ./usr/bin/tessarin-edit
+./usr/bin/tessarin-import
 ./usr/bin/tessarin-passwd
 ./usr/bin/tessarin-report
+./usr/share/doc/tessarin/README.md
 ./usr/share/doc/tessarin/changelog.gz
 ./usr/share/doc/tessarin/copyright
+./usr/share/doc/tessarin/file-formats.md
 ./usr/share/man/man1/tessarin-edit.1.gz
+./usr/share/man/man1/tessarin-import.1.gz
 ./usr/share/man/man1/tessarin-passwd.1.gz
 ./usr/share/man/man1/tessarin-report.1.gz
 ./usr/share/man/man1/tessarin.1.gz"
 listing=$(dpkg-deb -c "$deb")
-files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)
+files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | LC_ALL=C sort)
 if [[ $files != "$expected" ]]; then
   fail "the package holds other files than expected"
   diff <(echo "$expected") <(echo "$files")
 fi
-for prog in tessarin tessarin-passwd tessarin-report tessarin-edit; do
+for prog in tessarin tessarin-passwd tessarin-report tessarin-edit tessarin-import; do
   grep -Eq "^-rwxr-xr-x root/root .* \./usr/bin/$prog$" <<<"$listing" ||
     fail "/usr/bin/$prog is not an executable owned by root"
 done
+# The pages point to these; they are the tree's own.
 
 echo "== lintian"
 if have lintian; then
@@ -162,7 +168,7 @@ status=$?
 "$root/usr/bin/tessarin-report" check >check.txt
 status=$?
 [[ $status -eq 0 && ! -s check.txt ]] || fail "tessarin-report check exits with $status on a sound register: $(cat check.txt)"
-for program in tessarin tessarin-passwd tessarin-report tessarin-edit; do
+for program in tessarin tessarin-passwd tessarin-report tessarin-edit tessarin-import; do
   said=$("$root/usr/bin/$program" --version </dev/null)
   [[ $said == "$program (Tessarin) $version" ]] || fail "$program --version says: $said"
 done
@@ -186,9 +192,43 @@ status=$?
 [[ $status -eq 1 ]] || fail "tessarin-edit removed a customer with a bill (status $status)"
 grep -q '^tessarin-edit: customer 1: has 1 bill' err.txt || fail "tessarin-edit remove said: $(cat err.txt)"
 
+# The import program makes a month's readings into bills, all or none.
+printf '\xef\xbb\xbfCustomer,Units\r\n1,80\r\n' >readings.csv
+said=$("$root/usr/bin/tessarin-import" bills readings.csv)
+status=$?
+[[ $status -eq 0 ]] || fail "tessarin-import bills exits with $status"
+[[ $said == *$'\nmade 1 bill, number 2: 80 units, 480.000000' ]] || fail "tessarin-import bills says: $said"
+printf 'customer,units\n1,80\n9,5\n' >wrong.csv
+"$root/usr/bin/tessarin-import" bills wrong.csv >/dev/null 2>err.txt
+status=$?
+[[ $status -eq 1 ]] || fail "tessarin-import took a bill of no customer (status $status)"
+grep -q '^tessarin-import: wrong.csv:3: customer 9 is not registered$' err.txt ||
+  fail "tessarin-import said: $(cat err.txt)"
+[[ $(stat -c %s bill1.txt 2>/dev/null) == 72 ]] || fail "bill1.txt is not the two bills made"
+
+for doc in README.md docs/file-formats.md; do
+  cmp -s "$src/$doc" "$root/usr/share/doc/tessarin/$(basename "$doc")" ||
+    fail "/usr/share/doc/tessarin/$(basename "$doc") is not the tree's $doc"
+done
+
 echo "== manual pages"
-for page in tessarin tessarin-passwd tessarin-report tessarin-edit; do
+# No page holds a placeholder for the build to fill in: the tree's read as
+# they are, and the package's are whole.
+placeholder='@[A-Za-z_][A-Za-z0-9_]*@'
+for page in "$src"/man/*.1; do
+  if grep -Eq "$placeholder" "$page"; then
+    fail "${page#"$src"/} holds a placeholder: $(grep -Eo "$placeholder" "$page" | head -1)"
+  fi
+  if have man; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man warns about ${page#"$src"/}: $warnings"
+  fi
+done
+for page in tessarin tessarin-passwd tessarin-report tessarin-edit tessarin-import; do
   gz=$root/usr/share/man/man1/$page.1.gz
+  if gzip -dc "$gz" | grep -Eq "$placeholder"; then
+    fail "$page(1) in the package holds a placeholder"
+  fi
   if have man; then
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$gz" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man warns about $page(1): $warnings"
@@ -211,21 +251,29 @@ if [[ -s $work/man/tessarin.txt ]]; then
   for word in TESSARIN_CONFIG tessarin.conf cust.txt bill1.txt cus.txt bi.txt temp.txt \
               'EXIT STATUS' FILES EXAMPLES BACKUP 'SEE ALSO' 'tessarin-report(1)' \
               'tessarin-passwd(1)' 'tessarin-report summary' 'bills --name' \
-              'flock -s /srv/bills tar -C /srv/bills -czf backup.tar.gz cust.txt bill1.txt cus.txt bi.txt'; do
-    grep -q -- "$word" "$work/man/tessarin.txt" || fail "tessarin(1) does not mention $word"
+              'flock -s /srv/bills tar -C /srv/bills -czf ~/backups/bills-$(date +%F-%H%M).tar.gz cust.txt bill1.txt cus.txt bi.txt' \
+              'flock /srv/bills tar -C /srv/bills -xpzf' /usr/share/doc/tessarin/file-formats.md; do
+    grep -qF -- "$word" "$work/man/tessarin.txt" || fail "tessarin(1) does not mention $word"
   done
 fi
 if [[ -s $work/man/tessarin-edit.txt ]]; then
-  for word in rename reprice remove --bills --dry-run cust.txt.new bill1.txt temp.txt \
+  for word in rename reprice remove restore --bills --dry-run cust.txt.new bill1.txt temp.txt \
               'tessarin-report check' 'EXIT STATUS' EXAMPLES 'SEE ALSO' 'no login' 'permissions'; do
     grep -qi -- "$word" "$work/man/tessarin-edit.txt" || fail "tessarin-edit(1) does not mention $word"
+  done
+fi
+if [[ -s $work/man/tessarin-import.txt ]]; then
+  for word in customers bills --dry-run --new cust.txt.new bill1.txt temp.txt 'units consumed' \
+              'standard input' 'EXIT STATUS' EXAMPLES 'SEE ALSO' 'no login' 'permissions'; do
+    grep -qi -- "$word" "$work/man/tessarin-import.txt" || fail "tessarin-import(1) does not mention $word"
   done
 fi
 if [[ -s $work/man/tessarin-report.txt ]]; then
   for word in customers bills summary check --output-format --output-file cust.txt bill1.txt \
               temp.txt 'bills --name' 'EXIT STATUS' EXAMPLES 'SEE ALSO' \
-              'flock -s /srv/register tar -C /srv/register -czf backup.tar.gz cust.txt bill1.txt cus.txt bi.txt'; do
-    grep -q -- "$word" "$work/man/tessarin-report.txt" || fail "tessarin-report(1) does not mention $word"
+              'flock -s /srv/register tar -C /srv/register -czf ~/backups/register-$(date +%F-%H%M).tar.gz cust.txt bill1.txt cus.txt bi.txt' \
+              'create table bills(bill integer, customer integer, name text, price real, units integer, total real)'; do
+    grep -qF -- "$word" "$work/man/tessarin-report.txt" || fail "tessarin-report(1) does not mention $word"
   done
 fi
 
@@ -233,8 +281,10 @@ echo "== cmake --install"
 prefix=$work/prefix
 if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   for f in bin/tessarin bin/tessarin-passwd bin/tessarin-report bin/tessarin-edit \
-           share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1 \
-           share/man/man1/tessarin-report.1 share/man/man1/tessarin-edit.1; do
+           bin/tessarin-import share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1 \
+           share/man/man1/tessarin-report.1 share/man/man1/tessarin-edit.1 \
+           share/man/man1/tessarin-import.1 share/doc/tessarin/README.md \
+           share/doc/tessarin/file-formats.md; do
     [[ -f $prefix/$f ]] || fail "cmake --install gives no $f"
   done
   [[ -x $prefix/bin/tessarin ]] || fail "the installed tessarin is not executable"

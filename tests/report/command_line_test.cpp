@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -221,10 +222,12 @@ TEST(Help, OfACommandListsItsOptionsAndTheCommonOnes) {
     const std::vector<std::string> common = {"-C DIR", "-O, --output-format FORMAT",
                                              "-o, --output-file FILE", "-h, --help", "--version"};
     const command_help helps[] = {
-        {"customers", {"--name TEXT"}, {"--customer", "--bill"}},
-        {"bills", {"--customer N", "--bill N", "--name TEXT"}, {}},
-        {"summary", {}, {"--name", "--customer", "--bill"}},
-        {"check", {}, {"--name", "--customer", "--bill"}},
+        {"customers", {"--name TEXT", "--decimals D"}, {"--customer", "--bill", "--from", "--to"}},
+        {"bills",
+         {"--customer N", "--bill N", "--from N", "--to M", "--name TEXT", "--decimals D"},
+         {}},
+        {"summary", {"--from N", "--to M", "--decimals D"}, {"--name", "--customer", "--bill"}},
+        {"check", {}, {"--name", "--customer", "--bill", "--from", "--to", "--decimals"}},
     };
     for (const command_help& h : helps) {
         SCOPED_TRACE(h.command);
@@ -275,7 +278,18 @@ TEST(Menu, AnswersHelpAndIgnoresOtherArguments) {
         const support::run_result r = support::run(options, "");
         EXPECT_TRUE(r.clean_exit()) << r.describe_end();
         EXPECT_TRUE(r.output.starts_with("Usage: tessarin [--help | --version]\n")) << r.output;
-        EXPECT_NE(r.output.find("tessarin-report"), std::string::npos) << r.output;
+        // Every program the build installs, each named at the start of a line.
+        std::istringstream programs(TESSARIN_PROGRAM_NAMES);
+        std::string program;
+        int named = 0;
+        while (programs >> program) {
+            if (program == "tessarin") continue;
+            ++named;
+            EXPECT_NE(r.output.find("\n  " + program + " "), std::string::npos)
+                << program << " in\n"
+                << r.output;
+        }
+        EXPECT_GE(named, 3) << TESSARIN_PROGRAM_NAMES;
     }
     support::launch_options options;
     options.argv = {TESSARIN_MENU, "--bogus", "help"};
@@ -420,11 +434,20 @@ TEST_F(OutputFile, NeverWritesAFileOfTheRegister) {
     ASSERT_EQ(::symlink("reg/cus.txt", folder_.file("soft-link").c_str()), 0);
     const support::folder_snapshot before = folder_.snapshot();
     const std::string outside = other.path();
-    const std::vector<std::string> names = {
-        "reg/cust.txt",    "reg/bill1.txt",  "reg/cus.txt",
-        "reg/bi.txt",      "reg/temp.txt",   "reg/cust.txt.new",
-        "reg/cus.txt.new", "reg/bi.txt.new", "./reg/../reg/cust.txt",
-        "hard-link",       "soft-link",      folder_.file("reg/bill1.txt")};
+    const std::vector<std::string> names = {"reg/cust.txt",
+                                            "reg/bill1.txt",
+                                            "reg/cus.txt",
+                                            "reg/bi.txt",
+                                            "reg/temp.txt",
+                                            "reg/cust.txt.new",
+                                            "reg/cus.txt.new",
+                                            "reg/bi.txt.new",
+                                            "./reg/../reg/cust.txt",
+                                            "hard-link",
+                                            "soft-link",
+                                            folder_.file("reg/bill1.txt"),
+                                            "reg/edit.txt",
+                                            "./reg/../reg/edit.txt"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const support::run_result r = run({"-C", "reg", "bills", "-o", name});
@@ -636,6 +659,7 @@ const redirect_case redirect_cases[] = {
      {"-C", "reg", "bills"},
      ">> reg/cust.txt.new",
      "reg/cust.txt.new"},
+    {"the mark of a correction", false, {"-C", "reg", "bills"}, ">> reg/edit.txt", "reg/edit.txt"},
 };
 
 // A register in reg, with a leftover and a new counter's file, a second
@@ -648,6 +672,7 @@ class Redirected : public ::testing::Test {
         folder_.write("reg/temp.txt", report_test::bill_record(1, 1, "Ann Lee", 5.5f, 120));
         folder_.write("reg/bi.txt.new", "3");
         folder_.write("reg/cust.txt.new", report_test::customer_record(1, "Ann Lee", 5.5f));
+        folder_.write("reg/edit.txt", "reprice 1 5.5\n");
         ASSERT_EQ(::link(folder_.file("reg/bill1.txt").c_str(), folder_.file("hard-link").c_str()),
                   0);
         ASSERT_EQ(::symlink("reg/cus.txt", folder_.file("soft-link").c_str()), 0);
@@ -656,8 +681,9 @@ class Redirected : public ::testing::Test {
     support::folder_snapshot everything() const {
         support::folder_snapshot all = folder_.snapshot();
         all.erase("reg");
-        for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt", "temp.txt",
-                                 "cust.txt.new", "cus.txt.new", "bi.txt.new", "bills.csv"}) {
+        for (const char* name :
+             {"cust.txt", "bill1.txt", "cus.txt", "bi.txt", "temp.txt", "cust.txt.new",
+              "cus.txt.new", "bi.txt.new", "edit.txt", "bills.csv"}) {
             const std::string path = std::string("reg/") + name;
             if (std::optional<std::string> bytes = folder_.read(path)) all[path] = *bytes;
         }

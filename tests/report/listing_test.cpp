@@ -216,7 +216,10 @@ const filter_case filter_cases[] = {
      {"customers", "--name", ""},
      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
     {"bytes after the zero are no part of the name", {"customers", "--name", "junk"}, {}},
-    {"non-ASCII letters keep their case", {"customers", "--name", "J\xc3\x9cRGEN"}, {}},
+    {"non-ASCII letters in another case", {"customers", "--name", "J\xc3\x9cRGEN"}, {7}},
+    {"a Latin-1 name by its ASCII letters", {"customers", "--name", "JOS"}, {6}},
+    {"a Latin-1 name by its own bytes", {"customers", "--name", "jos\xe9"}, {6}},
+    {"a Latin-1 letter in another case", {"customers", "--name", "jos\xc9"}, {}},
     {"a non-ASCII part as stored", {"customers", "--name", "\xc3\xbcller"}, {7}},
     {"no such name", {"customers", "--name", "zzz"}, {}},
     {"bills of a customer", {"bills", "--customer", "3"}, {103}},
@@ -236,11 +239,17 @@ const filter_case filter_cases[] = {
 
 class Filter : public Listing, public ::testing::WithParamInterface<filter_case> {};
 
+// A listing with no row says so, with status 0.
 TEST_P(Filter, ListsExactlyTheMatchingRecords) {
     const filter_case& c = GetParam();
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-O", "json"});
-    const nlohmann::json rows = report_test::parse_json(run(args).output);
+    const support::run_result r = report_test::run_report(args, folder_.path());
+    EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+    const std::string note = c.args[0] == "customers" ? "tessarin-report: no customer matches\n"
+                                                      : "tessarin-report: no bill matches\n";
+    EXPECT_EQ(r.errors, c.numbers.empty() ? note : "");
+    const nlohmann::json rows = report_test::parse_json(r.output);
     std::vector<int> numbers;
     const char* key = c.args[0] == "customers" ? "number" : "bill";
     for (const nlohmann::json& row : rows) numbers.push_back(row.at(key).get<int>());
@@ -249,6 +258,123 @@ TEST_P(Filter, ListsExactlyTheMatchingRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Filter, ::testing::ValuesIn(filter_cases),
                          support::named_by_what{});
+
+// Names in any case through the program: valid UTF-8 by whole characters
+// under simple case folding, a Latin-1 name by its bytes.
+struct any_case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<int> numbers;  // customers, or bills, listed
+};
+
+void PrintTo(const any_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const any_case any_cases[] = {
+    {"Zoe by its capitals", {"customers", "--name", "ZO\xc3\x8b"}, {1, 5}},
+    {"ZOE by its small letters", {"customers", "--name", "zo\xc3\xab b"}, {5}},
+    {"Lukasz with a stroke in either case", {"customers", "--name", "\xc5\x82ukasz"}, {2, 4}},
+    {"bills of LUKASZ with a stroke", {"bills", "--name", "\xc5\x81UKASZ"}, {12, 14}},
+    {"a Latin-1 name and UTF-8 ones by ASCII letters", {"customers", "--name", "zO"}, {1, 3, 5}},
+    {"a Latin-1 name by its own bytes", {"customers", "--name", "ZO\xeb"}, {3}},
+    {"a Latin-1 name is not found by its letter in UTF-8", {"bills", "--name", "\xc3\xab l"}, {}},
+};
+
+class AnyCase : public ::testing::TestWithParam<any_case> {};
+
+TEST_P(AnyCase, FindsTheNamesThatHoldThePart) {
+    const any_case& c = GetParam();
+    support::scratch_folder folder("report");
+    const std::vector<customer> customers = {{1, "Zo\xc3\xab Adams", 1.0f},
+                                             {2, "\xc5\x81UKASZ Nowak", 1.0f},
+                                             {3, "Zo\xeb Latin", 1.0f},
+                                             {4, "\xc5\x82ukasz Ek", 1.0f},
+                                             {5, "ZO\xc3\x8b BELL", 1.0f}};
+    std::vector<bill> bills;
+    for (const customer& k : customers) bills.push_back({10 + k.number, k.number, k.name, 1.0f, 1});
+    folder.write("cust.txt", report_test::customers_file(customers));
+    folder.write("bill1.txt", report_test::bills_file(bills));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-O", "csv"});
+    const support::run_result r = report_test::run_report(args, folder.path());
+    EXPECT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+    std::vector<int> numbers;
+    const auto rows = report_test::csv_rows(r.output);
+    for (std::size_t i = 1; i < rows.size(); ++i) numbers.push_back(std::stoi(rows[i][0]));
+    EXPECT_EQ(numbers, c.numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnyCase, ::testing::ValuesIn(any_cases), support::named_by_what{});
+
+struct no_match_case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string output;  // the empty listing
+    std::string note;
+};
+
+void PrintTo(const no_match_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const no_match_case no_match_cases[] = {
+    {"customers as csv",
+     {"customers", "--name", "zzz", "-O", "csv"},
+     "number,name,price\r\n",
+     "tessarin-report: no customer matches\n"},
+    {"bills in columns",
+     {"bills", "--customer", "9"},
+     "    bill  customer  name                        price     units           total\n",
+     "tessarin-report: no bill matches\n"},
+    {"bills as json",
+     {"bills", "--from", "3", "-O", "json"},
+     "[]\n",
+     "tessarin-report: no bill matches\n"},
+    {"a summary over a range",
+     {"summary", "--from", "3", "-O", "csv"},
+     "customer,name,bills,units,total\r\n",
+     "tessarin-report: no bill matches\n"},
+    {"a summary in columns over a range",
+     {"summary", "--to", "0", "--decimals", "2"},
+     "customer  name                    bills       units             total\n"
+     "     all                              0           0              0.00\n",
+     "tessarin-report: no bill matches\n"},
+};
+
+class NoMatch : public ::testing::TestWithParam<no_match_case> {};
+
+TEST_P(NoMatch, IsSaidOnStandardErrorWithStatusZero) {
+    const no_match_case& c = GetParam();
+    support::scratch_folder folder("report");
+    folder.write("cust.txt", report_test::customers_file({{1, "Ann Lee", 1.5f}}));
+    folder.write("bill1.txt", report_test::bills_file({{1, 1, "Ann Lee", 1.5f, 2}}));
+    const support::run_result r = report_test::run_report(c.args, folder.path());
+    EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+    EXPECT_EQ(r.output, c.output);
+    EXPECT_EQ(r.errors, c.note);
+    // Into a file, the same listing, and the note still where a person sees it.
+    std::vector<std::string> to_file = c.args;
+    to_file.insert(to_file.end(), {"-o", folder.file("out")});
+    const support::run_result written = report_test::run_report(to_file, folder.path());
+    EXPECT_TRUE(written.clean_exit()) << written.describe_end();
+    EXPECT_EQ(written.output, "");
+    EXPECT_EQ(written.errors, c.note);
+    EXPECT_EQ(folder.read("out"), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoMatch, ::testing::ValuesIn(no_match_cases),
+                         support::named_by_what{});
+
+TEST(NoMatch, OfASummaryOfNoCustomerSaysSo) {
+    support::scratch_folder folder("report");
+    folder.write("cust.txt", "");
+    folder.write("bill1.txt", "");
+    const support::run_result r = report_test::run_report({"summary", "-O", "json"}, folder.path());
+    EXPECT_TRUE(r.clean_exit()) << r.describe_end();
+    EXPECT_EQ(r.output, "[]\n");
+    EXPECT_EQ(r.errors, "tessarin-report: no customer matches\n");
+}
 
 // A new office's files before the first customer: empty record files.
 TEST(EmptyRegister, ListsOnlyTheHeaderOrAnEmptyArray) {

@@ -1,5 +1,6 @@
 // The parts of tessarin-report that are pure functions or small tables,
-// each against a plain model: number texts against printf, JSON strings
+// each against a plain model: number texts against printf, amounts rounded
+// against their rounded texts, names in any case, JSON strings
 // against nlohmann-json, the name look against what a screen shows,
 // the tallies and the customer table against counting by hand; and the
 // record reader that stops at a noted size.
@@ -26,6 +27,7 @@
 #include "report/check/number_tally.hpp"
 #include "report/formats/json_text.hpp"
 #include "report/formats/number_text.hpp"
+#include "report/name_match.hpp"
 #include "report_runs.hpp"
 #include "storage/record_scan.hpp"
 #include "support/quote.hpp"
@@ -183,11 +185,159 @@ TEST(Millionths, AreWrittenWholeToTheEndsOfTheirRange) {
     }
 }
 
+std::string rounded_text(std::string text, int decimals) {
+    text.resize(text.size() + 2);
+    char* end = report::round_fixed6(text.data(), text.data() + text.size() - 2, decimals);
+    text.resize(static_cast<std::size_t>(end - text.data()));
+    return text;
+}
+
+struct rounding_case {
+    std::string text;
+    int decimals;
+    std::string rounded;
+};
+
+const rounding_case rounding_cases[] = {
+    {"1.005000", 2, "1.01"},
+    {"-0.125000", 2, "-0.13"},
+    {"2.500000", 0, "3"},
+    {"-2.500000", 0, "-3"},
+    {"0.125000", 2, "0.13"},
+    {"1.004999", 2, "1.00"},
+    {"0.499999", 0, "0"},
+    {"730.000019", 2, "730.00"},
+    {"21.900001", 1, "21.9"},
+    {"12.345678", 4, "12.3457"},
+    {"12.345678", 5, "12.34568"},
+    {"12.345678", 6, "12.345678"},
+    {"9.995000", 2, "10.00"},
+    {"999.999999", 5, "1000.00000"},
+    {"-99.950000", 1, "-100.0"},
+    {"-9.500000", 0, "-10"},
+    // Rounded to zero, an amount has no sign; unrounded it is as printf's.
+    {"-0.004999", 2, "0.00"},
+    {"-0.000000", 3, "0.000"},
+    {"-0.400000", 0, "0"},
+    {"-0.000000", 6, "-0.000000"},
+    {"-0.005000", 2, "-0.01"},
+    {"inf", 2, "inf"},
+    {"-inf", 0, "-inf"},
+    {"-nan", 2, "-nan"},
+};
+
+TEST(RoundedText, IsTheSixDecimalsRoundedHalfAwayFromZero) {
+    for (const rounding_case& c : rounding_cases) {
+        EXPECT_EQ(rounded_text(c.text, c.decimals), c.rounded) << c.text << " at " << c.decimals;
+    }
+}
+
+// The summary rounds the amount, the listings its text: they must agree
+// on every value, so that a sum is the sum of the totals listed.
+std::string rounded_amount(double value, int decimals) {
+    report::millionths amount = 0;
+    if (!report::to_millionths(value, amount)) return "beyond";
+    char text[report::number_text_room];
+    return {text, report::put_amount(text, report::round_millionths(amount, decimals), decimals)};
+}
+
+TEST(RoundedAmount, IsTheRoundedTextOfAnyTotalAndOfEveryHalf) {
+    std::mt19937 random(20270115);
+    for (int i = 0; i < 100000; ++i) {
+        const float price =
+            static_cast<float>(static_cast<std::int32_t>(random() % 2000001) - 1000000) / 1000.0f;
+        const double total =
+            static_cast<double>(price) * static_cast<std::int32_t>(random() % 5000);
+        // Halves at every place: k + 0.5, k + 0.05, ... as their six decimals show them.
+        const double half = static_cast<double>(random() % 100000) +
+                            5.0 / std::pow(10.0, static_cast<double>(1 + random() % 6));
+        for (double v : {total, half, -half}) {
+            const int decimals = static_cast<int>(random() % 7);
+            // A sum has no negative zero, which printf's six decimals may show.
+            std::string text = rounded_text(fixed6(v), decimals);
+            if (text == "-0.000000") text = "0.000000";
+            ASSERT_EQ(rounded_amount(v, decimals), text)
+                << std::hexfloat << v << " at " << decimals;
+        }
+    }
+}
+
+TEST(RoundedAmount, StaysExactToTheEndsOfItsRange) {
+    const report::millionths top = ~(static_cast<report::millionths>(1) << 127);
+    const struct {
+        report::millionths amount;
+        int decimals;
+        std::string text;
+    } cases[] = {
+        {1005000, 2, "1.01"},
+        {-125000, 2, "-0.13"},
+        {2500000, 0, "3"},
+        {-4999, 2, "0.00"},
+        {-5000, 2, "-0.01"},
+        {top - 500000, 0, "170141183460469231731687303715884"},
+        {-(top - 500000), 1, "-170141183460469231731687303715883.6"},
+    };
+    for (const auto& c : cases) {
+        char text[report::number_text_room];
+        EXPECT_EQ(std::string(
+                      text, report::put_amount(text, report::round_millionths(c.amount, c.decimals),
+                                               c.decimals)),
+                  c.text);
+    }
+}
+
 TEST(NumberText, IntegersAreDecimal) {
     for (std::int32_t v : {0, 7, -1, std::numeric_limits<std::int32_t>::max(),
                            std::numeric_limits<std::int32_t>::min()}) {
         char text[report::number_text_room];
         EXPECT_EQ(std::string(text, report::put_integer(text, v)), std::to_string(v));
+    }
+}
+
+struct name_case {
+    const char* what;
+    std::string name;  // as stored
+    std::string part;
+    bool found;
+};
+
+const name_case name_cases[] = {
+    {"Zoe by its capitals", "Zo\xc3\xab", "ZO\xc3\x8b", true},
+    {"ZOE by its small letters", "ZO\xc3\x8b", "zo\xc3\xab", true},
+    {"LUKASZ with a stroke by its small letters", "\xc5\x81UKASZ", "\xc5\x82ukasz", true},
+    {"lukasz with a stroke by its capitals", "\xc5\x82ukasz", "\xc5\x81UKASZ", true},
+    {"a final sigma as any sigma", "\xce\xa3\xce\x99\xce\xa3", "\xcf\x83\xce\xb9\xcf\x82", true},
+    {"the Kelvin sign as k",
+     "\xe2\x84\xaa"
+     "ay",
+     "KAY", true},
+    {"the capital sharp s as the sharp s",
+     "Stra\xc3\x9f"
+     "e",
+     "STRA\xe1\xba\x9e", true},
+    {"Cherokee in either case", "\xe1\x8e\xa0", "\xea\xad\xb0", true},
+    // Simple folding: one character for one, no Turkic rule, no normalisation.
+    {"the sharp s is not ss",
+     "Stra\xc3\x9f"
+     "e",
+     "strasse", false},
+    {"the dotless i is not i", "K\xc4\xb1r", "KIR", false},
+    {"the dotted capital I is not i", "\xc4\xb0zmir", "izmir", false},
+    {"a decomposed letter is not the precomposed one", "Zoe\xcc\x88", "zo\xc3\xab", false},
+    {"a decomposed letter has its base letter", "Zoe\xcc\x88", "ZOE", true},
+    {"a part of a character is no character", "Zo\xc3\xab", "\xc3", false},
+    {"a Latin-1 name by its ASCII letters", "Zo\xeb", "zO", true},
+    {"a Latin-1 name by its own bytes", "Zo\xeb", "ZO\xeb", true},
+    {"a Latin-1 name's other letters keep their case", "Zo\xeb", "zo\xcb", false},
+    {"a Latin-1 name is not found by UTF-8", "Zo\xeb", "zo\xc3\xab", false},
+    {"an empty part in any name", "Zo\xeb", "", true},
+    {"a part longer than the name", "Bo", "Bob", false},
+    {"all twenty bytes of a name", "ABCDEFGHIJKLMNOPQRST", "qrst", true},
+};
+
+TEST(NamePart, IsFoundByWholeCharactersInAnyCaseOrByBytes) {
+    for (const name_case& c : name_cases) {
+        EXPECT_EQ(report::name_part(c.part).found_in(c.name), c.found) << c.what;
     }
 }
 

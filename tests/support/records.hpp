@@ -35,6 +35,9 @@ inline constexpr auto transient_files = [] {
 }();
 bool is_transient(std::string_view name);
 
+// The mark of a correction under way, which no finished one leaves behind.
+inline constexpr const char* mark_file = storage::edit_mark_file;
+
 struct customer_rec {
     std::string name;
     std::int32_t id = 0;

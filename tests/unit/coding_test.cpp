@@ -74,6 +74,7 @@ TEST(Coding, BytesAfterTheTerminatorAreIgnoredAndWrittenAsZeros) {
     std::memcpy(stored.data(), "Al\0garbage-garbage", 19);
     customer c = decode_customer(stored.data());
     EXPECT_EQ(name_text(c.name), "Al");
+    EXPECT_EQ(name_text(stored.data() + customer_layout::name), "Al");
     customer_image again = encode(c);
     EXPECT_EQ(bytes(again.data(), 20), std::string("Al") + std::string(18, '\0'));
 }
@@ -83,8 +84,23 @@ TEST(Coding, DamagedNameWithoutTerminatorIsReadWithinItsField) {
     std::memset(stored.data(), 'x', 20);
     customer c = decode_customer(stored.data());
     EXPECT_EQ(name_text(c.name).size(), 20u);
+    EXPECT_EQ(name_text(stored.data() + customer_layout::name), std::string(20, 'x'));
     // Written back, it gets its terminator.
     EXPECT_EQ(encode(c)[19], '\0');
+}
+
+TEST(Coding, OneFieldEncodedInPlaceLeavesTheOtherBytesAsStored) {
+    bill_image stored{};
+    std::memset(stored.data(), 0x5a, stored.size());
+    encode_name(stored.data() + bill_layout::name, make_name("Al"));
+    encode_float(stored.data() + bill_layout::price, 2.5F);
+    bill b = decode_bill(stored.data());
+    EXPECT_EQ(name_text(b.name), "Al");
+    EXPECT_EQ(bytes(stored.data() + bill_layout::name, 20),
+              std::string("Al") + std::string(18, '\0'));
+    EXPECT_EQ(b.price, 2.5F);
+    EXPECT_EQ(bytes(stored.data(), bill_layout::name), std::string(8, '\x5a'));
+    EXPECT_EQ(bytes(stored.data() + bill_layout::units, 4), std::string(4, '\x5a'));
 }
 
 }  // namespace

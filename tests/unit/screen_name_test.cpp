@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "console/name_cut.hpp"
+#include "console/utf8.hpp"
 #include "support/case_name.hpp"
 
 namespace {
@@ -62,5 +64,89 @@ TEST_P(ScreenName, AppendsAfterWhatIsThere) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenName, ::testing::ValuesIn(masking_cases),
                          support::named_by_what{});
+
+// The one reader of UTF-8 that the screen, the name cut, the key wait and
+// the report's texts share.
+struct utf8_case {
+    const char* what;
+    std::string bytes;
+    std::size_t length;  // of the character at 0, or 0 for none
+    std::size_t skip;    // the invalid run at 0, when length is 0
+};
+
+const utf8_case utf8_cases[] = {
+    {"ASCII", "a", 1, 0},
+    {"two bytes", "\xc3\xa9", 2, 0},
+    {"three bytes", "\xe2\x82\xac", 3, 0},
+    {"four bytes", "\xf0\x9f\x98\x80", 4, 0},
+    {"highest character", "\xf4\x8f\xbf\xbf", 4, 0},
+    {"lone continuation byte", "\x80", 0, 1},
+    {"overlong two bytes", "\xc1\xbf", 0, 1},
+    {"overlong three bytes", "\xe0\x9f\xbf", 0, 1},
+    {"overlong four bytes", "\xf0\x8f\xbf\xbf", 0, 1},
+    {"surrogate", "\xed\xa0\x80", 0, 1},
+    {"above U+10FFFF", "\xf4\x90\x80\x80", 0, 1},
+    {"no lead above F4", "\xf5\x80\x80\x80", 0, 1},
+    {"cut after two of three", "\xe2\x82", 0, 2},
+    {"cut by a letter",
+     "\xf0\x9f\x98"
+     "a",
+     0, 3},
+};
+
+class Utf8Reader : public ::testing::TestWithParam<utf8_case> {};
+
+TEST_P(Utf8Reader, FindsTheCharacterOrTheInvalidRunAtTheStart) {
+    const utf8_case& c = GetParam();
+    std::size_t skip = 0;
+    EXPECT_EQ(console::utf8_character(c.bytes, 0, &skip), c.length);
+    if (c.length == 0) {
+        EXPECT_EQ(skip, c.skip);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Reader, ::testing::ValuesIn(utf8_cases),
+                         support::named_by_what{});
+
+TEST(Utf8Reader, LeadBytesAnnounceTheLengthTheReaderTakes) {
+    for (unsigned byte = 0; byte < 0x100; ++byte) {
+        const auto lead = static_cast<unsigned char>(byte);
+        const std::size_t announced = console::utf8_announced_length(lead);
+        // The smallest character of each length follows its lead byte.
+        std::string bytes(1, static_cast<char>(lead));
+        bytes.append(announced - 1, static_cast<char>(0x80 | (lead == 0xe0   ? 0x20
+                                                              : lead == 0xf0 ? 0x10
+                                                                             : 0)));
+        std::size_t skip = 0;
+        const std::size_t length = console::utf8_character(bytes, 0, &skip);
+        EXPECT_EQ(length, announced > 1 || byte < 0x80 ? announced : 0) << "lead " << byte;
+    }
+}
+
+struct cut_case {
+    const char* what;
+    std::string text;
+    std::size_t limit;
+    std::size_t kept;
+};
+
+const cut_case cut_cases[] = {
+    {"short enough", "Ann", 19, 3},
+    {"ASCII cut at the limit", "abcdef", 4, 4},
+    {"two-byte letter across the limit", "abc\xc3\xa9", 4, 3},
+    {"two-byte letter ending at the limit", "ab\xc3\xa9x", 4, 4},
+    {"four-byte character across the limit", "a\xf0\x9f\x98\x80", 3, 1},
+    {"invalid bytes are cut where they lie", "ab\xe2\x28\xa1", 3, 3},
+    {"continuation bytes alone are cut where they lie", "\x80\x80\x80\x80\x80", 3, 3},
+};
+
+class NameCut : public ::testing::TestWithParam<cut_case> {};
+
+TEST_P(NameCut, KeepsNoPartOfACharacter) {
+    const cut_case& c = GetParam();
+    EXPECT_EQ(console::cut_length(c.text, c.limit), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NameCut, ::testing::ValuesIn(cut_cases), support::named_by_what{});
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
 #include "front/program.hpp"
+#include "front/shell_quoting.hpp"
 #include "storage/coding.hpp"
 
 namespace edit {
@@ -29,11 +30,14 @@ constexpr const char* help_text =
     "Usage: tessarin-edit [-C DIR] [-n] rename N NAME\n"
     "       tessarin-edit [-C DIR] [-n] reprice N PRICE [--bills]\n"
     "       tessarin-edit [-C DIR] [-n] remove N\n"
+    "       tessarin-edit [-C DIR] [-n] restore N\n"
     "Corrects customer N of the register in DIR (the current folder by default):\n"
     "  rename N NAME      the name, on the customer and on all of its bills\n"
     "  reprice N PRICE    the price of each unit for bills made from now on\n"
     "    --bills          ... and on the customer's existing bills too\n"
     "  remove N           a customer with no bill (its number is never reused)\n"
+    "  restore N          a customer lost from cust.txt whom bills still name, back\n"
+    "                     under its number with the name and price of its last bill\n"
     "Options:\n"
     "  -C DIR             the register's folder\n"
     "  -n, --dry-run      say what would change, and change nothing\n"
@@ -55,9 +59,10 @@ constexpr command_name commands[] = {
     {"rename", action::rename, 2},
     {"reprice", action::reprice, 2},
     {"remove", action::remove, 1},
+    {"restore", action::restore, 1},
 };
 
-constexpr const char* command_list = "rename, reprice or remove";
+constexpr const char* command_list = "rename, reprice, remove or restore";
 
 const command_name* command_of(std::string_view word) {
     for (const command_name& c : commands) {
@@ -77,6 +82,9 @@ std::optional<std::string> read_name(const std::string& text, storage::name_fiel
 
 std::optional<std::string> read_price(const std::string& text, float& out) {
     const std::optional<float> price = console::decimal_real(text);
+    if (!price && console::is_decimal(text)) {
+        return "PRICE: " + text + " is out of range (-3.4028235e38 to 3.4028235e38)";
+    }
     if (!price) return "PRICE: " + text + " is not a decimal number";
     out = *price;
     return std::nullopt;
@@ -105,39 +113,27 @@ std::optional<std::string> read_words(const front::command_words& r, request& q)
     return std::nullopt;
 }
 
-bool plain_shell_word(std::string_view word) {
-    if (word.empty()) return false;
-    for (char ch : word) {
-        const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                          (ch >= '0' && ch <= '9') ||
-                          std::string_view("-_./=+,:").find(ch) != std::string_view::npos;
-        if (!safe) return false;
-    }
-    return true;
-}
-
 // Words quoted for a POSIX shell where they need it.
 std::string shell_words(const std::vector<std::string>& words) {
     std::string text;
     for (const std::string& word : words) {
         if (!text.empty()) text += ' ';
-        if (plain_shell_word(word)) {
-            text += word;
-            continue;
-        }
-        text += '\'';
-        for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        text += '\'';
+        text += front::shell_word(word);
     }
     return text;
+}
+
+std::vector<std::string> program_words(const front::command_words& r) {
+    std::vector<std::string> words = {"tessarin-edit"};
+    if (const front::given_option* f = r.find(key::folder))
+        words.insert(words.end(), {"-C", f->value});
+    return words;
 }
 
 // The correction as typed again: the name as it is stored, after "--" when
 // a word could pass for an option (a name, a number below 0).
 std::string again_text(const front::command_words& r, const request& q) {
-    std::vector<std::string> words = {"tessarin-edit"};
-    if (const front::given_option* f = r.find(key::folder))
-        words.insert(words.end(), {"-C", f->value});
+    std::vector<std::string> words = program_words(r);
     words.push_back(r.words[0]);
     if (q.bills) words.push_back("--bills");
     std::vector<std::string> operands(r.words.begin() + 1, r.words.end());
@@ -171,6 +167,7 @@ front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
         return front::parse_outcome::misused;
     }
     inv.again = again_text(r, inv.what);
+    inv.program = shell_words(program_words(r));
     return front::parse_outcome::run;
 }
 

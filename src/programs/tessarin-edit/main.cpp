@@ -34,7 +34,7 @@ int correct(const edit::invocation& inv) {
     int status = front::exit_done;
     edit::correct_customer(inv.what, [&](const edit::outcome& o) {
         if (!o.done()) {
-            front::complain(edit::trouble_text(inv.what, o, inv.folder, inv.again));
+            front::complain(edit::trouble_text(inv.what, o, inv.folder, inv.again, inv.program));
             status = front::exit_failed;
             return;
         }

@@ -1,6 +1,7 @@
 #include "programs/tessarin-report/command_line.hpp"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 
 // What an option is, whichever way it was written.
 namespace key {
-enum : int { folder, format, file, help, version, name, customer, bill };
+enum : int { folder, format, file, help, version, name, customer, bill, from, to, decimals };
 }
 
 constexpr front::option_spec options[] = {
@@ -25,6 +26,9 @@ constexpr front::option_spec options[] = {
     {.key = key::name, .word = "name", .takes_value = true, .may_be_empty = true},
     {.key = key::customer, .word = "customer", .takes_value = true},
     {.key = key::bill, .word = "bill", .takes_value = true},
+    {.key = key::from, .word = "from", .takes_value = true},
+    {.key = key::to, .word = "to", .takes_value = true},
+    {.key = key::decimals, .word = "decimals", .takes_value = true},
 };
 
 struct command_name {
@@ -62,6 +66,11 @@ bool applies_to(int option, command what) {
         case key::customer:
         case key::bill:
             return what == command::bills;
+        case key::from:
+        case key::to:
+            return what == command::bills || what == command::summary;
+        case key::decimals:
+            return what != command::check;
         default:
             return true;
     }
@@ -79,6 +88,22 @@ std::optional<std::string> read_number(const front::given_option& g, std::int32_
 
 char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::optional<std::string> read_decimals(const front::given_option& g, int& out) {
+    std::int32_t number = 0;
+    if (auto complaint = read_number(g, number)) return complaint;
+    if (number < 0 || number > shown_decimals) {
+        return g.typed + ": " + g.value + " is out of range (0 to " +
+               std::to_string(shown_decimals) + ")";
+    }
+    out = number;
+    return std::nullopt;
+}
+
+// A range's ends go to the command it is given to.
+bill_range& range_of(invocation& inv) {
+    return inv.what == command::summary ? inv.summary.range : inv.bills.range;
 }
 
 std::optional<std::string> read_format(const front::given_option& g, format& out) {
@@ -123,6 +148,16 @@ std::optional<std::string> take(const front::given_option& g, invocation& inv) {
             if (auto complaint = read_number(g, number)) return complaint;
             inv.bills.bill_number = number;
             break;
+        case key::from:
+            if (auto complaint = read_number(g, number)) return complaint;
+            range_of(inv).first = number;
+            break;
+        case key::to:
+            if (auto complaint = read_number(g, number)) return complaint;
+            range_of(inv).last = number;
+            break;
+        case key::decimals:
+            return read_decimals(g, inv.decimals);
         default:
             break;
     }
@@ -166,6 +201,12 @@ front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
             answer = *complaint;
             return front::parse_outcome::misused;
         }
+    }
+    if (const bill_range& range = range_of(inv);
+        range.first && range.last && *range.first > *range.last) {
+        answer = "--from " + std::to_string(*range.first) + " is above --to " +
+                 std::to_string(*range.last);
+        return front::parse_outcome::misused;
     }
     return front::parse_outcome::run;
 }

@@ -1,7 +1,8 @@
 // The command line of tessarin-report:
-//   tessarin-report [-C DIR] customers [--name TEXT]
-//   tessarin-report [-C DIR] bills [--customer N] [--bill N] [--name TEXT]
-//   tessarin-report [-C DIR] summary
+//   tessarin-report [-C DIR] customers [--name TEXT] [--decimals D]
+//   tessarin-report [-C DIR] bills [--customer N] [--bill N] [--from N] [--to M]
+//                                  [--name TEXT] [--decimals D]
+//   tessarin-report [-C DIR] summary [--from N] [--to M] [--decimals D]
 //   tessarin-report [-C DIR] check
 // with -O/--output-format txt|csv|json, -o/--output-file FILE, -h/--help and
 // --version before or after the command, read as every program reads its
@@ -14,6 +15,7 @@
 #include "front/command_line.hpp"
 #include "report/formats/table.hpp"
 #include "report/listings.hpp"
+#include "report/summary.hpp"
 
 namespace report {
 
@@ -24,8 +26,10 @@ struct invocation {
     std::string folder;  // -C; empty for the current folder
     format output_format = format::txt;
     std::optional<std::string> output_file;  // -o; relative to where the program started
+    int decimals = shown_decimals;           // of prices and totals
     customer_filter customers;
     bill_filter bills;
+    summary_filter summary;
 };
 
 // run: inv holds what to do. inv.folder is filled in for an answer too, so

@@ -17,8 +17,16 @@ constexpr const char* common_options =
     "      --version               show the version and exit\n";
 
 constexpr const char* name_option =
-    "      --name TEXT             only names that hold TEXT (ASCII letters\n"
-    "                              without case)\n";
+    "      --name TEXT             only names that hold TEXT, letters in any case\n";
+
+constexpr const char* range_options =
+    "      --from N                only bills numbered N or above\n"
+    "      --to M                  only bills numbered M or below\n";
+
+constexpr const char* decimals_option =
+    "      --decimals D            prices and totals with D decimals, 0 to 6\n"
+    "                              (default 6, as the screen shows them),\n"
+    "                              rounded half away from zero from those six\n";
 
 struct command_help {
     const char* usage;  // after "Usage: tessarin-report [-C DIR] "
@@ -29,18 +37,21 @@ struct command_help {
 command_help help_of(command what) {
     switch (what) {
         case command::customers:
-            return {"customers [--name TEXT]", "Lists the customers: number, name, price.\n",
-                    name_option};
+            return {"customers [--name TEXT]\n       [--decimals D]",
+                    "Lists the customers: number, name, price.\n", name_option};
         case command::bills:
-            return {"bills [--customer N] [--bill N] [--name TEXT]",
-                    "Lists the bills: bill, customer, name, price, units, total (the price\n"
-                    "times the units, as the bill display shows it).\n",
-                    "      --customer N            only the bills of customer N\n"
-                    "      --bill N                only the bill numbered N\n"};
+            return {
+                "bills [--customer N] [--bill N]\n"
+                "       [--from N] [--to M] [--name TEXT] [--decimals D]",
+                "Lists the bills: bill, customer, name, price, units, total (the price\n"
+                "times the units, as the bill display shows it).\n",
+                "      --customer N            only the bills of customer N\n"
+                "      --bill N                only the bill numbered N\n"};
         case command::summary:
-            return {"summary",
+            return {"summary [--from N] [--to M]\n       [--decimals D]",
                     "One row for each customer, those without bills too: customer, name,\n"
                     "bills, units, total (the sum of its bills' totals as each is shown).\n"
+                    "With --from or --to, only the customers with bills in that range.\n"
                     "In txt a last line holds the sums of all rows.\n",
                     ""};
         case command::check:
@@ -56,7 +67,9 @@ std::string one_command(command what) {
     const command_help h = help_of(what);
     std::string text = std::string("Usage: ") + program_name + " [-C DIR] " + h.usage +
                        " [-O FORMAT] [-o FILE]\n" + h.what + "\nOptions:\n" + h.own_options;
+    if (what == command::bills || what == command::summary) text += range_options;
     if (what == command::bills) text += name_option;
+    if (what != command::check) text += decimals_option;
     return text + common_options;
 }
 

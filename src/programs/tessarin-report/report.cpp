@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "front/messages.hpp"
@@ -91,30 +92,58 @@ int output_failed(const output_target& target, const storage::status& s) {
     return exit_failed;
 }
 
-// The rows are right even when some bills are in none, but their sums are
-// then not all the bills: said, with status 1.
+table_form form_of(const invocation& inv) {
+    return {inv.output_format, inv.decimals};
+}
+
+// A listing with no row is said, so that an empty export neither passes
+// unnoticed nor is taken for a failure.
+void say_when_empty(const output_stream& out, std::uint64_t rows, const char* of_what) {
+    if (rows == 0 && !out.failed()) front::complain(std::string("no ") + of_what + " matches");
+}
+
+// The rows are right even when some bills are in none, or some totals in
+// no sum, but the sums are then not all the bills': said, with status 1.
 int summarize(const invocation& inv, register_snapshot& snapshot, output_stream& out,
               storage::status& failed) {
     summary_result result;
-    failed = write_summary(snapshot.customers, snapshot.bills, inv.output_format, out, result);
+    failed = write_summary(snapshot.customers, snapshot.bills, inv.summary.range, form_of(inv), out,
+                           result);
     if (!failed.ok()) return exit_failed;
-    if (result.bills_without_customer == 0) return exit_done;
-    front::complain(std::string(snapshot.bills.path) + ": " +
-                    std::to_string(result.bills_without_customer) +
-                    " bills of no customer record are in no row (see 'tessarin-report check')");
-    return exit_failed;
+    const bool no_bill = inv.summary.range.given() && result.bills_in_range == 0;
+    say_when_empty(out, result.rows, no_bill ? "bill" : "customer");
+    const std::string file = std::string(snapshot.bills.path) + ": ";
+    if (result.bills_without_customer > 0) {
+        front::complain(file + std::to_string(result.bills_without_customer) +
+                        " bills of no customer record are in no row (see 'tessarin-report check')");
+    }
+    if (result.totals_not_finite > 0) {
+        front::complain(
+            file + std::to_string(result.totals_not_finite) +
+            " bills whose total is not finite are in no sum (see 'tessarin-report check')");
+    }
+    if (result.totals_too_large > 0) {
+        front::complain(file + std::to_string(result.totals_too_large) +
+                        " bills whose total is too large to add exactly are in no sum");
+    }
+    const bool all_summed = result.bills_without_customer == 0 && result.totals_not_finite == 0 &&
+                            result.totals_too_large == 0;
+    return all_summed ? exit_done : exit_failed;
 }
 
 // Writes the report; the exit status it earns. A file that could not be
 // read, so that the report is not whole, is in failed.
 int produce(const invocation& inv, register_snapshot& snapshot, output_stream& out,
             storage::status& failed) {
+    listing_result listed;
+    const char* of_what = "customer";
     switch (inv.what) {
         case command::customers:
-            failed = list_customers(snapshot.customers, inv.customers, inv.output_format, out);
+            failed = list_customers(snapshot.customers, inv.customers, form_of(inv), out, listed);
             break;
         case command::bills:
-            failed = list_bills(snapshot.bills, inv.bills, inv.output_format, out);
+            failed = list_bills(snapshot.bills, inv.bills, form_of(inv), out, listed);
+            of_what = "bill";
             break;
         case command::summary:
             return summarize(inv, snapshot, out, failed);
@@ -124,7 +153,9 @@ int produce(const invocation& inv, register_snapshot& snapshot, output_stream& o
             return result.findings > 0 || result.incomplete ? exit_failed : exit_done;
         }
     }
-    return failed.ok() ? exit_done : exit_failed;
+    if (!failed.ok()) return exit_failed;
+    say_when_empty(out, listed.rows, of_what);
+    return exit_done;
 }
 
 storage::status open_target(const invocation& inv, const register_paths& paths,

@@ -26,7 +26,7 @@ namespace {
 void report_name(findings& found, const char* file, const unsigned char* field,
                  const std::function<std::string()>& whose,
                  const std::function<std::string()>& remedy) {
-    const std::string_view name = stored_name(field);
+    const std::string_view name = storage::name_text(field);
     if (name.size() == storage::name_field_size &&
         found.note(file, finding_kind::name_without_zero)) {
         found.write(file, whose() + " has no zero byte at its end",
@@ -50,7 +50,7 @@ std::string rename_remedy(const findings& found, const known_customers& customer
                           std::int32_t customer_number, const unsigned char* customer) {
     if (customers.on_several(customer_number)) return on_several_remedy();
     const unsigned char* name = customer + storage::customer_layout::name;
-    const std::string_view shown = name_field_is_sound(name) ? stored_name(name) : "";
+    const std::string_view shown = name_field_is_sound(name) ? storage::name_text(name) : "";
     return "give its bills the customer's name: " +
            rename_command(found.words(), customer_number, shown);
 }
@@ -110,7 +110,8 @@ storage::status compare_with_customer(findings& found, const char* file, const u
     if (customers.table.may_have_name(position, name)) return storage::status::success();
     storage::customer_image customer;
     if (storage::status s = read_customer(customers.file, position, customer); !s.ok()) return s;
-    if (stored_name(name) == stored_name(customer.data() + storage::customer_layout::name))
+    if (storage::name_text(name) ==
+        storage::name_text(customer.data() + storage::customer_layout::name))
         return storage::status::success();
     const std::int32_t customer_number = storage::bill_customer_number_of(image);
     auto remedy = [&] { return rename_remedy(found, customers, customer_number, customer.data()); };
@@ -148,6 +149,20 @@ void check_bill_itself(findings& found, const char* file, const unsigned char* i
     }
 }
 
+// A customer that a bill names and no record carries was issued when its
+// number is not above a sound counter: it can come back under it.
+std::string lost_customer_remedy(const findings& found, const known_customers& customers,
+                                 std::int32_t number) {
+    if (customers.counter && number >= 1 && number <= *customers.counter) {
+        return "bring the customer back under its number, with the name and price of the "
+               "highest bill that names it: " +
+               restore_command(found.words(), number);
+    }
+    return "it still shows and may be deleted; ask who changed " +
+           std::string(storage::customer_file) +
+           " or this file by hand, or restore them from a backup";
+}
+
 storage::status check_bill(findings& found, const char* file, const unsigned char* image,
                            known_customers* customers, std::uint64_t record) {
     check_bill_itself(found, file, image, record);
@@ -167,11 +182,14 @@ storage::status check_bill(findings& found, const char* file, const unsigned cha
         return "ask who changed " + std::string(storage::customer_file) +
                " or this file by hand, or restore them from a backup";
     };
-    if (customers != nullptr && found.note(file, finding_kind::no_customer)) {
-        found.write(file,
-                    finding_text("%s is for customer %" PRId32 ", who is in no customer record",
-                                 bill_words(image, record).c_str(), customer_number),
-                    "it still shows and may be deleted; " + remedy());
+    if (customers != nullptr) {
+        customers->lost.add(customer_number, storage::bill_number_of(image));
+        if (found.note(file, finding_kind::no_customer)) {
+            found.write(file,
+                        finding_text("%s is for customer %" PRId32 ", who is in no customer record",
+                                     bill_words(image, record).c_str(), customer_number),
+                        lost_customer_remedy(found, *customers, customer_number));
+        }
     }
     if (!name_field_is_sound(name)) {
         report_name(

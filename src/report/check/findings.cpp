@@ -46,6 +46,8 @@ const char* plural(finding_kind kind) {
             return "names without their zero byte";
         case finding_kind::leftover:
             return "leftover files";
+        case finding_kind::edit_mark:
+            return "marks of corrections";
     }
     return "findings";
 }

@@ -35,6 +35,7 @@ enum class finding_kind : unsigned char {
     name_controls,
     name_without_zero,
     leftover,
+    edit_mark,
 };
 
 // The commands a remedy names, each as a shell takes it: the register's

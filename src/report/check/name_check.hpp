@@ -1,23 +1,13 @@
 // The stored name fields of records as check looks at them.
 #pragma once
 
-#include <cstring>
 #include <string_view>
 
 #include "console/screen_name.hpp"
+#include "storage/coding.hpp"
 #include "storage/records.hpp"
 
 namespace report {
-
-// The name a field holds: its bytes up to the zero that ends it, or all of
-// them when there is none.
-inline std::string_view stored_name(const unsigned char* field) {
-    const auto* text = reinterpret_cast<const char*>(field);
-    const void* zero = std::memchr(text, 0, storage::name_field_size);
-    return {text, zero == nullptr
-                      ? storage::name_field_size
-                      : static_cast<std::size_t>(static_cast<const char*>(zero) - text)};
-}
 
 // Whether a stored name field is sound: a zero byte ends it, and what comes
 // before shows on a screen as it is (see console/screen_name.hpp). Most
@@ -29,7 +19,7 @@ inline bool name_field_is_sound(const unsigned char* field) {
         const unsigned char c = field[i];
         if (c == 0) return true;
         if (c < 0x20 || c == 0x7F || c == 0xC2) {
-            const std::string_view name = stored_name(field);
+            const std::string_view name = storage::name_text(field);
             return name.size() < storage::name_field_size && !console::has_screen_controls(name);
         }
     }

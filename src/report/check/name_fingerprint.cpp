@@ -43,7 +43,7 @@ std::uint64_t name_fingerprint::operator()(const unsigned char* field) const {
     // The name, zeros after it: a name shorter than the field has a zero
     // where a longer one has a letter, so different names stay different.
     unsigned char name[storage::name_field_size] = {};
-    const std::string_view stored = stored_name(field);
+    const std::string_view stored = storage::name_text(field);
     std::memcpy(name, stored.data(), stored.size());
     const wide sum = key_part(key_, 0) + key_part(key_, 1) * word_at(name, 8) +
                      key_part(key_, 2) * word_at(name + 8, 8) +

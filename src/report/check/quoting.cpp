@@ -1,6 +1,7 @@
 #include "report/check/quoting.hpp"
 
-#include "report/formats/utf8.hpp"
+#include "console/screen_name.hpp"
+#include "console/utf8.hpp"
 
 namespace report {
 namespace {
@@ -40,19 +41,6 @@ void append_ascii(std::string& out, unsigned char c) {
     }
 }
 
-bool is_c1_control(std::string_view character) {
-    return character.size() == 2 && static_cast<unsigned char>(character[0]) == 0xC2 &&
-           static_cast<unsigned char>(character[1]) <= 0x9F;
-}
-
-bool is_plain_char(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    for (const char allowed : std::string_view("_./-+,:@%=")) {
-        if (c == allowed) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string quoted_bytes(std::string_view bytes) {
@@ -60,14 +48,15 @@ std::string quoted_bytes(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         std::size_t skip = 0;
-        const std::size_t length = utf8_character(bytes, i, &skip);
+        const std::size_t length = console::utf8_character(bytes, i, &skip);
         if (length == 1) {
             append_ascii(out, static_cast<unsigned char>(bytes[i]));
             ++i;
             continue;
         }
         const std::string_view character = bytes.substr(i, length == 0 ? skip : length);
-        if (length == 0 || is_c1_control(character)) {
+        // A C1 control is one of the screen's.
+        if (length == 0 || console::has_screen_controls(character)) {
             for (const char c : character) append_hex(out, static_cast<unsigned char>(c));
         } else {
             out += character;
@@ -75,28 +64,6 @@ std::string quoted_bytes(std::string_view bytes) {
         i += character.size();
     }
     out += '"';
-    return out;
-}
-
-bool is_plain_word(std::string_view text) {
-    if (text.empty()) return false;
-    for (const char c : text) {
-        if (!is_plain_char(c)) return false;
-    }
-    return true;
-}
-
-std::string shell_word(std::string_view text) {
-    if (is_plain_word(text)) return std::string(text);
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    out += '\'';
     return out;
 }
 

@@ -7,17 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "front/shell_quoting.hpp"
+
 namespace report {
 
 // bytes in double quotes: printable ASCII and valid UTF-8 as they are, but
 // for C1 controls; \n \r \t \\ \" as such; every other byte as \xHH.
 std::string quoted_bytes(std::string_view bytes);
 
-// text as one word of a POSIX shell: as it is when it holds only letters,
-// digits and _ . / - + , : @ % =, else in single quotes ('\'' for a quote).
-std::string shell_word(std::string_view text);
-
-// Whether shell_word would give text as it is.
-bool is_plain_word(std::string_view text);
+// Words for a shell are quoted as the other programs quote them.
+using front::is_plain_word;
+using front::shell_word;
 
 }  // namespace report

@@ -1,8 +1,8 @@
 #include "report/check/remedies.hpp"
 
 #include "console/screen_name.hpp"
+#include "console/utf8.hpp"
 #include "report/check/quoting.hpp"
-#include "report/formats/utf8.hpp"
 
 namespace report {
 namespace {
@@ -24,7 +24,7 @@ bool typable(std::string_view name) {
     if (name.empty() || console::has_screen_controls(name)) return false;
     for (std::size_t i = 0; i < name.size();) {
         std::size_t skip = 0;
-        const std::size_t length = utf8_character(name, i, &skip);
+        const std::size_t length = console::utf8_character(name, i, &skip);
         if (length == 0) return false;
         i += length;
     }
@@ -58,6 +58,10 @@ std::string rename_command(const advice& words, std::int32_t number, std::string
 std::string remove_command(const advice& words, std::int32_t number) {
     const char* end_of_options = number < 0 ? "-- " : "";
     return "`" + words.edit + " remove " + end_of_options + std::to_string(number) + "`";
+}
+
+std::string restore_command(const advice& words, std::int32_t number) {
+    return "`" + words.edit + " restore " + std::to_string(number) + "`";
 }
 
 }  // namespace report

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "report/formats/utf8.hpp"
+#include "console/utf8.hpp"
 
 namespace report {
 namespace {
@@ -53,7 +53,7 @@ void append_json_string(std::string& out, std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         std::size_t skip = 0;
-        const std::size_t length = utf8_character(bytes, i, &skip);
+        const std::size_t length = console::utf8_character(bytes, i, &skip);
         if (length == 0) {
             out += replacement;
             i += skip;

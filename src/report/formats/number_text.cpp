@@ -1,8 +1,10 @@
 #include "report/formats/number_text.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace report {
@@ -137,6 +139,62 @@ char* put_fixed6(char* dst, double value) {
     }
     if (char* end = put_fixed6_in_integers(dst, value)) return end;
     return std::to_chars(dst, dst + number_text_room, value, std::chars_format::fixed, 6).ptr;
+}
+
+namespace {
+
+bool all_zeros(const char* begin, const char* end) {
+    return std::all_of(begin, end, [](char c) { return c == '0' || c == '.'; });
+}
+
+// Adds one in the last place of the digits at [begin, end), over the
+// point; a carry out of the first digit makes room for a new one.
+char* add_one_in_last_place(char* begin, char* end) {
+    for (char* p = end; p != begin;) {
+        --p;
+        if (*p == '.') continue;
+        if (*p != '9') {
+            ++*p;
+            return end;
+        }
+        *p = '0';
+    }
+    std::memmove(begin + 1, begin, static_cast<std::size_t>(end - begin));
+    *begin = '1';
+    return end + 1;
+}
+
+}  // namespace
+
+char* round_fixed6(char* begin, char* end, int decimals) {
+    char* point = std::find(begin, end, '.');
+    if (point == end || decimals >= shown_decimals) return end;
+    char* digits = begin + (*begin == '-' ? 1 : 0);
+    // Half away from zero: the first digit dropped alone decides.
+    const bool up = point[1 + decimals] >= '5';
+    end = decimals == 0 ? point : point + 1 + decimals;
+    if (up) end = add_one_in_last_place(digits, end);
+    if (digits != begin && all_zeros(digits, end)) {
+        std::memmove(begin, digits, static_cast<std::size_t>(end - digits));
+        --end;
+    }
+    return end;
+}
+
+millionths round_millionths(millionths amount, int decimals) {
+    if (decimals >= shown_decimals) return amount;
+    unsigned_millionths unit = 1;
+    for (int i = decimals; i < shown_decimals; ++i) unit *= 10;
+    auto magnitude = static_cast<unsigned_millionths>(amount);
+    if (amount < 0) magnitude = -magnitude;
+    magnitude = (magnitude + unit / 2) / unit * unit;
+    return amount < 0 ? -static_cast<millionths>(magnitude) : static_cast<millionths>(magnitude);
+}
+
+char* put_amount(char* dst, millionths amount, int decimals) {
+    char* end = put_millionths(dst, amount);
+    if (decimals >= shown_decimals) return end;
+    return end - (shown_decimals - decimals) - (decimals == 0 ? 1 : 0);
 }
 
 }  // namespace report

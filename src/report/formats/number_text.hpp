@@ -34,4 +34,18 @@ bool to_millionths(double value, millionths& amount);
 // no sign).
 char* put_millionths(char* dst, millionths amount);
 
+// A report shows an amount with the screen's six decimals, or with fewer:
+// that six-decimal text rounded half away from zero ("1.005000" is "1.01"
+// at 2, "-0.125000" is "-0.13", "2.500000" is "3" at 0), for a ledger kept
+// in cents. An amount rounded to zero has no sign.
+inline constexpr int shown_decimals = 6;
+
+// The "%f" text at [begin, end) rounded to decimals places in place; the
+// new end. Text without a point ("inf", "nan") stays as it is.
+char* round_fixed6(char* begin, char* end, int decimals);
+// The same rounding of an amount.
+millionths round_millionths(millionths amount, int decimals);
+// An amount that round_millionths gave, with decimals places.
+char* put_amount(char* dst, millionths amount, int decimals);
+
 }  // namespace report

@@ -62,8 +62,9 @@ std::string_view row_end_of(format f) {
 
 }  // namespace
 
-table_writer::table_writer(format f, std::span<const column> columns, output_stream& out)
-    : format_(f), columns_(columns), out_(out), row_end_(row_end_of(f)) {
+table_writer::table_writer(format f, std::span<const column> columns, output_stream& out,
+                           int decimals)
+    : format_(f), columns_(columns), out_(out), row_end_(row_end_of(f)), decimals_(decimals) {
     for (std::size_t i = 0; i < columns.size(); ++i) leads_.push_back(lead_of(f, i, columns[i]));
 }
 
@@ -132,16 +133,23 @@ void table_writer::integer(std::int64_t value) {
     ++cell_;
 }
 
+// Rounding never makes the text longer: it drops a digit for the one a
+// carry may add.
+char* table_writer::put_real(char* dst, double value) const {
+    char* end = put_fixed6(dst, value);
+    return decimals_ < shown_decimals ? round_fixed6(dst, end, decimals_) : end;
+}
+
 void table_writer::real(double value) {
     start_cell();
     if (format_ == format::txt) {
         char digits[number_text_room];
-        const std::string_view shown(digits, put_fixed6(digits, value));
+        const std::string_view shown(digits, put_real(digits, value));
         put_txt(shown, shown.size());
     } else if (format_ == format::json && !std::isfinite(value)) {
         out_.write("null");
     } else {
-        out_.done(put_fixed6(out_.room(number_text_room), value));
+        out_.done(put_real(out_.room(number_text_room), value));
     }
     ++cell_;
 }
@@ -150,10 +158,10 @@ void table_writer::amount(millionths value) {
     start_cell();
     if (format_ == format::txt) {
         char digits[number_text_room];
-        const std::string_view shown(digits, put_millionths(digits, value));
+        const std::string_view shown(digits, put_amount(digits, value, decimals_));
         put_txt(shown, shown.size());
     } else {
-        out_.done(put_millionths(out_.room(number_text_room), value));
+        out_.done(put_amount(out_.room(number_text_room), value, decimals_));
     }
     ++cell_;
 }

@@ -6,7 +6,8 @@
 //   as their stored bytes;
 // - json: one array of objects, one object a line, names as UTF-8 strings,
 //   numbers as numbers, a real that is not finite as null.
-// Reals are written with the display's digits ("%f").
+// Reals are written with the display's digits ("%f"), or rounded from
+// them to fewer decimals.
 #pragma once
 
 #include <cstddef>
@@ -33,14 +34,17 @@ struct column {
 
 class table_writer {
   public:
-    table_writer(format f, std::span<const column> columns, output_stream& out);
+    // Reals and amounts with decimals places (shown_decimals: the screen's).
+    table_writer(format f, std::span<const column> columns, output_stream& out,
+                 int decimals = shown_decimals);
 
     // The header, or the opening of the array.
     void begin();
     // The cells of one row, in the order of the columns, then end_row().
     void integer(std::int64_t value);
     void real(double value);
-    // An exact amount, with the display's digits as real gives them.
+    // An exact amount (one that round_millionths gave when decimals are
+    // fewer than six), with the digits real gives.
     void amount(millionths value);
     void name(std::string_view stored);
     void text(std::string_view plain);
@@ -54,6 +58,7 @@ class table_writer {
     void put_csv(std::string_view field);
     void put_json(std::string_view bytes);
     void put_blanks(std::size_t n);
+    char* put_real(char* dst, double value) const;
 
     format format_;
     std::span<const column> columns_;
@@ -65,6 +70,7 @@ class table_writer {
     std::string scratch_;
     std::size_t cell_ = 0;
     bool any_row_ = false;
+    int decimals_;
 };
 
 }  // namespace report

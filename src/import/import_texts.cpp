@@ -1,0 +1,98 @@
+#include "import/import_texts.hpp"
+
+#include <algorithm>
+
+#include "report/formats/number_text.hpp"
+#include "report/listings.hpp"
+#include "storage/coding.hpp"
+
+namespace import {
+namespace {
+
+struct made_numbers {
+    std::size_t count = 0;
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+};
+
+template <class Record>
+made_numbers numbers_of(const std::vector<Record>& records) {
+    made_numbers m{records.size(), 0, 0};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::int32_t n = records[i].number;
+        m.low = i == 0 ? n : std::min(m.low, n);
+        m.high = i == 0 ? n : std::max(m.high, n);
+    }
+    return m;
+}
+
+// The bills' totals as the display shows each, added exactly.
+std::string bill_sums(const std::vector<storage::bill>& bills) {
+    std::int64_t units = 0;
+    report::millionths total = 0;
+    bool exact = true;
+    double approximate = 0;
+    for (const storage::bill& b : bills) {
+        units += b.units;
+        const double amount = storage::bill_total(b);
+        approximate += amount;
+        report::millionths m = 0;
+        if (!report::to_millionths(amount, m) || __builtin_add_overflow(total, m, &total))
+            exact = false;
+    }
+    char text[64];
+    char* end = text;
+    if (exact) {
+        end = report::put_millionths(text, total);
+    } else {
+        end = text + std::snprintf(text, sizeof text, "%f", approximate);
+    }
+    return std::to_string(units) + " units, " + std::string(text, end);
+}
+
+}  // namespace
+
+std::string summary_line(const outcome& o, bool dry_run) {
+    const bool bills = !o.bills.empty();
+    const made_numbers m = bills ? numbers_of(o.bills) : numbers_of(o.customers);
+    std::string text = dry_run ? "would make " : "made ";
+    text += std::to_string(m.count);
+    text +=
+        bills ? (m.count == 1 ? " bill" : " bills") : (m.count == 1 ? " customer" : " customers");
+    if (m.count == 1) {
+        text += ", number " + std::to_string(m.low);
+    } else {
+        text += ", numbers " + std::to_string(m.low) + " to " + std::to_string(m.high);
+    }
+    if (bills) text += ": " + bill_sums(o.bills);
+    return text;
+}
+
+void write_made(const outcome& o, bool dry_run, report::format f, report::output_stream& out) {
+    if (!o.bills.empty()) {
+        report::list_bill_records(o.bills, {.kind = f}, out);
+    } else {
+        report::list_customer_records(o.customers, {.kind = f}, out);
+    }
+    if (f == report::format::txt) out.write(summary_line(o, dry_run) + "\n");
+}
+
+std::vector<std::string> refusal_lines(const std::string& file,
+                                       const std::vector<problem>& problems) {
+    std::vector<std::string> lines = problem_lines(file, problems);
+    const std::size_t n = problems.size();
+    lines.push_back(file + ": " + std::to_string(n) + (n == 1 ? " problem; " : " problems; ") +
+                    nothing_made);
+    return lines;
+}
+
+std::string failure_left(const outcome& o) {
+    if (o.replaced) return summary_line(o, false) + ", but it may not survive a power cut";
+    if (!o.counter_raised) return nothing_made;
+    const bool bills = !o.bills.empty();
+    const made_numbers m = bills ? numbers_of(o.bills) : numbers_of(o.customers);
+    return std::string(nothing_made) + " (" + (bills ? "bill" : "customer") + " numbers " +
+           std::to_string(m.low) + " to " + std::to_string(m.high) + " are used up)";
+}
+
+}  // namespace import

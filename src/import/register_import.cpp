@@ -1,0 +1,227 @@
+#include "import/register_import.hpp"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <unordered_map>
+
+#include "process/signal_guard.hpp"
+#include "storage/coding.hpp"
+#include "storage/counters.hpp"
+#include "storage/folder_lock.hpp"
+#include "storage/record_rewrite.hpp"
+#include "storage/record_scan.hpp"
+
+namespace import {
+namespace {
+
+// The record file a sheet extends, and where its new content is written.
+struct target {
+    const char* path;
+    const char* temp;
+    std::size_t record_size;
+    std::int32_t (*number_of)(const unsigned char*);
+    storage::sequence_of sequence;
+};
+
+constexpr target customer_target = {storage::customer_file, storage::customer_rewrite_file,
+                                    storage::customer_layout::size, storage::customer_number_of,
+                                    storage::sequence_of::customers};
+constexpr target bill_target = {storage::bill_file, storage::bill_rewrite_file,
+                                storage::bill_layout::size, storage::bill_number_of,
+                                storage::sequence_of::bills};
+
+const target& target_of(sheet_kind kind) {
+    return kind == sheet_kind::customers ? customer_target : bill_target;
+}
+
+// The first record of each customer the bills name, as the menu finds it.
+using customer_lookup = std::unordered_map<std::int32_t, std::optional<storage::customer>>;
+
+storage::status find_customers(const std::vector<bill_row>& rows, customer_lookup& found) {
+    for (const bill_row& b : rows) found.try_emplace(b.customer);
+    std::size_t missing = found.size();
+    return storage::scan_records(storage::customer_file, storage::customer_layout::size,
+                                 [&](const unsigned char* image) {
+                                     const auto it = found.find(storage::customer_number_of(image));
+                                     if (it == found.end() || it->second) return false;
+                                     it->second = storage::decode_customer(image);
+                                     return --missing == 0;
+                                 });
+}
+
+// The old records, read once for their highest number, and (but for a dry
+// run) copied into the new file on the way.
+storage::status read_old(const target& t, storage::record_rewrite* copy, std::int32_t& highest) {
+    const auto note = [&](const unsigned char* records, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            highest = std::max(highest, t.number_of(records + i * t.record_size));
+    };
+    if (copy) {
+        // Opened for writing too: a file this process may not write is
+        // refused before anything changes.
+        if (storage::status s = copy->begin(t.path, t.temp, t.record_size, O_RDWR); !s.ok())
+            return s;
+        return copy->copy_all(note);
+    }
+    storage::record_reader reader;
+    if (storage::status s = reader.open(t.path, t.record_size); !s.ok()) return s;
+    return storage::scan_blocks(reader, [&](const unsigned char* records, std::size_t n) {
+        note(records, n);
+        return false;
+    });
+}
+
+// Numbers a restore gives: each once, each above every number issued.
+void check_numbers(const std::vector<std::pair<std::size_t, std::int32_t>>& given,
+                   std::int32_t last_issued, const char* what, std::vector<problem>& problems) {
+    std::unordered_map<std::int32_t, std::size_t> first_line;
+    for (const auto& [line, number] : given) {
+        const auto [it, fresh] = first_line.try_emplace(number, line);
+        const std::string n = std::string(what) + " " + std::to_string(number);
+        if (!fresh) {
+            problems.push_back({problem_kind::twice, line,
+                                n + " again (also on line " + std::to_string(it->second) + ")"});
+        } else if (number <= last_issued) {
+            problems.push_back({problem_kind::not_above, line,
+                                n + " is not above the last " + what + " number issued, " +
+                                    std::to_string(last_issued)});
+        }
+    }
+}
+
+void check_bills(const request& r, const customer_lookup& found, std::int32_t last_issued,
+                 std::vector<problem>& problems) {
+    std::unordered_map<std::int32_t, std::size_t> first_line;
+    std::vector<std::pair<std::size_t, std::int32_t>> numbers;
+    for (const bill_row& b : r.rows.bills) {
+        const std::optional<storage::customer>& c = found.at(b.customer);
+        const std::string who = "customer " + std::to_string(b.customer);
+        if (!c) {
+            problems.push_back({problem_kind::not_registered, b.line, who + " is not registered"});
+        } else if (!r.rows.numbered && b.name && *b.name != storage::name_text(c->name)) {
+            // A reading on the wrong line names another customer than its number.
+            problems.push_back({problem_kind::other_name, b.line,
+                                "the name " + quoted(*b.name) + " is not " + who + "'s, " +
+                                    quoted(std::string(storage::name_text(c->name)))});
+        }
+        if (b.number) numbers.emplace_back(b.line, *b.number);
+        if (r.rows.numbered) continue;
+        const auto [it, fresh] = first_line.try_emplace(b.customer, b.line);
+        if (!fresh) {
+            problems.push_back({problem_kind::twice, b.line,
+                                who + " again (also on line " + std::to_string(it->second) + ")"});
+        }
+    }
+    if (r.rows.numbered) check_numbers(numbers, last_issued, "bill", problems);
+}
+
+void check_customers(const request& r, std::int32_t last_issued, std::vector<problem>& problems) {
+    if (!r.rows.numbered) return;
+    std::vector<std::pair<std::size_t, std::int32_t>> numbers;
+    for (const customer_row& c : r.rows.customers) numbers.emplace_back(c.line, *c.number);
+    check_numbers(numbers, last_issued, "customer", problems);
+}
+
+// The numbers the rows take: their own, or the next ones in row order. The
+// last number issued afterwards, or nothing when too few are left.
+std::optional<std::int32_t> number_rows(const request& r, std::int32_t last_issued, outcome& o,
+                                        const customer_lookup& found) {
+    const std::size_t count =
+        r.kind == sheet_kind::customers ? r.rows.customers.size() : r.rows.bills.size();
+    if (!r.rows.numbered && count > static_cast<std::size_t>(INT32_MAX - last_issued))
+        return std::nullopt;
+    std::int32_t next = last_issued;
+    std::int32_t highest = last_issued;
+    auto take = [&](const std::optional<std::int32_t>& own) {
+        const std::int32_t n = own ? *own : ++next;
+        highest = std::max(highest, n);
+        return n;
+    };
+    if (r.kind == sheet_kind::customers) {
+        for (const customer_row& c : r.rows.customers)
+            o.customers.push_back({c.name, take(c.number), c.price});
+        return highest;
+    }
+    for (const bill_row& b : r.rows.bills) {
+        const storage::customer& c = *found.at(b.customer);
+        storage::bill made{.number = take(b.number), .customer_number = b.customer};
+        made.name = b.name ? storage::make_name(*b.name) : c.name;
+        made.price = b.price.value_or(c.price);
+        made.units = b.units;
+        o.bills.push_back(made);
+    }
+    return highest;
+}
+
+storage::status write_new(const outcome& o, storage::record_rewrite& copy) {
+    for (const storage::customer& c : o.customers) {
+        const storage::customer_image image = storage::encode(c);
+        if (storage::status s = copy.append(image.data(), image.size()); !s.ok()) return s;
+    }
+    for (const storage::bill& b : o.bills) {
+        const storage::bill_image image = storage::encode(b);
+        if (storage::status s = copy.append(image.data(), image.size()); !s.ok()) return s;
+    }
+    return storage::status::success();
+}
+
+void import_locked(const request& r, outcome& o) {
+    const target& t = target_of(r.kind);
+    customer_lookup found;
+    if (r.kind == sheet_kind::bills) {
+        if (storage::status s = find_customers(r.rows.bills, found); !s.ok()) {
+            o.error = s;
+            return;
+        }
+    }
+    storage::record_rewrite copy;
+    std::int32_t highest_old = 0;
+    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, highest_old); !s.ok()) {
+        o.error = s;
+        return;
+    }
+    storage::result<std::int32_t> last = storage::last_number_issued(t.sequence, highest_old);
+    if (!last.ok()) {
+        o.error = last.error;
+        return;
+    }
+    if (r.kind == sheet_kind::bills) check_bills(r, found, last.value, o.problems);
+    if (r.kind == sheet_kind::customers) check_customers(r, last.value, o.problems);
+    o.problems.insert(o.problems.end(), r.field_problems.begin(), r.field_problems.end());
+    if (!o.problems.empty()) return;
+    const std::optional<std::int32_t> highest = number_rows(r, last.value, o, found);
+    if (!highest) {
+        o.error = storage::status::failure("no numbers left for these rows after", t.path, 0);
+        return;
+    }
+    if (r.dry_run) return;
+    o.error = storage::record_last_issued(t.sequence, *highest);
+    if (!o.error.ok()) return;
+    o.counter_raised = true;
+    o.error = write_new(o, copy);
+    if (o.error.ok()) o.error = copy.commit();
+    o.replaced = copy.replaced();
+}
+
+}  // namespace
+
+void import_rows(const request& r, const std::function<void(const outcome&)>& tell) {
+    outcome o;
+    storage::folder_lock lock;
+    o.error = lock.acquire(".", r.dry_run ? storage::folder_lock::kind::shared
+                                          : storage::folder_lock::kind::exclusive);
+    if (!o.error.ok()) {
+        tell(o);
+        return;
+    }
+    // Held once the lock is, so that a wait for it ends at Ctrl-C.
+    process::signal_guard held;
+    import_locked(r, o);
+    lock.release();
+    tell(o);
+}
+
+}  // namespace import

@@ -1,0 +1,47 @@
+// A sheet's rows made into records of the register, all or none, under the
+// exclusive folder lock with the signals held back. Every row is checked
+// against the register as it stands under the lock before anything is
+// made. Then the counter is raised past the numbers the rows take (so that
+// none is ever issued twice, even if what follows is cut short), and the
+// record file is replaced whole, its old records and the new ones, through
+// the one whole-file writer: a power cut leaves the old file or the new one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "import/problems.hpp"
+#include "import/sheet_rows.hpp"
+#include "report/formats/number_text.hpp"
+#include "storage/records.hpp"
+#include "storage/status.hpp"
+
+namespace import {
+
+struct request {
+    sheet_kind kind = sheet_kind::customers;
+    sheet_rows rows;
+    // What the rows' fields showed, said with what the register shows.
+    std::vector<problem> field_problems;
+    bool dry_run = false;  // look, tell, change nothing
+};
+
+struct outcome {
+    std::vector<problem> problems;  // any: refused, nothing made
+    storage::status error = storage::status::success();
+    bool counter_raised = false;  // numbers were used up
+    bool replaced = false;        // the record file is the new one
+    // What was made, or would be: in the sheet's order.
+    std::vector<storage::customer> customers;
+    std::vector<storage::bill> bills;
+
+    bool done() const { return problems.empty() && error.ok(); }
+};
+
+// Works in the current folder. tell is called once the files are whole and
+// the lock is gone, while an ending signal is still held back. A dry run
+// takes the lock shared, only to see the files agree.
+void import_rows(const request& r, const std::function<void(const outcome&)>& tell);
+
+}  // namespace import

@@ -1,0 +1,133 @@
+#include "import/sheet_reader.hpp"
+
+namespace import {
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+class reader {
+  public:
+    explicit reader(std::string_view bytes) : bytes_(bytes) {
+        if (bytes_.starts_with(byte_order_mark)) at_ = byte_order_mark.size();
+    }
+
+    sheet_reading read() {
+        sheet_reading out;
+        if (only_line_ends_left()) {
+            out.fault = sheet_fault{line_, "no header line"};
+            return out;
+        }
+        bool first = true;
+        while (!only_line_ends_left()) {
+            if (line_end_length() > 0) {
+                out.fault = sheet_fault{line_, "an empty line among the rows"};
+                return out;
+            }
+            sheet_row row;
+            row.line = line_;
+            if (!read_row(row)) {
+                out.fault = fault_;
+                return out;
+            }
+            if (first) {
+                out.read.header = std::move(row);
+                first = false;
+            } else {
+                out.read.rows.push_back(std::move(row));
+            }
+        }
+        return out;
+    }
+
+  private:
+    bool at_end() const { return at_ >= bytes_.size(); }
+
+    // 2 for CR LF, 1 for LF, 0 for anything else here.
+    std::size_t line_end_length() const {
+        if (bytes_.substr(at_).starts_with("\r\n")) return 2;
+        return !at_end() && bytes_[at_] == '\n' ? 1 : 0;
+    }
+
+    // Blank lines at the end are how spreadsheets finish a file.
+    bool only_line_ends_left() const {
+        for (std::size_t i = at_; i < bytes_.size(); ++i) {
+            const char c = bytes_[i];
+            if (c == '\n') continue;
+            if (c == '\r' && i + 1 < bytes_.size() && bytes_[i + 1] == '\n') continue;
+            return false;
+        }
+        return true;
+    }
+
+    bool refuse(std::size_t line, const char* what) {
+        fault_ = {line, what};
+        return false;
+    }
+
+    bool read_row(sheet_row& row) {
+        for (;;) {
+            std::string field;
+            if (!read_field(field)) return false;
+            row.fields.push_back(std::move(field));
+            if (at_end()) return true;
+            if (const std::size_t n = line_end_length(); n > 0) {
+                at_ += n;
+                ++line_;
+                return true;
+            }
+            ++at_;  // the comma: read_field stops only there otherwise
+        }
+    }
+
+    bool read_field(std::string& field) {
+        if (!at_end() && bytes_[at_] == '"') return read_quoted(field);
+        while (!at_end()) {
+            const char c = bytes_[at_];
+            if (c == ',' || c == '\n') return true;
+            if (c == '\r') {
+                if (line_end_length() == 2) return true;
+                return refuse(line_, "a CR that does not end the line");
+            }
+            if (c == '"')
+                return refuse(line_, "a quote inside a field that does not begin with one");
+            field += c;
+            ++at_;
+        }
+        return true;
+    }
+
+    bool read_quoted(std::string& field) {
+        const std::size_t opened = line_;
+        ++at_;
+        for (;;) {
+            if (at_end()) return refuse(opened, "an open quote: the field is never closed");
+            const char c = bytes_[at_++];
+            if (c == '\n') ++line_;
+            if (c != '"') {
+                field += c;
+                continue;
+            }
+            if (!at_end() && bytes_[at_] == '"') {
+                field += '"';
+                ++at_;
+                continue;
+            }
+            break;
+        }
+        if (at_end() || bytes_[at_] == ',' || line_end_length() > 0) return true;
+        return refuse(line_, "a quoted field goes on after its closing quote");
+    }
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 1;
+    sheet_fault fault_;
+};
+
+}  // namespace
+
+sheet_reading read_sheet(std::string_view bytes) {
+    return reader(bytes).read();
+}
+
+}  // namespace import

@@ -1,0 +1,121 @@
+// tessarin-import: makes customers or a month's bills from a CSV sheet, all
+// rows or none; see tessarin-import(1). No login: it works with the
+// caller's own permissions on the files.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "front/messages.hpp"
+#include "front/program.hpp"
+#include "front/streams.hpp"
+#include "import/import_texts.hpp"
+#include "import/register_import.hpp"
+#include "import/sheet_file.hpp"
+#include "import/sheet_reader.hpp"
+#include "programs/tessarin-import/command_line.hpp"
+#include "report/formats/output_stream.hpp"
+#include "storage/register_output.hpp"
+
+namespace {
+
+int refuse_sheet(const std::string& name, const std::vector<import::problem>& problems) {
+    for (const std::string& line : import::refusal_lines(name, problems)) front::complain(line);
+    return front::exit_failed;
+}
+
+// The listing of what was made, once it is durable and the lock is gone.
+bool tell_made(const import::outcome& o, bool dry_run) {
+    storage::result<storage::file> out = front::standard_output();
+    if (!out.ok()) {
+        front::say_lost_output(out.error.err);
+        return false;
+    }
+    report::output_stream stream(out.value);
+    import::write_made(o, dry_run, report::format::txt, stream);
+    if (storage::status s = stream.finish(); !s.ok()) {
+        front::say_lost_output(s.err);
+        return false;
+    }
+    return true;
+}
+
+int make_records(const import::invocation& inv, import::request& r, const std::string& name) {
+    const std::string folder = inv.folder.empty() ? "." : inv.folder;
+    if (!inv.folder.empty() && ::chdir(inv.folder.c_str()) != 0) {
+        front::complain(folder + ": cannot open the folder: " + std::strerror(errno) + "; " +
+                        import::nothing_made);
+        return front::exit_failed;
+    }
+    // A folder that holds none of the data files is the wrong one, unless a
+    // new register is meant to start there.
+    if (!inv.new_register && !storage::holds_register(".")) {
+        front::complain(folder +
+                        ": no register here (no cust.txt, bill1.txt, cus.txt or bi.txt); " +
+                        "--new starts one; " + import::nothing_made);
+        return front::exit_failed;
+    }
+    int status = front::exit_done;
+    import::import_rows(r, [&](const import::outcome& o) {
+        if (!o.problems.empty()) {
+            status = refuse_sheet(name, o.problems);
+}
+else if (!o.error.ok()) {
+    front::complain(front::in_folder(o.error, inv.folder), import::failure_left(o));
+    status = front::exit_failed;
+}
+else if (!tell_made(o, inv.dry_run)) {
+    status = front::exit_failed;
+}
+}  // namespace
+);
+return status;
+}
+
+int import_sheet(const import::invocation& inv) {
+    const std::string name = import::sheet_name(inv.sheet);
+    // Read whole before the lock, from where the program was started.
+    storage::result<std::string> bytes = import::read_sheet_file(inv.sheet);
+    if (!bytes.ok()) {
+        front::complain(front::named(bytes.error, name), import::nothing_made);
+        return front::exit_failed;
+    }
+    const import::sheet_reading reading = import::read_sheet(bytes.value);
+    if (reading.fault) {
+        return refuse_sheet(
+            name, {{import::problem_kind::shape, reading.fault->line, reading.fault->what}});
+    }
+    std::vector<import::problem> problems;
+    import::request r{.kind = inv.kind,
+                      .rows = import::read_rows(inv.kind, reading.read, problems),
+                      .field_problems = {},
+                      .dry_run = inv.dry_run};
+    // A header of other columns leaves no row to look at in the register.
+    if (!problems.empty() && problems.front().kind == import::problem_kind::column)
+        return refuse_sheet(name, problems);
+    r.field_problems = std::move(problems);
+    if (reading.read.rows.empty()) {
+        front::complain(name + ": no rows below the header; " + import::nothing_made);
+        return front::exit_failed;
+    }
+    return make_records(inv, r, name);
+}
+
+int run(int argc, char** argv) {
+    import::invocation inv;
+    std::string answer;
+    const front::parse_outcome parsed = import::parse_command_line(argc, argv, inv, answer);
+    // Not even a complaint goes into the register.
+    if (storage::refuse_streams_onto_register(front::program_name(), {.folder = inv.folder}))
+        return front::exit_usage;
+    if (parsed != front::parse_outcome::run) return front::answer_or_refuse(parsed, answer);
+    return import_sheet(inv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    front::start("tessarin-import", process::broken_pipe::is_an_error);
+    return front::with_memory_said("", [&] { return run(argc, argv); });
+}
