@@ -11,8 +11,8 @@
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/folder_lock.hpp"
+#include "storage/record_rewrite.hpp"
 #include "storage/record_scan.hpp"
-#include "storage/whole_file.hpp"
 
 namespace import {
 namespace {
@@ -52,37 +52,26 @@ storage::status find_customers(const std::vector<bill_row>& rows, customer_looku
                                  });
 }
 
-// The old records, read once: their highest number, and (but for a dry run)
-// their copy into the new file.
-struct old_records {
-    storage::record_reader reader;
-    std::optional<storage::file_identity> identity;
-    std::int32_t highest = 0;
-};
-
-storage::status read_old(const target& t, storage::whole_file* copy, old_records& old) {
-    // Opened for writing too: a file this process may not write is refused
-    // before anything changes.
-    if (storage::status s = old.reader.open(t.path, t.record_size, copy ? O_RDWR : O_RDONLY);
-        !s.ok())
-        return s;
-    if (copy && old.reader.exists()) {
-        storage::result<storage::file_identity> id = old.reader.handle().identity();
-        if (!id.ok()) return id.error;
-        old.identity = id.value;
-    }
+// The old records, read once for their highest number, and (but for a dry
+// run) copied into the new file on the way.
+storage::status read_old(const target& t, storage::record_rewrite* copy, std::int32_t& highest) {
+    const auto note = [&](const unsigned char* records, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            highest = std::max(highest, t.number_of(records + i * t.record_size));
+    };
     if (copy) {
-        if (storage::status s = copy->begin(t.path, t.temp); !s.ok()) return s;
+        // Opened for writing too: a file this process may not write is
+        // refused before anything changes.
+        if (storage::status s = copy->begin(t.path, t.temp, t.record_size, O_RDWR); !s.ok())
+            return s;
+        return copy->copy_all(note);
     }
-    storage::status written = storage::status::success();
-    storage::status s =
-        storage::scan_blocks(old.reader, [&](unsigned char* records, std::size_t n) {
-            for (std::size_t i = 0; i < n; ++i)
-                old.highest = std::max(old.highest, t.number_of(records + i * t.record_size));
-            if (copy) written = copy->out().write_all(records, n * t.record_size);
-            return !written.ok();
-        });
-    return s.ok() ? written : s;
+    storage::record_reader reader;
+    if (storage::status s = reader.open(t.path, t.record_size); !s.ok()) return s;
+    return storage::scan_blocks(reader, [&](const unsigned char* records, std::size_t n) {
+        note(records, n);
+        return false;
+    });
 }
 
 // Numbers a restore gives: each once, each above every number issued.
@@ -167,14 +156,14 @@ std::optional<std::int32_t> number_rows(const request& r, std::int32_t last_issu
     return highest;
 }
 
-storage::status write_new(const outcome& o, storage::whole_file& copy) {
+storage::status write_new(const outcome& o, storage::record_rewrite& copy) {
     for (const storage::customer& c : o.customers) {
         const storage::customer_image image = storage::encode(c);
-        if (storage::status s = copy.out().write_all(image.data(), image.size()); !s.ok()) return s;
+        if (storage::status s = copy.append(image.data(), image.size()); !s.ok()) return s;
     }
     for (const storage::bill& b : o.bills) {
         const storage::bill_image image = storage::encode(b);
-        if (storage::status s = copy.out().write_all(image.data(), image.size()); !s.ok()) return s;
+        if (storage::status s = copy.append(image.data(), image.size()); !s.ok()) return s;
     }
     return storage::status::success();
 }
@@ -188,13 +177,13 @@ void import_locked(const request& r, outcome& o) {
             return;
         }
     }
-    storage::whole_file copy;
-    old_records old;
-    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, old); !s.ok()) {
+    storage::record_rewrite copy;
+    std::int32_t highest_old = 0;
+    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, highest_old); !s.ok()) {
         o.error = s;
         return;
     }
-    storage::result<std::int32_t> last = storage::last_number_issued(t.sequence, old.highest);
+    storage::result<std::int32_t> last = storage::last_number_issued(t.sequence, highest_old);
     if (!last.ok()) {
         o.error = last.error;
         return;
@@ -213,8 +202,8 @@ void import_locked(const request& r, outcome& o) {
     if (!o.error.ok()) return;
     o.counter_raised = true;
     o.error = write_new(o, copy);
-    if (o.error.ok()) o.error = copy.commit(old.identity);
-    o.replaced = copy.renamed();
+    if (o.error.ok()) o.error = copy.commit();
+    o.replaced = copy.replaced();
 }
 
 }  // namespace

@@ -41,16 +41,10 @@ void open_snapshot_file(const char* path, snapshot_file& out) {
     out.size = static_cast<std::uint64_t>(size.value);
 }
 
-// Whether anything is at the name; a name that cannot be looked at counts,
-// so that opening it says why.
-bool something_at(const std::string& path) {
-    struct stat st {};
-    return storage::sys().lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
 bool any_data_file(const register_paths& paths) {
     for (const storage::register_entry& e : storage::register_table) {
-        if (storage::is_data_file(e) && something_at(paths.of(e.file))) return true;
+        if (storage::is_data_file(e) && storage::something_at(paths.of(e.file).c_str()))
+            return true;
     }
     return false;
 }
@@ -60,6 +54,28 @@ std::optional<gid_t> sharing_group(const char* folder) {
     if (storage::sys().stat(folder, &st) != 0 || !storage::is_shared_folder(st))
         return std::nullopt;
     return st.st_gid;
+}
+
+// Opened under the lock, as the file it stands beside is: the two are
+// compared as one moment saw them.
+void open_leftover(leftover& out) {
+    storage::result<storage::file> opened = storage::open_plain_file(out.path, O_RDONLY, 0);
+    if (!opened.ok()) {
+        // Gone since it was seen: removed by hand, as check advises.
+        if (opened.error.is(storage::error_kind::failed_call) && opened.error.err == ENOENT) {
+            out.present = false;
+        } else {
+            out.unopened = opened.error;
+        }
+        return;
+    }
+    storage::result<off_t> size = opened.value.size();
+    if (!size.ok()) {
+        out.unopened = size.error;
+        return;
+    }
+    out.records = std::move(opened.value);
+    out.size = static_cast<std::uint64_t>(size.value);
 }
 
 leftover look_for(const register_paths& paths, storage::register_file file) {
@@ -74,6 +90,8 @@ leftover look_for(const register_paths& paths, storage::register_file file) {
     } else if (errno != ENOENT) {
         out.problem = storage::status::failure("look at", out.path, errno);
     }
+    const storage::register_entry& beside = storage::entry_of(storage::entry_of(file).beside);
+    if (out.plain && out.present && beside.role == storage::file_role::records) open_leftover(out);
     return out;
 }
 
