@@ -52,15 +52,17 @@ storage::status find_customers(const std::vector<bill_row>& rows, customer_looku
                                  });
 }
 
-// The old records, read once: their highest number, and (but for a dry run)
-// their copy into the new file.
+// The old records, read once: their highest number, whether the sheet
+// already stands among them, and (but for a dry run) their copy into the
+// new file.
 struct old_records {
     storage::record_reader reader;
     std::optional<storage::file_identity> identity;
     std::int32_t highest = 0;
 };
 
-storage::status read_old(const target& t, storage::whole_file* copy, old_records& old) {
+storage::status read_old(const target& t, storage::whole_file* copy, standing_sheet& look,
+                         old_records& old) {
     // Opened for writing too: a file this process may not write is refused
     // before anything changes.
     if (storage::status s = old.reader.open(t.path, t.record_size, copy ? O_RDWR : O_RDONLY);
@@ -79,6 +81,7 @@ storage::status read_old(const target& t, storage::whole_file* copy, old_records
         storage::scan_blocks(old.reader, [&](unsigned char* records, std::size_t n) {
             for (std::size_t i = 0; i < n; ++i)
                 old.highest = std::max(old.highest, t.number_of(records + i * t.record_size));
+            look.feed(records, n);
             if (copy) written = copy->out().write_all(records, n * t.record_size);
             return !written.ok();
         });
@@ -136,33 +139,48 @@ void check_customers(const request& r, std::int32_t last_issued, std::vector<pro
     check_numbers(numbers, last_issued, "customer", problems);
 }
 
-// The numbers the rows take: their own, or the next ones in row order. The
-// last number issued afterwards, or nothing when too few are left.
-std::optional<std::int32_t> number_rows(const request& r, std::int32_t last_issued, outcome& o,
-                                        const customer_lookup& found) {
-    const std::size_t count =
-        r.kind == sheet_kind::customers ? r.rows.customers.size() : r.rows.bills.size();
-    if (!r.rows.numbered && count > static_cast<std::size_t>(INT32_MAX - last_issued))
-        return std::nullopt;
-    std::int32_t next = last_issued;
-    std::int32_t highest = last_issued;
-    auto take = [&](const std::optional<std::int32_t>& own) {
-        const std::int32_t n = own ? *own : ++next;
-        highest = std::max(highest, n);
-        return n;
-    };
+// The records the rows make, each with its own number or none yet; a
+// bill takes its customer's name and price unless the row gives them.
+// Nothing when a bill's customer is not registered (a problem said apart).
+void make_records(const request& r, const customer_lookup& found, outcome& o) {
     if (r.kind == sheet_kind::customers) {
         for (const customer_row& c : r.rows.customers)
-            o.customers.push_back({c.name, take(c.number), c.price});
-        return highest;
+            o.customers.push_back({c.name, c.number.value_or(0), c.price});
+        return;
     }
     for (const bill_row& b : r.rows.bills) {
+        if (!found.at(b.customer)) {
+            o.bills.clear();
+            return;
+        }
         const storage::customer& c = *found.at(b.customer);
-        storage::bill made{.number = take(b.number), .customer_number = b.customer};
+        storage::bill made{.number = b.number.value_or(0), .customer_number = b.customer};
         made.name = b.name ? storage::make_name(*b.name) : c.name;
         made.price = b.price.value_or(c.price);
         made.units = b.units;
         o.bills.push_back(made);
+    }
+}
+
+// What the look for the sheet in the file compares: nothing for a restore,
+// whose numbers already keep it from being made twice, or with --again.
+standing_sheet look_for(const request& r, const outcome& o) {
+    if (r.rows.numbered || r.again) return standing_sheet::of_bills({});
+    return r.kind == sheet_kind::customers ? standing_sheet::of_customers(o.customers)
+                                           : standing_sheet::of_bills(o.bills);
+}
+
+// The numbers the records take: their own, or the next ones in row order.
+// The last number issued afterwards, or nothing when too few are left.
+template <class Record>
+std::optional<std::int32_t> number_records(std::vector<Record>& made, bool numbered,
+                                           std::int32_t last_issued) {
+    if (!numbered && made.size() > static_cast<std::size_t>(INT32_MAX - last_issued))
+        return std::nullopt;
+    std::int32_t highest = last_issued;
+    for (Record& m : made) {
+        if (!numbered) m.number = ++highest;
+        highest = std::max(highest, m.number);
     }
     return highest;
 }
@@ -188,9 +206,11 @@ void import_locked(const request& r, outcome& o) {
             return;
         }
     }
+    make_records(r, found, o);
+    standing_sheet look = look_for(r, o);
     storage::whole_file copy;
     old_records old;
-    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, old); !s.ok()) {
+    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look, old); !s.ok()) {
         o.error = s;
         return;
     }
@@ -203,7 +223,12 @@ void import_locked(const request& r, outcome& o) {
     if (r.kind == sheet_kind::customers) check_customers(r, last.value, o.problems);
     o.problems.insert(o.problems.end(), r.field_problems.begin(), r.field_problems.end());
     if (!o.problems.empty()) return;
-    const std::optional<std::int32_t> highest = number_rows(r, last.value, o, found);
+    // Before the counter is raised: a refusal leaves every file as it was.
+    o.standing = look.found();
+    if (o.standing) return;
+    const std::optional<std::int32_t> highest =
+        r.kind == sheet_kind::customers ? number_records(o.customers, r.rows.numbered, last.value)
+                                        : number_records(o.bills, r.rows.numbered, last.value);
     if (!highest) {
         o.error = storage::status::failure("no numbers left for these rows after", t.path, 0);
         return;

@@ -26,14 +26,14 @@ int refuse_sheet(const std::string& name, const std::vector<import::problem>& pr
 }
 
 // The listing of what was made, once it is durable and the lock is gone.
-bool tell_made(const import::outcome& o, bool dry_run) {
+bool tell_made(const import::outcome& o, const import::invocation& inv) {
     storage::result<storage::file> out = front::standard_output();
     if (!out.ok()) {
         front::say_lost_output(out.error.err);
         return false;
     }
     report::output_stream stream(out.value);
-    import::write_made(o, dry_run, report::format::txt, stream);
+    import::write_made(o, inv.dry_run, inv.output, stream);
     if (storage::status s = stream.finish(); !s.ok()) {
         front::say_lost_output(s.err);
         return false;
@@ -61,11 +61,15 @@ int make_records(const import::invocation& inv, import::request& r, const std::s
         if (!o.problems.empty()) {
             status = refuse_sheet(name, o.problems);
 }
+else if (o.standing) {
+    front::complain(import::standing_refusal(inv.kind, *o.standing));
+    status = front::exit_failed;
+}
 else if (!o.error.ok()) {
     front::complain(front::in_folder(o.error, inv.folder), import::failure_left(o));
     status = front::exit_failed;
 }
-else if (!tell_made(o, inv.dry_run)) {
+else if (!tell_made(o, inv)) {
     status = front::exit_failed;
 }
 }  // namespace
@@ -90,7 +94,8 @@ int import_sheet(const import::invocation& inv) {
     import::request r{.kind = inv.kind,
                       .rows = import::read_rows(inv.kind, reading.read, problems),
                       .field_problems = {},
-                      .dry_run = inv.dry_run};
+                      .dry_run = inv.dry_run,
+                      .again = inv.again};
     // A header of other columns leaves no row to look at in the register.
     if (!problems.empty() && problems.front().kind == import::problem_kind::column)
         return refuse_sheet(name, problems);
