@@ -10,12 +10,13 @@
 #include "console/terminal_calls.hpp"
 #include "process/ending_signals.hpp"
 #include "process/retry_on_eintr.hpp"
+#include "process/signal_dispositions.hpp"
 
 namespace console {
 namespace {
 
 // The signals that end the program and the terminal stop; each is caught
-// while a state lives. Their dispositions before are kept by number.
+// while a state lives, but for one the program ignores.
 void add_caught(sigset_t& set) {
     for (int sig : process::ending_signals()) sigaddset(&set, sig);
     sigaddset(&set, SIGTSTP);
@@ -33,9 +34,7 @@ struct changed_terminal {
     volatile sig_atomic_t fd = -1;
     struct termios own_mode {};  // the terminal's mode before the change
     struct termios changed_mode {};
-    struct sigaction before[NSIG] = {};
-    bool caught[NSIG] = {};
-    struct sigaction continue_before {};
+    process::signal_dispositions dispositions;  // the caught ones and SIGCONT
 };
 
 changed_terminal current;
@@ -93,13 +92,17 @@ sigset_t handled_signals() {
 
 // While a handler runs, the others wait; SIGTTOU waits too, so that a job
 // sent a signal while in the background can still give the mode back.
-void install(int sig, void (*handler)(int), struct sigaction* before) {
+struct sigaction handled_by(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = handled_signals();
     sigaddset(&action.sa_mask, SIGTTOU);
     action.sa_flags = SA_RESTART;
-    (void)::sigaction(sig, &action, before);
+    return action;
+}
+
+bool any_disposition(const struct sigaction&) {
+    return true;
 }
 
 // The terminal's own mode, then the signal with the disposition in force
@@ -110,15 +113,15 @@ extern "C" void on_held_signal(int sig) {
     int saved_errno = errno;
     int fd = current.fd;
     if (fd >= 0) (void)put_mode(fd, current.own_mode);
-    if (sig > 0 && sig < NSIG && current.caught[sig]) {
-        (void)::sigaction(sig, &current.before[sig], nullptr);
+    if (current.dispositions.taken(sig)) {
+        current.dispositions.give_back(sig);
         sigset_t just_this;
         sigemptyset(&just_this);
         sigaddset(&just_this, sig);
         (void)::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
         (void)::raise(sig);
         (void)::sigprocmask(SIG_BLOCK, &just_this, nullptr);
-        install(sig, on_held_signal, nullptr);
+        current.dispositions.take_again(sig, handled_by(on_held_signal));
     }
     set_again();
     errno = saved_errno;
@@ -132,18 +135,13 @@ extern "C" void on_continue(int) {
     errno = saved_errno;
 }
 
-bool was_ignored(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
-}
-
 // An ignored signal stays ignored: it neither stops nor ends the process.
 void catch_signals() {
-    for_each_caught([](int sig) {
-        (void)::sigaction(sig, nullptr, &current.before[sig]);
-        current.caught[sig] = !was_ignored(current.before[sig]);
-        if (current.caught[sig]) install(sig, on_held_signal, nullptr);
+    const struct sigaction held = handled_by(on_held_signal);
+    for_each_caught([&](int sig) {
+        (void)current.dispositions.take(sig, held, process::signal_dispositions::is_not_ignored);
     });
-    install(SIGCONT, on_continue, &current.continue_before);
+    (void)current.dispositions.take(SIGCONT, handled_by(on_continue), any_disposition);
 }
 
 // Holds back every signal with a handler here, while the state changes.
@@ -162,11 +160,8 @@ class handlers_held {
 };
 
 void release_signals() {
-    for_each_caught([](int sig) {
-        if (current.caught[sig]) (void)::sigaction(sig, &current.before[sig], nullptr);
-        current.caught[sig] = false;
-    });
-    (void)::sigaction(SIGCONT, &current.continue_before, nullptr);
+    for_each_caught([](int sig) { current.dispositions.give_back(sig); });
+    current.dispositions.give_back(SIGCONT);
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <optional>
 
-#include "edit/record_rewrite.hpp"
 #include "process/signal_guard.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/edit_mark.hpp"
 #include "storage/file.hpp"
 #include "storage/folder_lock.hpp"
+#include "storage/record_rewrite.hpp"
 #include "storage/record_scan.hpp"
 
 namespace edit {
@@ -192,8 +192,8 @@ void unmark(outcome& o) {
 // The customer file replaced, after the mark when the bills may change
 // too, so that a cut between the two files is seen. marked: this run made
 // the mark.
-void replace_customers(const request& r, record_rewrite& customers, outcome& o, bool bills_change,
-                       bool mark_ours, bool& marked) {
+void replace_customers(const request& r, storage::record_rewrite& customers, outcome& o,
+                       bool bills_change, bool mark_ours, bool& marked) {
     marked = bills_change && !mark_ours;
     if (marked) {
         o.error = storage::write_mark(storage::edit_mark_file, mark_of(r));
@@ -231,7 +231,8 @@ void survey_only(const request& r, outcome& o) {
 // The customers' pass: the customer file's new content written while the
 // record is found, to replace the file only once the correction is known
 // to go ahead.
-storage::status rewrite_customers(const request& r, record_rewrite& customers, survey& seen) {
+storage::status rewrite_customers(const request& r, storage::record_rewrite& customers,
+                                  survey& seen) {
     if (storage::status s = customers.begin(storage::customer_file, storage::customer_rewrite_file,
                                             customer_layout::size);
         !s.ok())
@@ -248,11 +249,11 @@ storage::status rewrite_customers(const request& r, record_rewrite& customers, s
 // when one of them is to change. False: the bill file is left as it is.
 storage::status check_files(const request& r, outcome& o, bool& bills_change) {
     if (o.seen.customer_changes) {
-        if (storage::status s = check_writable(storage::customer_file); !s.ok()) return s;
+        if (storage::status s = storage::check_writable(storage::customer_file); !s.ok()) return s;
     }
     bills_change = bills_may_change(r);
     if (!bills_change) return storage::status::success();
-    const storage::status writable = check_writable(storage::bill_file);
+    const storage::status writable = storage::check_writable(storage::bill_file);
     if (writable.ok()) return writable;
     if (storage::status s = look_at_bills(r, o.seen); !s.ok()) return s;
     bills_change = o.seen.changing > 0;
@@ -262,7 +263,7 @@ storage::status check_files(const request& r, outcome& o, bool& bills_change) {
 // The bills' pass, replacing the bill file only when a bill changed.
 void rewrite_bills(const request& r, outcome& o) {
     o.bills_pending = true;
-    record_rewrite bills;
+    storage::record_rewrite bills;
     o.error = bills.begin(storage::bill_file, storage::bill_rewrite_file, bill_layout::size);
     if (!o.error.ok()) return;
     o.error = bills.copy_where(bill_layout::customer_number, r.customer, [&](unsigned char* image) {
@@ -288,7 +289,7 @@ void rewrite_bills(const request& r, outcome& o) {
 // the checks. False when the correction goes no further.
 bool correct_customers(const request& r, outcome& o, bool& bills_change, bool mark_ours,
                        bool& marked) {
-    record_rewrite customers;
+    storage::record_rewrite customers;
     if (storage::status s = rewrite_customers(r, customers, o.seen); !s.ok()) {
         o.error = s;
         return false;

@@ -5,6 +5,7 @@
 
 #include "console/input.hpp"
 #include "console/name_cut.hpp"
+#include "console/screen_name.hpp"
 #include "report/check/quoting.hpp"
 #include "storage/coding.hpp"
 
@@ -139,18 +140,6 @@ std::string comma_advice(const std::string& text) {
     return " (write " + with_point + ")";
 }
 
-bool has_control_byte(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) return true;
-        if (c == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) return true;
-        }
-    }
-    return false;
-}
-
 class row_reader {
   public:
     row_reader(const sheet_row& row, const column_places& places, bool numbered,
@@ -210,7 +199,7 @@ class row_reader {
                 0, console::cut_length(text, storage::max_name_length)));
         if (text.empty()) {
             say(problem_kind::name, "an empty name");
-        } else if (has_control_byte(text)) {
+        } else if (console::has_screen_controls(text)) {
             say(problem_kind::name, "the name " + quoted(text) + " holds a control byte");
         } else if (text.size() > storage::max_name_length) {
             say(problem_kind::name, "the name " + quoted(text) + " is " +
@@ -240,8 +229,14 @@ void read_bill(row_reader& r, bill_row& out) {
     out.units = r.number(column::units, "units");
     // An empty name or price on a sheet's row is one not given; a restore
     // keeps an empty name as the menu stores one.
-    if (r.has(column::name) && (!r.field(column::name).empty() || r.has(column::bill)))
-        out.name = r.field(column::name);
+    if (r.has(column::name) && (!r.field(column::name).empty() || r.has(column::bill))) {
+        const std::string& text = r.field(column::name);
+        // A restore's name is kept as the menu keeps one; a sheet's is only
+        // compared with its customer's.
+        out.name = r.has(column::bill)
+                       ? text.substr(0, console::cut_length(text, storage::max_name_length))
+                       : text;
+    }
     if (r.has(column::price) && !r.field(column::price).empty()) out.price = r.price();
 }
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "login/settings.hpp"
-#include "storage/sys.hpp"
+#include "storage/file.hpp"
 
 #ifndef TESSARIN_SYSTEM_SETTINGS
 #error "TESSARIN_SYSTEM_SETTINGS, the path of the system settings, is set by the build"
@@ -22,8 +22,7 @@ settings_place settings_in_force() {
     // Anything at the name but nothing is the working folder's to answer
     // for: a link to nowhere or a file that cannot be examined is reported,
     // not passed over.
-    struct stat st {};
-    if (storage::sys().lstat("tessarin.conf", &st) == 0 || errno != ENOENT)
+    if (storage::something_at("tessarin.conf"))
         return {"tessarin.conf", settings_place::source::working_folder};
     return {system_settings_path(), settings_place::source::system};
 }

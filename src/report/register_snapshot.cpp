@@ -41,16 +41,10 @@ void open_snapshot_file(const char* path, snapshot_file& out) {
     out.size = static_cast<std::uint64_t>(size.value);
 }
 
-// Whether anything is at the name; a name that cannot be looked at counts,
-// so that opening it says why.
-bool something_at(const std::string& path) {
-    struct stat st {};
-    return storage::sys().lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
 bool any_data_file(const register_paths& paths) {
     for (const storage::register_entry& e : storage::register_table) {
-        if (storage::is_data_file(e) && something_at(paths.of(e.file))) return true;
+        if (storage::is_data_file(e) && storage::something_at(paths.of(e.file).c_str()))
+            return true;
     }
     return false;
 }

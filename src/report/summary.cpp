@@ -49,7 +49,7 @@ struct customer_sums {
 
 // The customers in file order, each found by its number as check finds it
 // (customer_positions.hpp).
-class customer_table {
+class summary_rows {
   public:
     // Room for every record of a file of this size, so that the table never
     // grows by doubling.
@@ -95,7 +95,7 @@ class customer_table {
     millionths all_total_ = 0;
 };
 
-storage::status read_customers(snapshot_file& customers, customer_table& table) {
+storage::status read_customers(snapshot_file& customers, summary_rows& table) {
     table.reserve(customers.size);
     storage::record_reader reader;
     if (storage::status s = records_of(customers, storage::customer_layout::size, reader);
@@ -113,7 +113,7 @@ storage::status read_customers(snapshot_file& customers, customer_table& table) 
 // A bill's total, as the bills listing shows it with these decimals, to its
 // row's sums; one that is not finite or too large for an exact sum only
 // counted.
-void add_bill(customer_table& table, customer_sums& row, const storage::bill& b, int decimals,
+void add_bill(summary_rows& table, customer_sums& row, const storage::bill& b, int decimals,
               summary_result& result) {
     ++row.bills;
     row.units += b.units;
@@ -128,7 +128,7 @@ void add_bill(customer_table& table, customer_sums& row, const storage::bill& b,
 }
 
 storage::status add_bills(snapshot_file& bills, const bill_range& range, int decimals,
-                          customer_table& table, summary_result& result) {
+                          summary_rows& table, summary_result& result) {
     storage::record_reader reader;
     if (storage::status s = records_of(bills, storage::bill_layout::size, reader); !s.ok())
         return s;
@@ -146,7 +146,7 @@ storage::status add_bills(snapshot_file& bills, const bill_range& range, int dec
 }
 
 // With a range, only the customers with bills in it have a row.
-void write_rows(const customer_table& table, const bill_range& range, table_form form,
+void write_rows(const summary_rows& table, const bill_range& range, table_form form,
                 output_stream& out, summary_result& result) {
     table_writer writer(form.kind, summary_columns, out, form.decimals);
     writer.begin();
@@ -181,7 +181,7 @@ void write_rows(const customer_table& table, const bill_range& range, table_form
 storage::status write_summary(snapshot_file& customers, snapshot_file& bills,
                               const bill_range& range, table_form form, output_stream& out,
                               summary_result& result) {
-    customer_table table;
+    summary_rows table;
     if (storage::status s = read_customers(customers, table); !s.ok()) return s;
     if (storage::status s = add_bills(bills, range, form.decimals, table, result); !s.ok())
         return s;

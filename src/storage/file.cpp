@@ -131,6 +131,11 @@ std::string folder_of(std::string_view path) {
     return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
+bool something_at(const char* path) {
+    struct stat st {};
+    return sys().lstat(path, &st) == 0 || errno != ENOENT;
+}
+
 status remove_if_exists(const char* path) {
     if (sys().unlink(path) < 0 && errno != ENOENT) return status::failure("remove", path, errno);
     return status::success();

@@ -87,6 +87,10 @@ class file {
 // The folder that holds path's file: "." for a bare name.
 std::string folder_of(std::string_view path);
 
+// Whether anything is at the name, a link to nowhere too; a name that
+// cannot be looked at counts, so that opening it says why.
+bool something_at(const char* path);
+
 // Removes path; a file that is already gone is not an error.
 [[nodiscard]] status remove_if_exists(const char* path);
 

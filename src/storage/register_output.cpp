@@ -103,9 +103,7 @@ std::optional<std::string> name_of_open_file(int fd) {
 
 bool holds_register(const std::string& folder) {
     for (const register_entry& e : register_table) {
-        struct stat st {};
-        if (is_data_file(e) &&
-            (sys().lstat(in_folder(folder, e.name).c_str(), &st) == 0 || errno != ENOENT)) {
+        if (is_data_file(e) && something_at(in_folder(folder, e.name).c_str())) {
             return true;
         }
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "process/ending_signals.hpp"
+#include "process/signal_dispositions.hpp"
 
 namespace storage {
 namespace {
@@ -28,23 +29,12 @@ struct slot {
 std::array<slot, 4> slots;
 
 // The signals caught, with what was in force before, for the handler.
-struct caught_signal {
-    volatile sig_atomic_t number = 0;  // 0: none
-    struct sigaction earlier {};
-};
-std::array<caught_signal, NSIG> caught;
+process::signal_dispositions caught;
 
 sigset_t ending_set() {
     sigset_t set = process::ending_signal_set();
     for (int sig : limit_signals) sigaddset(&set, sig);
     return set;
-}
-
-bool any_live() {
-    for (const slot& s : slots) {
-        if (s.live != 0) return true;
-    }
-    return false;
 }
 
 extern "C" void remove_temporaries(int sig) {
@@ -55,12 +45,8 @@ extern "C" void remove_temporaries(int sig) {
             s.live = 0;
         }
     }
-    for (caught_signal& c : caught) {
-        if (c.number == sig) {
-            (void)::sigaction(sig, &c.earlier, nullptr);
-            c.number = 0;
-        }
-    }
+    // Only a default is ever taken.
+    caught.give_back_or_default(sig);
     // Delivered with the default, which ends the program, once this returns.
     (void)::raise(sig);
     errno = saved_errno;
@@ -68,32 +54,18 @@ extern "C" void remove_temporaries(int sig) {
 
 // Only a signal that would end the program as it stands: one it ignores
 // stays ignored, and one it handles is its own (a handler may well return,
-// and the file must then still be there).
-void catch_signal(int sig, const struct sigaction& action, caught_signal& slot) {
-    struct sigaction now {};
-    if (::sigaction(sig, nullptr, &now) < 0 || now.sa_handler != SIG_DFL ||
-        (now.sa_flags & SA_SIGINFO) != 0) {
-        return;
-    }
-    if (::sigaction(sig, &action, &slot.earlier) == 0) slot.number = sig;
-}
-
+// and the file must then still be there). A signal once caught stays
+// caught: with no file noted the handler does what the default does, and
+// the next file costs no call for it.
 void catch_ending_signals() {
     struct sigaction action {};
     action.sa_handler = remove_temporaries;
     sigfillset(&action.sa_mask);
-    std::size_t next = 0;
-    auto catch_next = [&](int sig) {
-        if (next < caught.size()) catch_signal(sig, action, caught[next++]);
-    };
-    for (int sig : process::ending_signals()) catch_next(sig);
-    for (int sig : limit_signals) catch_next(sig);
-}
-
-void release_ending_signals() {
-    for (caught_signal& c : caught) {
-        if (c.number != 0) (void)::sigaction(c.number, &c.earlier, nullptr);
-        c.number = 0;
+    for (int sig : process::ending_signals()) {
+        (void)caught.take(sig, action, process::signal_dispositions::is_default);
+    }
+    for (int sig : limit_signals) {
+        (void)caught.take(sig, action, process::signal_dispositions::is_default);
     }
 }
 
@@ -108,7 +80,7 @@ int note_temporary(const char* path) {
     for (slot& s : slots) {
         if (s.live != 0) continue;
         std::memcpy(s.name, path, length + 1);
-        if (!any_live()) catch_ending_signals();
+        catch_ending_signals();
         s.live = 1;
         return 0;
     }
@@ -123,7 +95,6 @@ void forget_temporary(const char* path) {
             break;
         }
     }
-    if (!any_live()) release_ending_signals();
 }
 
 }  // namespace storage

@@ -1,11 +1,13 @@
 // The temporary files that exist at this moment, so that a signal that ends
 // the program removes them on its way out instead of leaving them in the
-// folder. While any is noted, the signals that would end the program (those
-// it neither ignores nor handles itself) are caught; the handler removes
-// every noted file, puts the default back and raises the signal again, so
-// the program still ends as that signal. Creating, renaming and removing a noted file
-// happen while those signals are held back (temporary_names_held), so a
-// signal sees either no file or a noted one.
+// folder. From the first file noted, the signals that would end the
+// program (those it neither ignores nor handles itself when a file is
+// noted) are caught for the rest of the run, so that a file costs no
+// signal call; the handler removes every noted file, if any, puts the
+// default back and raises the signal again, so the program still ends as
+// that signal. Creating, renaming and removing a noted file happen while
+// those signals are held back (temporary_names_held), so a signal sees
+// either no file or a noted one.
 #pragma once
 
 #include "process/signal_guard.hpp"

@@ -23,13 +23,24 @@ enum class op {
     rename,
     unlink,
     close,
-    flock
+    flock,
+    stat,
+    lstat,
+    fstatat,
+    openat,
+    readlink,
+    readlinkat,
+    realpath,
+    access,
+    fcntl,
+    getcwd
 };
 
 inline const char* op_name(op o) {
-    constexpr const char* names[] = {"open",      "read",  "pread",  "write",  "fsync",
-                                     "ftruncate", "fstat", "fchmod", "fchown", "rename",
-                                     "unlink",    "close", "flock"};
+    constexpr const char* names[] = {
+        "open",   "read",     "pread",      "write",    "fsync",  "ftruncate", "fstat", "fchmod",
+        "fchown", "rename",   "unlink",     "close",    "flock",  "stat",      "lstat", "fstatat",
+        "openat", "readlink", "readlinkat", "realpath", "access", "fcntl",     "getcwd"};
     return names[static_cast<int>(o)];
 }
 
@@ -98,6 +109,54 @@ class failing_sys {
                 break;
             case op::unlink:
                 t.unlink = [](const char* p) { return hit() ? -1 : storage::real_sys().unlink(p); };
+                break;
+            case op::stat:
+                t.stat = [](const char* p, struct stat* s) {
+                    return hit() ? -1 : storage::real_sys().stat(p, s);
+                };
+                break;
+            case op::lstat:
+                t.lstat = [](const char* p, struct stat* s) {
+                    return hit() ? -1 : storage::real_sys().lstat(p, s);
+                };
+                break;
+            case op::fstatat:
+                t.fstatat = [](int d, const char* p, struct stat* s, int f) {
+                    return hit() ? -1 : storage::real_sys().fstatat(d, p, s, f);
+                };
+                break;
+            case op::openat:
+                t.openat = [](int d, const char* p, int f, mode_t m) {
+                    return hit() ? -1 : storage::real_sys().openat(d, p, f, m);
+                };
+                break;
+            case op::readlink:
+                t.readlink = [](const char* p, char* b, size_t n) -> ssize_t {
+                    return hit() ? -1 : storage::real_sys().readlink(p, b, n);
+                };
+                break;
+            case op::readlinkat:
+                t.readlinkat = [](int d, const char* p, char* b, size_t n) -> ssize_t {
+                    return hit() ? -1 : storage::real_sys().readlinkat(d, p, b, n);
+                };
+                break;
+            case op::realpath:
+                t.realpath = [](const char* p) -> char* {
+                    return hit() ? nullptr : storage::real_sys().realpath(p);
+                };
+                break;
+            case op::access:
+                t.access = [](const char* p, int m) {
+                    return hit() ? -1 : storage::real_sys().access(p, m);
+                };
+                break;
+            case op::fcntl:
+                t.fcntl = [](int fd, int c, int a) {
+                    return hit() ? -1 : storage::real_sys().fcntl(fd, c, a);
+                };
+                break;
+            case op::getcwd:
+                t.getcwd = []() -> char* { return hit() ? nullptr : storage::real_sys().getcwd(); };
                 break;
             case op::close:
                 t.close = [](int fd) {

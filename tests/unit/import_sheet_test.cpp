@@ -141,6 +141,18 @@ TEST(SheetRows, ARestoreKeepsItsNumbersAndTheMenusValues) {
     EXPECT_EQ(storage::name_text(rows.customers[2].name), "Jonathan Smithsons");
 }
 
+TEST(SheetRows, ARestoredBillsNameIsCutAsTheMenuCutsOne) {
+    std::vector<import::problem> problems;
+    const import::sheet_rows rows =
+        rows_of(sheet_kind::bills,
+                "bill,customer,name,units\n3,1,Jonathan Smithsons\xc3\xb8,5\n4,1,,6\n", problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().what;
+    ASSERT_EQ(rows.bills.size(), 2u);
+    EXPECT_EQ(rows.bills[0].name, "Jonathan Smithsons");
+    // An empty name on a restore is an empty name, not one left out.
+    EXPECT_EQ(rows.bills[1].name, "");
+}
+
 struct rows_case {
     std::string what;
     sheet_kind kind;

@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
+#include "failing_sys.hpp"
 #include "fixtures.hpp"
 #include "support/case_name.hpp"
 #include "support/forked_body.hpp"
@@ -190,6 +192,48 @@ TEST_P(RegisterFolder, IsEnteredOnlyWhenSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, RegisterFolder, ::testing::ValuesIn(folder_cases),
+                         support::named_by_what{});
+
+// Each call of the walk failing: the folder is not entered, the refusal
+// names the error, and the working folder stays.
+struct walk_call_case {
+    const char* what;
+    test::op call;
+};
+
+const walk_call_case walk_call_cases[] = {
+    {"the open of the root", test::op::open},
+    {"a look at a folder reached", test::op::fstat},
+    {"a look at an entry", test::op::fstatat},
+    {"the open of an entry", test::op::openat},
+    {"the read of a link on the way", test::op::readlinkat},
+};
+
+class RegisterFolderWalkCall : public test::in_scratch_folder,
+                               public ::testing::WithParamInterface<walk_call_case> {};
+
+TEST_P(RegisterFolderWalkCall, ThatFailsLeavesTheWorkingFolder) {
+    make_folder("office", 0755);
+    make_link("office", "way");
+    login::settings s;
+    s.path = folder_.file("login.conf");
+    s.folder = folder_.path() + "/way";
+    s.owner = ::geteuid();
+    login::refusal r;
+    {
+        test::failing_sys failing(GetParam().call);
+        r = login::enter_register_folder(s);
+        EXPECT_GE(test::failing_sys::calls(), 1) << "the walk made no such call";
+    }
+    EXPECT_FALSE(r.ok());
+    const std::string refused = "the register's folder " + s.folder + " cannot be entered: ";
+    EXPECT_NE(r.text.find(refused), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find(std::string(": ") + std::strerror(EIO) + ".\n"), std::string::npos)
+        << r.text;
+    EXPECT_TRUE(is_working_folder(folder_.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RegisterFolderWalkCall, ::testing::ValuesIn(walk_call_cases),
                          support::named_by_what{});
 
 TEST(RegisterFolder, WithoutAFolderLineTheWorkingFolderStays) {

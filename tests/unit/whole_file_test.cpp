@@ -112,8 +112,15 @@ TEST_F(WholeFile, AFailedFolderFlushAfterTheRenameIsSaidAsSuch) {
     EXPECT_EQ(folder_.contents(target), new_bytes);
 }
 
-// A child that dies of sig while its new file is half written.
-int die_while_writing(int sig, bool own_name) {
+// A child that dies of sig while its new file is half written; after
+// another file written whole first, when after_another.
+int die_while_writing(int sig, bool own_name, bool after_another = false) {
+    if (after_another) {
+        whole_file first;
+        if (!first.begin_beside("other.txt").ok() || !first.write(new_bytes).ok() ||
+            !first.commit(std::nullopt).ok())
+            return 4;
+    }
     whole_file w;
     status s = own_name ? w.begin(target, "out.txt.new") : w.begin_beside(target);
     if (!s.ok() || !w.write("half of it").ok()) return 2;
@@ -124,13 +131,18 @@ int die_while_writing(int sig, bool own_name) {
 TEST_F(WholeFile, ASignalThatEndsTheProgramRemovesTheNewFile) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ}) {
         for (bool own_name : {false, true}) {
-            SCOPED_TRACE(std::string(strsignal(sig)) + (own_name ? ", own name" : ", beside"));
-            folder_.write(target, old_bytes);
-            const support::exit_status end =
-                support::run_forked([&] { return die_while_writing(sig, own_name); });
-            EXPECT_TRUE(end.ended_by(sig)) << end.describe();
-            EXPECT_EQ(folder_.contents(target), old_bytes);
-            EXPECT_EQ(folder_.snapshot().size(), 1U) << support::describe(folder_.snapshot());
+            for (bool after_another : {false, true}) {
+                SCOPED_TRACE(std::string(strsignal(sig)) + (own_name ? ", own name" : ", beside") +
+                             (after_another ? ", after another file" : ""));
+                folder_.remove("other.txt");
+                folder_.write(target, old_bytes);
+                const support::exit_status end = support::run_forked(
+                    [&] { return die_while_writing(sig, own_name, after_another); });
+                EXPECT_TRUE(end.ended_by(sig)) << end.describe();
+                EXPECT_EQ(folder_.contents(target), old_bytes);
+                EXPECT_EQ(folder_.snapshot().size(), after_another ? 2U : 1U)
+                    << support::describe(folder_.snapshot());
+            }
         }
     }
 }
@@ -155,12 +167,12 @@ TEST_F(WholeFile, ASignalTheProgramIgnoresOrHandlesIsLeftToIt) {
             ::raise(SIGALRM);
             if (!ignored && handled == 0) return 3;
             if (!w.write(new_bytes).ok() || !w.commit(std::nullopt).ok()) return 4;
-            // The default of a signal it left alone is back.
-            struct sigaction now {};
-            ::sigaction(SIGINT, nullptr, &now);
-            return now.sa_handler == SIG_DFL ? 0 : 5;
+            // A signal it left alone ends it as that signal, as its default
+            // would, once no file is noted.
+            ::raise(SIGINT);
+            return 5;
         });
-        EXPECT_TRUE(end.exited_with(0)) << end.describe();
+        EXPECT_TRUE(end.ended_by(SIGINT)) << end.describe();
         EXPECT_EQ(folder_.contents(target), new_bytes);
         EXPECT_EQ(folder_.snapshot().size(), 1U) << support::describe(folder_.snapshot());
     }

@@ -1,71 +1,79 @@
 // Replaces a record file whole with its whole records, some of them changed
 // or left out, through the one whole-file writer: the name holds either all
-// the old records or all the new ones. The new content is written in the
+// the old records or all the new ones. The one rewrite of a record file:
+// the deletion of bills and every correction. The new content is written in the
 // same pass that reads the old, and the caller decides at the end whether
 // it replaces the file (commit) or is dropped (when the rewrite ends
 // without). A partial record at the end (an append cut short, never
 // confirmed) is not copied.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "storage/file.hpp"
 #include "storage/record_scan.hpp"
 #include "storage/status.hpp"
 #include "storage/whole_file.hpp"
 
-namespace edit {
+namespace storage {
 
 class record_rewrite {
   public:
-    // Opens path and starts its new content under temp.
-    [[nodiscard]] storage::status begin(const char* path, const char* temp,
-                                        std::size_t record_size);
+    // Opens path and starts its new content under temp. flags O_RDWR: a
+    // file this process may not write is refused rather than replaced.
+    [[nodiscard]] status begin(const char* path, const char* temp, std::size_t record_size,
+                               int flags = O_RDONLY);
 
     // Copies every record, but hands each whose 32-bit field at offset
     // holds value to change(image) first, which may change it in place and
     // returns false to leave it out. Records no change touches are copied
     // as they are, a block at a time.
     template <class Change>
-    [[nodiscard]] storage::status copy_where(std::size_t offset, std::int32_t value,
-                                             Change&& change);
+    [[nodiscard]] status copy_where(std::size_t offset, std::int32_t value, Change&& change);
 
     // Replaces the file with the new content. The file keeps its owner
     // (where this process may set it), group and permission bits; whether
     // this process may write it is check_writable's. When replaced() is false the
     // file is exactly as it was; when it is true but the error is set, the
     // folder flush failed.
-    [[nodiscard]] storage::status commit();
+    [[nodiscard]] status commit();
     bool replaced() const { return out_.renamed(); }
 
+    // The old file, still open once replaced. The kernel frees a large file
+    // only at its last close, which takes a while: a caller may close it
+    // after letting the folder lock go, so that no other session waits.
+    file take_old() { return std::move(reader_.handle()); }
+
   private:
-    storage::record_reader reader_;
-    storage::whole_file out_;
-    std::optional<storage::file_identity> old_;
+    record_reader reader_;
+    whole_file out_;
+    std::optional<file_identity> old_;
 };
 
 // Opens path for writing and closes it again: a file this process may not
 // write is not replaced either, and is found out before anything changes.
-[[nodiscard]] storage::status check_writable(const char* path);
+[[nodiscard]] status check_writable(const char* path);
 
 template <class Change>
-storage::status record_rewrite::copy_where(std::size_t offset, std::int32_t value,
-                                           Change&& change) {
+status record_rewrite::copy_where(std::size_t offset, std::int32_t value, Change&& change) {
     const std::size_t size = reader_.record_size();
     for (;;) {
-        storage::result<storage::record_block> block = reader_.next_block();
+        result<record_block> block = reader_.next_block();
         if (!block.ok()) return block.error;
         const std::size_t count = block.value.count;
-        if (count == 0) return storage::status::success();
+        if (count == 0) return status::success();
         unsigned char* const records = block.value.records;
         // Kept records move down only after one was left out, a run at a time.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < count;) {
             const std::size_t match =
-                i + storage::find_field(records + i * size, count - i, size, offset, value);
+                i + find_field(records + i * size, count - i, size, offset, value);
             if (kept != i)
                 std::memmove(records + kept * size, records + i * size, (match - i) * size);
             kept += match - i;
@@ -77,8 +85,8 @@ storage::status record_rewrite::copy_where(std::size_t offset, std::int32_t valu
             }
             i = match + 1;
         }
-        if (storage::status s = out_.write(records, kept * size); !s.ok()) return s;
+        if (status s = out_.write(records, kept * size); !s.ok()) return s;
     }
 }
 
-}  // namespace edit
+}  // namespace storage
