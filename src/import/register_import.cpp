@@ -82,7 +82,7 @@ storage::status read_old(const target& t, storage::whole_file* copy, standing_sh
             for (std::size_t i = 0; i < n; ++i)
                 old.highest = std::max(old.highest, t.number_of(records + i * t.record_size));
             look.feed(records, n);
-            if (copy) written = copy->out().write_all(records, n * t.record_size);
+            if (copy) written = copy->write(records, n * t.record_size);
             return !written.ok();
         });
     return s.ok() ? written : s;
@@ -112,21 +112,24 @@ void check_bills(const request& r, const customer_lookup& found, std::int32_t la
     std::vector<std::pair<std::size_t, std::int32_t>> numbers;
     for (const bill_row& b : r.rows.bills) {
         const std::optional<storage::customer>& c = found.at(b.customer);
-        const std::string who = "customer " + std::to_string(b.customer);
+        // Only a problem's text needs it: a sheet of many rows has few.
+        const auto who = [&] { return "customer " + std::to_string(b.customer); };
         if (!c) {
-            problems.push_back({problem_kind::not_registered, b.line, who + " is not registered"});
+            problems.push_back(
+                {problem_kind::not_registered, b.line, who() + " is not registered"});
         } else if (!r.rows.numbered && b.name && *b.name != storage::name_text(c->name)) {
             // A reading on the wrong line names another customer than its number.
             problems.push_back({problem_kind::other_name, b.line,
-                                "the name " + quoted(*b.name) + " is not " + who + "'s, " +
+                                "the name " + quoted(*b.name) + " is not " + who() + "'s, " +
                                     quoted(std::string(storage::name_text(c->name)))});
         }
         if (b.number) numbers.emplace_back(b.line, *b.number);
         if (r.rows.numbered) continue;
         const auto [it, fresh] = first_line.try_emplace(b.customer, b.line);
         if (!fresh) {
-            problems.push_back({problem_kind::twice, b.line,
-                                who + " again (also on line " + std::to_string(it->second) + ")"});
+            problems.push_back(
+                {problem_kind::twice, b.line,
+                 who() + " again (also on line " + std::to_string(it->second) + ")"});
         }
     }
     if (r.rows.numbered) check_numbers(numbers, last_issued, "bill", problems);
@@ -185,16 +188,25 @@ std::optional<std::int32_t> number_records(std::vector<Record>& made, bool numbe
     return highest;
 }
 
-storage::status write_new(const outcome& o, storage::whole_file& copy) {
-    for (const storage::customer& c : o.customers) {
-        const storage::customer_image image = storage::encode(c);
-        if (storage::status s = copy.out().write_all(image.data(), image.size()); !s.ok()) return s;
-    }
-    for (const storage::bill& b : o.bills) {
-        const storage::bill_image image = storage::encode(b);
-        if (storage::status s = copy.out().write_all(image.data(), image.size()); !s.ok()) return s;
+// The new records, encoded a block at a time: one write for many records.
+template <class Record>
+storage::status write_records(const std::vector<Record>& made, storage::whole_file& copy) {
+    constexpr std::size_t block_bytes = storage::record_reader::block_bytes;
+    std::vector<unsigned char> block;
+    block.reserve(block_bytes);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const auto image = storage::encode(made[i]);
+        block.insert(block.end(), image.begin(), image.end());
+        if (block.size() + image.size() <= block_bytes && i + 1 < made.size()) continue;
+        if (storage::status s = copy.write(block.data(), block.size()); !s.ok()) return s;
+        block.clear();
     }
     return storage::status::success();
+}
+
+storage::status write_new(const outcome& o, storage::whole_file& copy) {
+    if (storage::status s = write_records(o.customers, copy); !s.ok()) return s;
+    return write_records(o.bills, copy);
 }
 
 void import_locked(const request& r, outcome& o) {
