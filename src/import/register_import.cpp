@@ -41,6 +41,7 @@ const target& target_of(sheet_kind kind) {
 using customer_lookup = std::unordered_map<std::int32_t, std::optional<storage::customer>>;
 
 storage::status find_customers(const std::vector<bill_row>& rows, customer_lookup& found) {
+    found.reserve(rows.size());
     for (const bill_row& b : rows) found.try_emplace(b.customer);
     std::size_t missing = found.size();
     return storage::scan_records(storage::customer_file, storage::customer_layout::size,
@@ -106,9 +107,27 @@ void check_numbers(const std::vector<std::pair<std::size_t, std::int32_t>>& give
     }
 }
 
+// A customer on more than one row of a sheet: each row after its first.
+void check_twice(const std::vector<bill_row>& rows, std::vector<problem>& problems) {
+    std::vector<std::pair<std::int32_t, std::size_t>> by_customer;
+    by_customer.reserve(rows.size());
+    for (const bill_row& b : rows) by_customer.emplace_back(b.customer, b.line);
+    std::stable_sort(by_customer.begin(), by_customer.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < by_customer.size(); ++i) {
+        std::size_t first = i - 1;
+        while (i < by_customer.size() && by_customer[i].first == by_customer[first].first) {
+            problems.push_back({problem_kind::twice, by_customer[i].second,
+                                "customer " + std::to_string(by_customer[i].first) +
+                                    " again (also on line " +
+                                    std::to_string(by_customer[first].second) + ")"});
+            ++i;
+        }
+    }
+}
+
 void check_bills(const request& r, const customer_lookup& found, std::int32_t last_issued,
                  std::vector<problem>& problems) {
-    std::unordered_map<std::int32_t, std::size_t> first_line;
     std::vector<std::pair<std::size_t, std::int32_t>> numbers;
     for (const bill_row& b : r.rows.bills) {
         const std::optional<storage::customer>& c = found.at(b.customer);
@@ -124,15 +143,12 @@ void check_bills(const request& r, const customer_lookup& found, std::int32_t la
                                     quoted(std::string(storage::name_text(c->name)))});
         }
         if (b.number) numbers.emplace_back(b.line, *b.number);
-        if (r.rows.numbered) continue;
-        const auto [it, fresh] = first_line.try_emplace(b.customer, b.line);
-        if (!fresh) {
-            problems.push_back(
-                {problem_kind::twice, b.line,
-                 who() + " again (also on line " + std::to_string(it->second) + ")"});
-        }
     }
-    if (r.rows.numbered) check_numbers(numbers, last_issued, "bill", problems);
+    if (r.rows.numbered) {
+        check_numbers(numbers, last_issued, "bill", problems);
+    } else {
+        check_twice(r.rows.bills, problems);
+    }
 }
 
 void check_customers(const request& r, std::int32_t last_issued, std::vector<problem>& problems) {
@@ -147,16 +163,19 @@ void check_customers(const request& r, std::int32_t last_issued, std::vector<pro
 // Nothing when a bill's customer is not registered (a problem said apart).
 void make_records(const request& r, const customer_lookup& found, outcome& o) {
     if (r.kind == sheet_kind::customers) {
+        o.customers.reserve(r.rows.customers.size());
         for (const customer_row& c : r.rows.customers)
             o.customers.push_back({c.name, c.number.value_or(0), c.price});
         return;
     }
+    o.bills.reserve(r.rows.bills.size());
     for (const bill_row& b : r.rows.bills) {
-        if (!found.at(b.customer)) {
+        const std::optional<storage::customer>& registered = found.at(b.customer);
+        if (!registered) {
             o.bills.clear();
             return;
         }
-        const storage::customer& c = *found.at(b.customer);
+        const storage::customer& c = *registered;
         storage::bill made{.number = b.number.value_or(0), .customer_number = b.customer};
         made.name = b.name ? storage::make_name(*b.name) : c.name;
         made.price = b.price.value_or(c.price);

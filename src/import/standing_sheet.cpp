@@ -29,6 +29,7 @@ bool same_bill(const unsigned char* a, const unsigned char* b) {
 template <class Record>
 std::vector<unsigned char> images_of(std::span<const Record> made) {
     std::vector<unsigned char> images;
+    images.reserve(made.size() * std::tuple_size_v<decltype(storage::encode(made[0]))>);
     for (const Record& r : made) {
         const auto image = storage::encode(r);
         images.insert(images.end(), image.begin(), image.end());
