@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "front/messages.hpp"
@@ -77,8 +78,11 @@ else if (!tell_made(o, inv)) {
 return status;
 }
 
-int import_sheet(const import::invocation& inv) {
-    const std::string name = import::sheet_name(inv.sheet);
+// The sheet's rows as records to make, or the refusal of the sheet. The
+// bytes and fields are gone once the rows are read: their memory serves
+// what the import makes.
+std::optional<int> read_request(const import::invocation& inv, const std::string& name,
+                                import::request& r) {
     // Read whole before the lock, from where the program was started.
     storage::result<std::string> bytes = import::read_sheet_file(inv.sheet);
     if (!bytes.ok()) {
@@ -91,11 +95,7 @@ int import_sheet(const import::invocation& inv) {
             name, {{import::problem_kind::shape, reading.fault->line, reading.fault->what}});
     }
     std::vector<import::problem> problems;
-    import::request r{.kind = inv.kind,
-                      .rows = import::read_rows(inv.kind, reading.read, problems),
-                      .field_problems = {},
-                      .dry_run = inv.dry_run,
-                      .again = inv.again};
+    r.rows = import::read_rows(inv.kind, reading.read, problems);
     // A header of other columns leaves no row to look at in the register.
     if (!problems.empty() && problems.front().kind == import::problem_kind::column)
         return refuse_sheet(name, problems);
@@ -104,6 +104,17 @@ int import_sheet(const import::invocation& inv) {
         front::complain(name + ": no rows below the header; " + import::nothing_made);
         return front::exit_failed;
     }
+    return std::nullopt;
+}
+
+int import_sheet(const import::invocation& inv) {
+    const std::string name = import::sheet_name(inv.sheet);
+    import::request r{.kind = inv.kind,
+                      .rows = {},
+                      .field_problems = {},
+                      .dry_run = inv.dry_run,
+                      .again = inv.again};
+    if (const std::optional<int> refused = read_request(inv, name, r)) return *refused;
     return make_records(inv, r, name);
 }
 
