@@ -43,6 +43,7 @@ set(TESSARIN_CORE_SOURCES
   storage/register_output.cpp
   storage/output_links.cpp
   storage/counters.cpp
+  storage/counter_content.cpp
   storage/record_rewrite.cpp
   storage/bill_rewrite.cpp
   storage/edit_mark.cpp

@@ -33,23 +33,6 @@ std::size_t skip_digits(std::string_view s, std::size_t& i) {
     return i - from;
 }
 
-// An optional sign, digits with at most one point and at least one digit,
-// and an optional exponent: nothing else, so strtof's hex forms, inf and
-// nan never get to it.
-bool is_decimal(std::string_view s) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t digits = skip_digits(s, i);
-    if (i < s.size() && s[i] == '.') digits += skip_digits(s, ++i);
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        if (skip_digits(s, i) == 0) return false;
-    }
-    return i == s.size();
-}
-
 // Every text so far is out before an answer is taken; none is taken once
 // the screen cannot be written: nobody sees what the answer would do.
 bool flush_output() {
@@ -65,6 +48,21 @@ bool echoes_line_end(int fd) {
 }
 
 }  // namespace
+
+// Nothing else, so strtof's hex forms, inf and nan never get to it.
+bool is_decimal(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = skip_digits(s, i);
+    if (i < s.size() && s[i] == '.') digits += skip_digits(s, ++i);
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (skip_digits(s, i) == 0) return false;
+    }
+    return i == s.size();
+}
 
 std::optional<float> decimal_real(std::string_view word) {
     if (!is_decimal(word)) return std::nullopt;

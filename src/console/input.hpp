@@ -114,6 +114,10 @@ class input {
     bool refused_whole_ = false;
 };
 
+// Whether word is written as a decimal number: an optional sign, digits
+// with at most one point, an optional exponent, and nothing else.
+bool is_decimal(std::string_view word);
+
 // The whole of word as a real answer is read (read_real's rule), or
 // nothing when it is not one. Shared with the programs that take a price
 // on their command line.

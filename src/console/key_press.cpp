@@ -7,10 +7,6 @@ namespace {
 
 constexpr unsigned char escape = 0x1b;
 
-bool is_continuation(unsigned char byte) {
-    return byte >= 0x80 && byte <= 0xbf;
-}
-
 // ESC [ ... final byte (a cursor or function key), ESC O X (keypad and F1
 // to F4 on some terminals), or ESC and one byte (Alt with a key).
 bool escape_goes_on(std::string_view key) {
@@ -34,7 +30,7 @@ bool key_goes_on(std::string_view key) {
     if (first == escape) return escape_goes_on(key);
     const std::size_t length = utf8_announced_length(first);
     if (key.size() >= length) return false;
-    return key.size() == 1 || is_continuation(static_cast<unsigned char>(key.back()));
+    return key.size() == 1 || is_utf8_continuation(static_cast<unsigned char>(key.back()));
 }
 
 }  // namespace console

@@ -6,8 +6,7 @@ namespace console {
 namespace {
 
 bool is_continuation(std::string_view text, std::size_t at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    return byte >= 0x80 && byte <= 0xBF;
+    return is_utf8_continuation(static_cast<unsigned char>(text[at]));
 }
 
 }  // namespace

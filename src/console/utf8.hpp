@@ -17,6 +17,11 @@ std::size_t utf8_character(std::string_view bytes, std::size_t i, std::size_t* s
 // leads none (ASCII, a continuation byte, C0, C1, F5 to FF).
 std::size_t utf8_announced_length(unsigned char lead);
 
+// Whether byte continues a character (10xxxxxx).
+inline bool is_utf8_continuation(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
 // The code point of the character of length bytes at bytes[i], which
 // utf8_character found valid.
 char32_t utf8_code_point(std::string_view bytes, std::size_t i, std::size_t length);

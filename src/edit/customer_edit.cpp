@@ -3,15 +3,18 @@
 #include <fcntl.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "process/signal_guard.hpp"
 #include "storage/coding.hpp"
+#include "storage/counter_content.hpp"
 #include "storage/counters.hpp"
 #include "storage/edit_mark.hpp"
 #include "storage/file.hpp"
 #include "storage/folder_lock.hpp"
+#include "storage/plain_file.hpp"
 #include "storage/record_rewrite.hpp"
 #include "storage/record_scan.hpp"
 
@@ -40,13 +43,14 @@ bool customer_changes(const request& r, const storage::customer& c) {
         case action::reprice:
             return std::bit_cast<std::uint32_t>(c.price) != std::bit_cast<std::uint32_t>(r.price);
         case action::remove:
+        case action::restore:
             return true;
     }
     return false;
 }
 
 bool bills_matter(const request& r) {
-    return r.what == action::remove || r.what == action::rename ||
+    return r.what == action::remove || r.what == action::rename || r.what == action::restore ||
            (r.what == action::reprice && r.bills);
 }
 
@@ -58,6 +62,7 @@ bool bill_changes(const request& r, const unsigned char* image) {
         case action::reprice:
             return r.bills && !same_price(image + bill_layout::price, r.price);
         case action::remove:
+        case action::restore:
             return false;
     }
     return false;
@@ -73,14 +78,48 @@ storage::status look_at_customers(const request& r, survey& seen) {
                                        });
 }
 
+// A restored customer takes the name and price of the bill with the
+// highest number that names it: the latest it was known by.
+void take_from_bill(const request& r, const unsigned char* image, survey& seen) {
+    const storage::bill b = storage::decode_bill(image);
+    if (seen.bills > 0 && b.number <= seen.from_bill) return;
+    seen.from_bill = b.number;
+    seen.found.name = b.name;
+    seen.found.number = r.customer;
+    seen.found.price = b.price;
+}
+
 storage::status look_at_bills(const request& r, survey& seen) {
     return storage::scan_records_where(storage::bill_file, bill_layout::size,
                                        bill_layout::customer_number, r.customer,
                                        [&](const unsigned char* image) {
+                                           if (r.what == action::restore)
+                                               take_from_bill(r, image, seen);
                                            ++seen.bills;
                                            if (bill_changes(r, image)) ++seen.changing;
                                            return false;
                                        });
+}
+
+// The customer counter as check judges it: a restored number must be one
+// that a sound counter shows issued.
+storage::status look_at_counter(survey& seen) {
+    storage::result<storage::file> f =
+        storage::open_plain_file(storage::customer_counter_file, O_RDONLY, 0);
+    if (!f.ok()) {
+        if (!f.error.is(storage::error_kind::failed_call) || f.error.err != ENOENT) return f.error;
+        seen.counter = survey::counter_seen::missing;
+        return storage::status::success();
+    }
+    storage::result<storage::counter_content> content = storage::read_counter_content(f.value);
+    if (!content.ok()) return content.error;
+    if (content.value.sound) {
+        seen.counter = survey::counter_seen::sound;
+        seen.counter_value = *content.value.sound;
+    } else {
+        seen.counter = survey::counter_seen::damaged;
+    }
+    return f.value.close();
 }
 
 refusal refusal_for(const request& r, const survey& seen) {
@@ -102,6 +141,8 @@ bool change_customer(const request& r, unsigned char* image) {
             return true;
         case action::remove:
             return false;
+        case action::restore:
+            return true;
     }
     return true;
 }
@@ -320,9 +361,57 @@ bool correct_customers(const request& r, outcome& o, bool& bills_change, bool ma
     return o.error.ok();
 }
 
+// Why a restore cannot be made, the files looked at as far as that shows.
+refusal restore_refusal(const request& r, outcome& o) {
+    if (r.customer < 1) return refusal::never_issued;
+    if (storage::status s = look_at_customers(r, o.seen); !s.ok()) {
+        o.error = s;
+        return refusal::none;
+    }
+    if (o.seen.records > 0) return refusal::present;
+    if (storage::status s = look_at_counter(o.seen); !s.ok()) {
+        o.error = s;
+        return refusal::none;
+    }
+    if (o.seen.counter != survey::counter_seen::sound) return refusal::counter_unsound;
+    if (r.customer > o.seen.counter_value) return refusal::never_issued;
+    if (storage::status s = look_at_bills(r, o.seen); !s.ok()) {
+        o.error = s;
+        return refusal::none;
+    }
+    return o.seen.bills == 0 ? refusal::unnamed : refusal::none;
+}
+
+// A restore changes the customer file alone, and so needs no mark: the
+// customer goes in before the first record of a higher number.
+void restore_locked(const request& r, outcome& o) {
+    o.refused = restore_refusal(r, o);
+    if (o.refused == refusal::present && !r.dry_run) {
+        // Back already: perhaps by a restore whose last folder flush failed,
+        // which told the clerk to run it again. This run makes it last.
+        (void)storage::sync_directory();
+    }
+    if (o.refused != refusal::none || !o.error.ok()) return;
+    o.seen.customer_changes = true;
+    if (r.dry_run) return;
+    storage::record_rewrite customers;
+    const storage::customer_image restored = storage::encode(o.seen.found);
+    // Opened for writing: a customer file this process may not write is
+    // not replaced either.
+    o.error = customers.begin(storage::customer_file, storage::customer_rewrite_file,
+                              customer_layout::size, O_RDWR);
+    if (o.error.ok()) o.error = customers.copy_inserting(customer_layout::number, restored.data());
+    if (o.error.ok()) o.error = customers.commit();
+    o.customers_replaced = customers.replaced();
+}
+
 void correct_locked(const request& r, outcome& o) {
     bool mark_ours = false;
     if (!look_at_mark(r, o, mark_ours)) return;
+    if (r.what == action::restore) {
+        restore_locked(r, o);
+        return;
+    }
     if (r.dry_run) {
         survey_only(r, o);
         return;

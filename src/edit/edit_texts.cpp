@@ -5,6 +5,7 @@
 
 #include "console/screen_name.hpp"
 #include "front/messages.hpp"
+#include "front/shell_quoting.hpp"
 #include "storage/coding.hpp"
 #include "storage/records.hpp"
 
@@ -51,7 +52,14 @@ std::string change_words(const request& r, const survey& seen) {
             return r.bills ? text + "; " + bills_text(seen.changing) : text;
         }
         case action::remove:
-            return "removed " + shown(c.name) + " (price " + price_text(c.price) + ")";
+            return std::string(r.dry_run ? "would remove " : "removed ") + shown(c.name) +
+                   " (price " + price_text(c.price) + ")";
+        case action::restore:
+            return std::string(r.dry_run ? "would restore " : "restored ") + shown(c.name) +
+                   " (price " + price_text(c.price) + ") from bill " +
+                   std::to_string(seen.from_bill) +
+                   (seen.bills == 1 ? ", its only bill"
+                                    : ", the highest of its " + bills_text(seen.bills));
     }
     return "";
 }
@@ -64,8 +72,29 @@ const char* done_word(action what) {
             return "repriced";
         case action::remove:
             return "removed";
+        case action::restore:
+            return "restored";
     }
     return "";
+}
+
+// Why the counter keeps a restore from being made.
+std::string counter_trouble(const survey& seen, const std::string& counter) {
+    if (seen.counter == survey::counter_seen::sound) {
+        return "the number was never issued (" + counter + " holds " +
+               std::to_string(seen.counter_value) + "), so no customer had it";
+    }
+    return counter +
+           (seen.counter == survey::counter_seen::missing ? " is missing" : " is damaged") +
+           ", so it is not known whether the number was issued; mend it first as "
+           "'tessarin-report check' says";
+}
+
+// The listing of a customer's bills in the same register.
+std::string bills_listing(const std::string& folder, std::int32_t customer) {
+    std::string command = "tessarin-report";
+    if (!folder.empty()) command += " -C " + front::shell_word(folder);
+    return command + " bills --customer " + std::to_string(customer);
 }
 
 std::string refusal_text(const request& r, const outcome& o, const std::string& folder,
@@ -73,6 +102,7 @@ std::string refusal_text(const request& r, const outcome& o, const std::string& 
     const std::string who = customer_text(r.customer);
     const std::string customers = front::path_in(folder, storage::customer_file);
     const std::string mark = front::path_in(folder, storage::edit_mark_file);
+    const std::string counter = front::path_in(folder, storage::customer_counter_file);
     switch (o.refused) {
         case refusal::mark_stands:
             return mark + ": marks a correction of " + customer_text(o.standing->customer) +
@@ -87,7 +117,18 @@ std::string refusal_text(const request& r, const outcome& o, const std::string& 
                    customers + ", so it is not clear which to change (see 'tessarin-report check')";
         case refusal::has_bills:
             return who + ": has " + bills_text(o.seen.bills) +
-                   "; only a customer without bills may be removed";
+                   ", and only a customer without bills may be removed: delete each first with "
+                   "choice 4 of the menu; to list them: " +
+                   bills_listing(folder, r.customer);
+        case refusal::present:
+            return who + ": is in " + customers + ", so there is nothing to restore";
+        case refusal::unnamed:
+            return who + ": no bill names it, so its name and price are not known";
+        case refusal::counter_unsound:
+            return who + ": " + counter_trouble(o.seen, counter);
+        case refusal::never_issued:
+            if (r.customer < 1) return who + ": the program never issues a number below 1";
+            return who + ": " + counter_trouble(o.seen, counter);
         case refusal::none:
             break;
     }

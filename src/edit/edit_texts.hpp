@@ -9,7 +9,8 @@
 
 namespace edit {
 
-// "customer 12: name "Jon Smth" -> "Jon Smith"; 3 bills", with a line end.
+// "customer 12: name "Jon Smth" -> "Jon Smith"; 3 bills", with a line end;
+// in a dry run what would be done ("customer 7: would remove ...").
 std::string change_text(const request& r, const survey& seen);
 
 // What the program says when a correction changed nothing.

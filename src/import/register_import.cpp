@@ -11,8 +11,8 @@
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/folder_lock.hpp"
+#include "storage/record_rewrite.hpp"
 #include "storage/record_scan.hpp"
-#include "storage/whole_file.hpp"
 
 namespace import {
 namespace {
@@ -53,40 +53,28 @@ storage::status find_customers(const std::vector<bill_row>& rows, customer_looku
                                  });
 }
 
-// The old records, read once: their highest number, whether the sheet
-// already stands among them, and (but for a dry run) their copy into the
-// new file.
-struct old_records {
-    storage::record_reader reader;
-    std::optional<storage::file_identity> identity;
-    std::int32_t highest = 0;
-};
-
-storage::status read_old(const target& t, storage::whole_file* copy, standing_sheet& look,
-                         old_records& old) {
-    // Opened for writing too: a file this process may not write is refused
-    // before anything changes.
-    if (storage::status s = old.reader.open(t.path, t.record_size, copy ? O_RDWR : O_RDONLY);
-        !s.ok())
-        return s;
-    if (copy && old.reader.exists()) {
-        storage::result<storage::file_identity> id = old.reader.handle().identity();
-        if (!id.ok()) return id.error;
-        old.identity = id.value;
-    }
+// The old records, read once for their highest number and for the sheet
+// among them, and (but for a dry run) copied into the new file on the way.
+storage::status read_old(const target& t, storage::record_rewrite* copy, standing_sheet& look,
+                         std::int32_t& highest) {
+    const auto note = [&](const unsigned char* records, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            highest = std::max(highest, t.number_of(records + i * t.record_size));
+        look.feed(records, n);
+    };
     if (copy) {
-        if (storage::status s = copy->begin(t.path, t.temp); !s.ok()) return s;
+        // Opened for writing too: a file this process may not write is
+        // refused before anything changes.
+        if (storage::status s = copy->begin(t.path, t.temp, t.record_size, O_RDWR); !s.ok())
+            return s;
+        return copy->copy_all(note);
     }
-    storage::status written = storage::status::success();
-    storage::status s =
-        storage::scan_blocks(old.reader, [&](unsigned char* records, std::size_t n) {
-            for (std::size_t i = 0; i < n; ++i)
-                old.highest = std::max(old.highest, t.number_of(records + i * t.record_size));
-            look.feed(records, n);
-            if (copy) written = copy->write(records, n * t.record_size);
-            return !written.ok();
-        });
-    return s.ok() ? written : s;
+    storage::record_reader reader;
+    if (storage::status s = reader.open(t.path, t.record_size); !s.ok()) return s;
+    return storage::scan_blocks(reader, [&](const unsigned char* records, std::size_t n) {
+        note(records, n);
+        return false;
+    });
 }
 
 // Numbers a restore gives: each once, each above every number issued.
@@ -209,7 +197,7 @@ std::optional<std::int32_t> number_records(std::vector<Record>& made, bool numbe
 
 // The new records, encoded a block at a time: one write for many records.
 template <class Record>
-storage::status write_records(const std::vector<Record>& made, storage::whole_file& copy) {
+storage::status write_records(const std::vector<Record>& made, storage::record_rewrite& copy) {
     constexpr std::size_t block_bytes = storage::record_reader::block_bytes;
     std::vector<unsigned char> block;
     block.reserve(block_bytes);
@@ -217,13 +205,13 @@ storage::status write_records(const std::vector<Record>& made, storage::whole_fi
         const auto image = storage::encode(made[i]);
         block.insert(block.end(), image.begin(), image.end());
         if (block.size() + image.size() <= block_bytes && i + 1 < made.size()) continue;
-        if (storage::status s = copy.write(block.data(), block.size()); !s.ok()) return s;
+        if (storage::status s = copy.append(block.data(), block.size()); !s.ok()) return s;
         block.clear();
     }
     return storage::status::success();
 }
 
-storage::status write_new(const outcome& o, storage::whole_file& copy) {
+storage::status write_new(const outcome& o, storage::record_rewrite& copy) {
     if (storage::status s = write_records(o.customers, copy); !s.ok()) return s;
     return write_records(o.bills, copy);
 }
@@ -239,13 +227,13 @@ void import_locked(const request& r, outcome& o) {
     }
     make_records(r, found, o);
     standing_sheet look = look_for(r, o);
-    storage::whole_file copy;
-    old_records old;
-    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look, old); !s.ok()) {
+    storage::record_rewrite copy;
+    std::int32_t highest_old = 0;
+    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look, highest_old); !s.ok()) {
         o.error = s;
         return;
     }
-    storage::result<std::int32_t> last = storage::last_number_issued(t.sequence, old.highest);
+    storage::result<std::int32_t> last = storage::last_number_issued(t.sequence, highest_old);
     if (!last.ok()) {
         o.error = last.error;
         return;
@@ -269,8 +257,8 @@ void import_locked(const request& r, outcome& o) {
     if (!o.error.ok()) return;
     o.counter_raised = true;
     o.error = write_new(o, copy);
-    if (o.error.ok()) o.error = copy.commit(old.identity);
-    o.replaced = copy.renamed();
+    if (o.error.ok()) o.error = copy.commit();
+    o.replaced = copy.replaced();
 }
 
 }  // namespace

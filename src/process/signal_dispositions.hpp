@@ -50,8 +50,6 @@ class signal_dispositions {
 
     bool taken(int sig) const { return sig > 0 && sig < NSIG && taken_[sig] != 0; }
 
-    const struct sigaction& earlier(int sig) const { return earlier_[sig]; }
-
     static bool is_default(const struct sigaction& now) {
         return (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
     }

@@ -56,6 +56,28 @@ std::optional<gid_t> sharing_group(const char* folder) {
     return st.st_gid;
 }
 
+// Opened under the lock, as the file it stands beside is: the two are
+// compared as one moment saw them.
+void open_leftover(leftover& out) {
+    storage::result<storage::file> opened = storage::open_plain_file(out.path, O_RDONLY, 0);
+    if (!opened.ok()) {
+        // Gone since it was seen: removed by hand, as check advises.
+        if (opened.error.is(storage::error_kind::failed_call) && opened.error.err == ENOENT) {
+            out.present = false;
+        } else {
+            out.unopened = opened.error;
+        }
+        return;
+    }
+    storage::result<off_t> size = opened.value.size();
+    if (!size.ok()) {
+        out.unopened = size.error;
+        return;
+    }
+    out.records = std::move(opened.value);
+    out.size = static_cast<std::uint64_t>(size.value);
+}
+
 leftover look_for(const register_paths& paths, storage::register_file file) {
     leftover out;
     out.file = file;
@@ -68,6 +90,8 @@ leftover look_for(const register_paths& paths, storage::register_file file) {
     } else if (errno != ENOENT) {
         out.problem = storage::status::failure("look at", out.path, errno);
     }
+    const storage::register_entry& beside = storage::entry_of(storage::entry_of(file).beside);
+    if (out.plain && out.present && beside.role == storage::file_role::records) open_leftover(out);
     return out;
 }
 

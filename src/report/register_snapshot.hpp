@@ -68,6 +68,11 @@ struct leftover {
     bool plain = true;
     bool folder = false;
     storage::status problem = storage::status::success();  // it could not be looked at
+    // A plain leftover of a record file, opened to be compared with it;
+    // when it is not open, why it could not be.
+    storage::file records;
+    std::uint64_t size = 0;
+    storage::status unopened = storage::status::success();
 };
 
 struct register_snapshot {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include "storage/coding.hpp"
 #include "storage/plain_file.hpp"
 
 namespace storage {
@@ -15,6 +16,32 @@ status record_rewrite::begin(const char* path, const char* temp, std::size_t rec
         old_ = identity.value;
     }
     return out_.begin(path, temp);
+}
+
+status record_rewrite::copy_inserting(std::size_t offset, const unsigned char* image) {
+    const std::size_t size = reader_.record_size();
+    const std::int32_t number = decode_int32(image + offset);
+    bool inserted = false;
+    for (;;) {
+        result<record_block> block = reader_.next_block();
+        if (!block.ok()) return block.error;
+        if (block.value.count == 0) break;
+        const unsigned char* records = block.value.records;
+        const std::size_t bytes = block.value.count * size;
+        std::size_t split = bytes;
+        for (std::size_t at = 0; !inserted && at < bytes; at += size) {
+            if (decode_int32(records + at + offset) > number) {
+                split = at;
+                break;
+            }
+        }
+        if (status s = out_.write(records, split); !s.ok()) return s;
+        if (split == bytes) continue;
+        inserted = true;
+        if (status s = out_.write(image, size); !s.ok()) return s;
+        if (status s = out_.write(records + split, bytes - split); !s.ok()) return s;
+    }
+    return inserted ? status::success() : out_.write(image, size);
 }
 
 status record_rewrite::commit() {

@@ -37,6 +37,20 @@ class record_rewrite {
     template <class Change>
     [[nodiscard]] status copy_where(std::size_t offset, std::int32_t value, Change&& change);
 
+    // Copies every record, and image before the first whose 32-bit field
+    // at offset holds more than image's does (at the end when none does).
+    [[nodiscard]] status copy_inserting(std::size_t offset, const unsigned char* image);
+
+    // Copies every record as it is, handing each block of them to
+    // look(records, count) first.
+    template <class Look>
+    [[nodiscard]] status copy_all(Look&& look);
+
+    // Writes whole records after those copied.
+    [[nodiscard]] status append(const unsigned char* images, std::size_t bytes) {
+        return out_.write(images, bytes);
+    }
+
     // Replaces the file with the new content. The file keeps its owner
     // (where this process may set it), group and permission bits; whether
     // this process may write it is check_writable's. When replaced() is false the
@@ -59,6 +73,18 @@ class record_rewrite {
 // Opens path for writing and closes it again: a file this process may not
 // write is not replaced either, and is found out before anything changes.
 [[nodiscard]] status check_writable(const char* path);
+
+template <class Look>
+status record_rewrite::copy_all(Look&& look) {
+    for (;;) {
+        result<record_block> block = reader_.next_block();
+        if (!block.ok()) return block.error;
+        if (block.value.count == 0) return status::success();
+        look(static_cast<const unsigned char*>(block.value.records), block.value.count);
+        const std::size_t bytes = block.value.count * reader_.record_size();
+        if (status s = out_.write(block.value.records, bytes); !s.ok()) return s;
+    }
+}
 
 template <class Change>
 status record_rewrite::copy_where(std::size_t offset, std::int32_t value, Change&& change) {

@@ -51,6 +51,8 @@ struct correction_case {
     std::vector<customer_rec> customers;
     std::vector<bill_rec> bills;
     std::string customer_counter = "3";
+    // What a dry run says instead, where it is not said + " (dry run: ...)".
+    std::string dry_said = "";
 };
 
 std::vector<customer_rec> customers_with(const std::function<void(std::vector<customer_rec>&)>& f) {
@@ -171,19 +173,25 @@ const std::vector<correction_case> corrections = {
      nothing,
      "customer 3: removed \"Cy Dee\" (price 0.500000)\n",
      {three_customers[0], three_customers[1]},
-     four_bills},
+     four_bills,
+     "3",
+     "customer 3: would remove \"Cy Dee\" (price 0.500000) (dry run: nothing changed)\n"},
     {"remove: the last customer with no counter, whose number is then kept issued",
      {"remove", "3"},
      [](const scratch_folder& f) { f.remove("cus.txt"); },
      "customer 3: removed \"Cy Dee\" (price 0.500000)\n",
      {three_customers[0], three_customers[1]},
-     four_bills},
+     four_bills,
+     "3",
+     "customer 3: would remove \"Cy Dee\" (price 0.500000) (dry run: nothing changed)\n"},
     {"remove: a counter behind the records is brought up to the removed number",
      {"-C", ".", "remove", "3"},
      [](const scratch_folder& f) { f.write("cus.txt", "1"); },
      "customer 3: removed \"Cy Dee\" (price 0.500000)\n",
      {three_customers[0], three_customers[1]},
-     four_bills},
+     four_bills,
+     "3",
+     "customer 3: would remove \"Cy Dee\" (price 0.500000) (dry run: nothing changed)\n"},
     {"remove: a customer numbered below 1, given after --",
      {"remove", "--", "-5"},
      [](const scratch_folder& f) {
@@ -191,7 +199,9 @@ const std::vector<correction_case> corrections = {
      },
      "customer -5: removed \"Neg\" (price 1.000000)\n",
      three_customers,
-     four_bills},
+     four_bills,
+     "3",
+     "customer -5: would remove \"Neg\" (price 1.000000) (dry run: nothing changed)\n"},
     {"rename: a customer numbered below 1 and its bill, given after --",
      {"rename", "--", "-2147483648", "-Neg"},
      [](const scratch_folder& f) {
@@ -215,7 +225,61 @@ const std::vector<correction_case> corrections = {
      "customer 1: removed \"Ann Lee\" (price 2.500000)\n",
      {three_customers[1], three_customers[2]},
      bills_with([](auto& b) { b.erase(b.begin() + 1); }),
-     "7"},
+     "7",
+     "customer 1: would remove \"Ann Lee\" (price 2.500000) (dry run: nothing changed)\n"},
+    {"restore: a lost customer in number order, from the highest of its bills",
+     {"restore", "2"},
+     [](const scratch_folder& f) {
+         f.write("cust.txt",
+                 support::encode_all<customer_rec>({three_customers[0], three_customers[2]}));
+         // The highest bill number, not the last record, gives the name.
+         f.write("bill1.txt", support::encode_all(bills_with([](auto& b) {
+                     b[2].id = 9;
+                     b[2].name = "Jon Smith";
+                     b[2].price = 8.0f;
+                 })));
+     },
+     "customer 2: restored \"Jon Smith\" (price 8.000000) from bill 9, the highest of its 3 "
+     "bills\n",
+     customers_with([](auto& c) {
+         c[1].name = "Jon Smith";
+         c[1].price = 8.0f;
+     }),
+     bills_with([](auto& b) {
+         b[2].id = 9;
+         b[2].name = "Jon Smith";
+         b[2].price = 8.0f;
+     }),
+     "3",
+     "customer 2: would restore \"Jon Smith\" (price 8.000000) from bill 9, the highest of its 3 "
+     "bills (dry run: nothing changed)\n"},
+    {"restore: at the end, its partial record dropped, the counter as it was",
+     {"restore", "4"},
+     [](const scratch_folder& f) {
+         f.append("cust.txt", std::string("Dee\0\0\0\0\0\0", 9));
+         f.append("bill1.txt", support::encode(bill_rec{5, 4, "Di Fox", 3.0f, 7}));
+         f.write("cus.txt", "5");
+         f.write("bi.txt", "4");
+     },
+     "customer 4: restored \"Di Fox\" (price 3.000000) from bill 5, its only bill\n",
+     customers_with([](auto& c) {
+         c.push_back({"Di Fox", 4, 3.0f});
+     }),
+     bills_with([](auto& b) {
+         b.push_back({5, 4, "Di Fox", 3.0f, 7});
+     }),
+     "5",
+     "customer 4: would restore \"Di Fox\" (price 3.000000) from bill 5, its only bill (dry run: "
+     "nothing changed)\n"},
+    {"restore: into a customer file that is gone",
+     {"restore", "1"},
+     [](const scratch_folder& f) { f.remove("cust.txt"); },
+     "customer 1: restored \"Ann Lee\" (price 2.500000) from bill 2, its only bill\n",
+     {three_customers[0]},
+     four_bills,
+     "3",
+     "customer 1: would restore \"Ann Lee\" (price 2.500000) from bill 2, its only bill (dry "
+     "run: nothing changed)\n"},
 };
 
 void PrintTo(const correction_case& c, std::ostream* os) {
@@ -256,7 +320,7 @@ TEST_P(Correction, DryRunSaysTheSameAndChangesNothing) {
     ASSERT_TRUE(r.clean_exit()) << r.describe_end() << "\n" << r.errors;
     std::string said = c.said;
     said.insert(said.size() - 1, " (dry run: nothing changed)");
-    EXPECT_EQ(r.output, said);
+    EXPECT_EQ(r.output, c.dry_said.empty() ? said : c.dry_said);
     EXPECT_EQ(folder_.snapshot(), before);
 }
 
@@ -265,9 +329,16 @@ TEST_P(Correction, RunAgainChangesNothingMore) {
     ASSERT_TRUE(run_edit(c.args, folder_.path()).clean_exit());
     const support::folder_snapshot after_once = folder_.snapshot();
     support::run_result again = run_edit(c.args, folder_.path());
-    if (std::find(c.args.begin(), c.args.end(), "remove") != c.args.end()) {
+    auto given = [&](const char* word) {
+        return std::find(c.args.begin(), c.args.end(), word) != c.args.end();
+    };
+    // Done, a removal or a restore is refused: its customer is gone, or back.
+    if (given("remove") || given("restore")) {
         EXPECT_TRUE(again.status.exited_with(1)) << again.describe_end();
-        EXPECT_TRUE(support::contains(again.errors, "no such customer")) << again.errors;
+        EXPECT_TRUE(support::contains(again.errors, given("remove")
+                                                        ? ": no such customer in "
+                                                        : ", so there is nothing to restore;"))
+            << again.errors;
     } else {
         ASSERT_TRUE(again.clean_exit()) << again.describe_end() << "\n" << again.errors;
         EXPECT_TRUE(support::contains(again.output, " already ")) << again.output;
@@ -330,11 +401,79 @@ const std::vector<refusal_case> refusals = {
      1,
      "customer 2: the number is on 2 records of cust.txt, so it is not clear which to change "
      "(see 'tessarin-report check'); nothing changed"},
-    {"remove with bills",
+    {"remove with bills, said with how to list and delete them",
      nothing,
      {"remove", "2"},
      1,
-     "customer 2: has 3 bills; only a customer without bills may be removed; nothing changed"},
+     "customer 2: has 3 bills, and only a customer without bills may be removed: delete each "
+     "first with choice 4 of the menu; to list them: tessarin-report bills --customer 2; nothing "
+     "changed"},
+    {"remove with bills in a folder given, said with its listing there",
+     [](const scratch_folder& f) {
+         f.make_folder("my office");
+         for (const char* name : {"cust.txt", "bill1.txt", "cus.txt", "bi.txt"}) {
+             f.write(std::string("my office/") + name, f.contents(name));
+             f.remove(name);
+         }
+     },
+     {"-C", "my office", "remove", "1"},
+     1,
+     "customer 1: has 1 bill, and only a customer without bills may be removed: delete each "
+     "first with choice 4 of the menu; to list them: tessarin-report -C 'my office' bills "
+     "--customer 1; nothing changed"},
+    {"restore of a customer in cust.txt",
+     nothing,
+     {"restore", "2"},
+     1,
+     "customer 2: is in cust.txt, so there is nothing to restore; nothing changed"},
+    {"restore of a customer no bill names",
+     [](const scratch_folder& f) {
+         f.write("cust.txt",
+                 support::encode_all<customer_rec>({three_customers[0], three_customers[1]}));
+     },
+     {"restore", "3"},
+     1,
+     "customer 3: no bill names it, so its name and price are not known; nothing changed"},
+    {"restore above the counter",
+     [](const scratch_folder& f) {
+         f.append("bill1.txt", support::encode(bill_rec{5, 9, "Nine", 1.0f, 1}));
+     },
+     {"restore", "9"},
+     1,
+     "customer 9: the number was never issued (cus.txt holds 3), so no customer had it; nothing "
+     "changed"},
+    {"restore with the counter missing",
+     [](const scratch_folder& f) {
+         f.write("cust.txt", support::encode_all<customer_rec>({three_customers[0]}));
+         f.remove("cus.txt");
+     },
+     {"restore", "2"},
+     1,
+     "customer 2: cus.txt is missing, so it is not known whether the number was issued; mend it "
+     "first as 'tessarin-report check' says; nothing changed"},
+    {"restore with the counter damaged",
+     [](const scratch_folder& f) {
+         f.write("cust.txt", support::encode_all<customer_rec>({three_customers[0]}));
+         f.write("cus.txt", "3x");
+     },
+     {"restore", "2"},
+     1,
+     "customer 2: cus.txt is damaged, so it is not known whether the number was issued; mend it "
+     "first as 'tessarin-report check' says; nothing changed"},
+    {"restore of a number below 1",
+     [](const scratch_folder& f) {
+         f.append("bill1.txt", support::encode(bill_rec{5, 0, "Zed", 1.0f, 1}));
+     },
+     {"restore", "0"},
+     1,
+     "customer 0: the program never issues a number below 1; nothing changed"},
+    {"restore without its number", nothing, {"restore"}, 2, "restore needs a customer number N"},
+    {"restore with a word too many", nothing, {"restore", "2", "Bo"}, 2, "not expected here: Bo"},
+    {"--bills on a restore",
+     nothing,
+     {"restore", "2", "--bills"},
+     2,
+     "--bills is not an option of restore"},
     {"a price with a comma",
      nothing,
      {"reprice", "2", "5,75"},
@@ -346,7 +485,12 @@ const std::vector<refusal_case> refusals = {
      nothing,
      {"reprice", "2", "1e39"},
      2,
-     "PRICE: 1e39 is not a decimal number"},
+     "PRICE: 1e39 is out of range (-3.4028235e38 to 3.4028235e38)"},
+    {"a price far beyond single precision, below 0",
+     nothing,
+     {"reprice", "--", "2", "-1e40"},
+     2,
+     "PRICE: -1e40 is out of range (-3.4028235e38 to 3.4028235e38)"},
     {"a price with units",
      nothing,
      {"reprice", "2", "12kWh"},
@@ -433,6 +577,16 @@ const std::vector<refusal_case> refusals = {
      {"reprice", "2", "8.5"},
      1,
      reprice_first},
+    {"a restore while a rename is marked",
+     [](const scratch_folder& f) {
+         rename_marked(f);
+         f.append("bill1.txt", support::encode(bill_rec{5, 3, "Cy Dee", 0.5f, 1}));
+         f.write("cust.txt",
+                 support::encode_all<customer_rec>({three_customers[0], {"Jon Smith", 2, 7.25f}}));
+     },
+     {"restore", "3"},
+     1,
+     rename_first},
     {"a dry run of another correction while one is marked",
      reprice_marked,
      {"-n", "rename", "1", "Ann"},
@@ -468,12 +622,12 @@ const std::vector<refusal_case> refusals = {
      {"reprice", "1", "3"},
      1,
      no_mark},
-    {"no command", nothing, {"-n"}, 2, "no command given: rename, reprice or remove"},
+    {"no command", nothing, {"-n"}, 2, "no command given: rename, reprice, remove or restore"},
     {"an unknown command",
      nothing,
      {"delete", "2"},
      2,
-     "unknown command delete (rename, reprice or remove)"},
+     "unknown command delete (rename, reprice, remove or restore)"},
     {"an unknown option", nothing, {"rename", "2", "Bo", "--bogus"}, 2, "unknown option --bogus"},
     {"an unknown short option", nothing, {"-x", "remove", "3"}, 2, "unknown option -x"},
     {"a value for an option that takes none",
@@ -629,7 +783,8 @@ TEST(EditCommandLine, AnswersVersionAndHelp) {
     EXPECT_TRUE(help.clean_exit());
     for (const char* line : {"tessarin-edit [-C DIR] [-n] rename N NAME",
                              "tessarin-edit [-C DIR] [-n] reprice N PRICE [--bills]",
-                             "tessarin-edit [-C DIR] [-n] remove N", "-n, --dry-run"}) {
+                             "tessarin-edit [-C DIR] [-n] remove N",
+                             "tessarin-edit [-C DIR] [-n] restore N", "-n, --dry-run"}) {
         EXPECT_TRUE(support::contains(help.output, line)) << line << " in\n" << help.output;
     }
     EXPECT_TRUE(folder.snapshot().empty());
@@ -901,6 +1056,79 @@ TEST(EditRefused, AFileSizeLimitBelowCustTxtChangesNothing) {
                              "nothing changed\n"))
         << r.errors;
     EXPECT_EQ(folder.snapshot(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A bad copy cut cust.txt to 150 bytes: five whole records and the first 10
+// bytes of the sixth, customer 7's (customer 6 was removed); customer 8 is
+// gone whole. Bills still name both, so check says the file was cut,
+// names them, and gives each bill the restore that brings its customer
+// back; restored, the register is sound and its bills are as they were.
+TEST(EditRestore, ACustomerFileCutShortComesBackToSoundWithItsBills) {
+    scratch_folder folder("edit");
+    std::vector<customer_rec> customers;
+    std::vector<bill_rec> bills;
+    for (std::int32_t n = 1; n <= 8; ++n) {
+        const std::string name = "Customer " + std::to_string(n);
+        customers.push_back({name, n, 1.5f + static_cast<float>(n)});
+        if (n != 6) bills.push_back({n, n, name, 1.5f + static_cast<float>(n), 10 * n});
+    }
+    folder.write("cust.txt", support::encode_all(customers));
+    folder.write("bill1.txt", support::encode_all(bills));
+    folder.write("cus.txt", "8");
+    folder.write("bi.txt", "8");
+    ASSERT_TRUE(run_edit({"remove", "6"}, folder.path()).clean_exit());
+    const std::string whole = folder.contents("cust.txt");
+    const std::string bill_file = folder.contents("bill1.txt");
+    ASSERT_EQ(whole.size(), 7 * support::customer_size);
+    folder.write("cust.txt", whole.substr(0, 150));
+
+    const std::string restore =
+        "bring the customer back under its number, with the name and "
+        "price of the highest bill that names it: ";
+    support::run_result check = run_check(folder.path());
+    EXPECT_TRUE(check.status.exited_with(1)) << check.describe_end();
+    EXPECT_EQ(check.output,
+              "bill1.txt: bill 7 (record 6) is for customer 7, who is in no customer record; " +
+                  restore + "`tessarin-edit restore 7`\n" +
+                  "bill1.txt: bill 8 (record 7) is for customer 8, who is in no customer record; " +
+                  restore + "`tessarin-edit restore 8`\n" +
+                  "cust.txt: ends in a partial record of 10 bytes, and bills name customers it "
+                  "lacks: it was cut short, and confirmed customers are missing: customer 7 "
+                  "(bill 7), customer 8 (bill 8); restore it from a backup before the next "
+                  "change, which cuts the partial record off; or bring each customer back under "
+                  "its number, as the findings of its bills say\n");
+
+    for (const char* number : {"7", "8"}) {
+        support::run_result r = run_edit({"restore", number}, folder.path());
+        EXPECT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+    }
+    EXPECT_EQ(folder.contents("cust.txt"), whole);
+    EXPECT_EQ(folder.contents("bill1.txt"), bill_file);
+    EXPECT_EQ(folder.contents("cus.txt"), "8");
+    support::run_result sound = run_check(folder.path());
+    EXPECT_TRUE(sound.clean_exit()) << sound.describe_end() << sound.output;
+    EXPECT_EQ(sound.output, "");
+}
+
+// After a removal the counter alone shows the removed number: a counter
+// lost then is set from the records to at least the highest of them, and
+// check says that the removed number may lie above.
+TEST(EditAndCheck, ACounterLostAfterARemovalIsSetToAtLeastTheHighestRecord) {
+    scratch_folder folder("edit");
+    make_register(folder);
+    ASSERT_TRUE(run_edit({"remove", "3"}, folder.path()).clean_exit());
+    EXPECT_EQ(folder.contents("cus.txt"), "3");
+    folder.write("cus.txt", "3x");
+    support::run_result check = run_check(folder.path());
+    EXPECT_EQ(check.output,
+              "cus.txt: is damaged: it holds \"3x\", not a number as the program reads it; the "
+              "program goes by the highest number in cust.txt; set it to at least 2: `flock . sh "
+              "-c 'echo 2 > cus.txt'`; numbers of removed customers above 2 may have been issued, "
+              "so take the last backup's counter instead when it is higher\n");
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ edit_case correction(std::string name, std::vector<std::string> args, file_map b
 std::vector<edit_case> make_all() {
     file_map uncounted = edit_register();
     uncounted.erase("cus.txt");
+    // Customer 2 lost from cust.txt, its bills still there.
+    file_map lost = edit_register();
+    lost["cust.txt"] =
+        support::encode_all<customer_rec>({{"Ann Lee", 1, 2.5f}, {"Cy Dee", 3, 0.5f}});
     return {
         correction("RenameWithBills", {"rename", "2", "Jon Smith"}, edit_register(),
                    "tessarin-edit rename 2 'Jon Smith'", "rename 2 \"Jon Smith\"\n"),
@@ -46,6 +50,9 @@ std::vector<edit_case> make_all() {
         // The counter is missing, so the removal writes it first.
         correction("RemoveWithoutCounter", {"remove", "3"}, uncounted, "tessarin-edit remove 3", "",
                    "tessarin-edit: customer 3: no such customer in cust.txt; nothing changed\n"),
+        correction("RestoreLostCustomer", {"restore", "2"}, lost, "tessarin-edit restore 2", "",
+                   "tessarin-edit: customer 2: is in cust.txt, so there is nothing to restore; "
+                   "nothing changed\n"),
     };
 }
 

@@ -68,25 +68,32 @@ TEST_P(EditEveryCall, FailsSayingSoAndTheSameCommandFinishesIt) {
     std::cout << points.str();
 }
 
-// A removal whose folder flush failed says to run it again; that run finds
-// the customer gone and is refused, but it flushes the folder all the same,
-// so the removal lasts.
-class EditRemovedAgain : public output_runs, public ::testing::Test {};
+// A correction whose last folder flush failed says to run it again; that
+// run finds nothing left to change (or, for a removal or a restore, is
+// refused as done), but it flushes the folder all the same, so the
+// correction lasts.
+class EditRunAgain : public output_runs, public ::testing::TestWithParam<edit_case> {};
 
-TEST_F(EditRemovedAgain, FlushesTheFolderThoughItIsRefused) {
-    const edit_case* removal = nullptr;
-    for (const edit_case& c : all_edit_cases()) {
-        if (c.run.args.front() == "remove") removal = &c;
+TEST_P(EditRunAgain, FlushesTheFolderThoughNothingIsLeftToChange) {
+    const edit_case& c = GetParam();
+    data_.restore(c.run.before);
+    ASSERT_TRUE(run(c.run).clean_exit());
+    const file_map done = data_.snapshot();
+    const support::run_result again = run(c.run);
+    if (c.refused_once_done.empty()) {
+        EXPECT_TRUE(again.clean_exit()) << again.describe_end() << again.errors;
+    } else {
+        EXPECT_TRUE(again.status.exited_with(1)) << again.describe_end();
+        EXPECT_EQ(again.errors, c.refused_once_done);
     }
-    ASSERT_NE(removal, nullptr) << "no removal among the cases";
-    data_.restore(removal->run.before);
-    ASSERT_TRUE(run(removal->run).clean_exit());
-    const support::run_result again = run(removal->run);
-    EXPECT_TRUE(again.status.exited_with(1)) << again.describe_end();
+    EXPECT_EQ(data_.snapshot(), done);
     bool flushed = false;
     for (const seam_call& call : calls()) flushed |= call.op == "fsync" && call.path == ".";
     EXPECT_TRUE(flushed) << "calls made:\n" << calls_made();
 }
+
+INSTANTIATE_TEST_SUITE_P(Corrections, EditRunAgain, ::testing::ValuesIn(all_edit_cases()),
+                         [](const auto& test) { return test.param.run.name; });
 
 INSTANTIATE_TEST_SUITE_P(Corrections, EditEveryCall, ::testing::ValuesIn(all_edit_cases()),
                          [](const auto& test) { return test.param.run.name; });

@@ -137,5 +137,58 @@ TEST_P(EditPowerCut, LeavesEachFileOldOrNewAndTheCommandFinishesIt) {
 INSTANTIATE_TEST_SUITE_P(Corrections, EditPowerCut, ::testing::ValuesIn(all_edit_cases()),
                          [](const auto& test) { return test.param.run.name; });
 
+// The last folder flush fails, and the program says to run it again: its
+// renames are not yet on the disk, which the model carries from run to run.
+// A cut before the next run would undo them; the same command run again
+// flushes the folder, and a cut as it ends leaves the files of a good run.
+class EditPowerCutAfterAFailedFlush : public output_runs,
+                                      public ::testing::TestWithParam<edit_case> {};
+
+TEST_P(EditPowerCutAfterAFailedFlush, TheSameCommandAgainMakesTheChangeLast) {
+    const edit_case& c = GetParam();
+    data_.restore(c.run.before);
+    good_run plain{run(c.run), {}};
+    plain.files = data_.snapshot();
+    const std::vector<seam_call> plain_calls = calls();
+    ASSERT_TRUE(plain.run.clean_exit()) << plain.run.describe_end() << plain.run.errors;
+    long last_flush = 0;
+    for (const seam_call& call : plain_calls) {
+        if (call.op == "fsync" && call.path == ".") last_flush = call.index;
+    }
+    ASSERT_NE(last_flush, 0) << "the folder is never flushed";
+
+    carried_disk_ = logs_.file("disk");
+    data_.restore(c.run.before);
+    const support::run_result failed = run(c.run, last_flush, "fail");
+    EXPECT_TRUE(failed.status.exited_with(1)) << failed.describe_end();
+    EXPECT_TRUE(support::contains(failed.errors, "; to make it last, run again: " + c.again + "\n"))
+        << failed.errors;
+    EXPECT_EQ(data_.snapshot(), plain.files);
+    const file_map after_failure = data_.snapshot();
+
+    const support::run_result cut_before = run(c.run, 1, "power-cut");
+    EXPECT_TRUE(cut_before.status.ended_by(SIGKILL)) << cut_before.describe_end();
+    EXPECT_NE(data_.snapshot(), plain.files) << "the model kept what was never flushed";
+    EXPECT_TRUE(check_each_old_or_new(c, plain, data_.snapshot(), left_beside::any_of_a_cut));
+
+    data_.restore(after_failure);
+    const long past_the_end = static_cast<long>(plain_calls.size()) + 1;
+    const support::run_result again = run(c.run, past_the_end, "power-cut");
+    EXPECT_TRUE(again.status.ended_by(SIGKILL)) << again.describe_end() << again.errors;
+    // The run again may leave the name of its own new file, begun before it
+    // found nothing to change, empty: what check reports as a leftover.
+    file_map left = data_.snapshot();
+    std::erase_if(left, [](const auto& e) {
+        return support::is_transient(e.first) &&
+               e.second.what == support::file_entry::kind::regular && e.second.bytes.empty();
+    });
+    EXPECT_EQ(left, plain.files) << "run again, the change did not last:"
+                                 << support::describe(data_.snapshot());
+}
+
+INSTANTIATE_TEST_SUITE_P(Corrections, EditPowerCutAfterAFailedFlush,
+                         ::testing::ValuesIn(all_edit_cases()),
+                         [](const auto& test) { return test.param.run.name; });
+
 }  // namespace
 }  // namespace fault

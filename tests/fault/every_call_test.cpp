@@ -5,6 +5,7 @@
 // of each scenario is logged first, and each logged call is then broken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -28,8 +29,8 @@ class EveryCall : public ::testing::TestWithParam<scenario> {
     support::run_result run(const std::string& keys, const std::string& log,
                             const std::string& at = "", const std::string& kind = "") {
         support::launch_options options{.argv = {TESSARIN_FAULTY},
-                                        .folder = data_.path(),
-                                        .env = {{"TESSARIN_CONFIG", login().path()},
+                                        .folder = start_,
+                                        .env = {{"TESSARIN_CONFIG", settings_},
                                                 {"TESSARIN_FAULT_LOG", log},
                                                 {"TESSARIN_FAULT_AT", at},
                                                 {"TESSARIN_FAULT_KIND", kind}}};
@@ -37,12 +38,19 @@ class EveryCall : public ::testing::TestWithParam<scenario> {
         return support::run(options, login().keys() + keys);
     }
 
+    void break_every_call(const scenario& sc);
+
     support::scratch_folder data_{"fault"};
     support::scratch_folder logs_{"fault-log"};
+    std::string settings_ = login().path();
+    std::string start_ = data_.path();  // the folder the program starts in
 };
 
 TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
-    const scenario& sc = GetParam();
+    break_every_call(GetParam());
+}
+
+void EveryCall::break_every_call(const scenario& sc) {
     const std::string log = logs_.file("calls.log");
 
     data_.restore(sc.before);
@@ -80,6 +88,42 @@ TEST_P(EveryCall, NoFailureLosesOrFakesARecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, EveryCall, ::testing::ValuesIn(all_scenarios()),
+                         [](const ::testing::TestParamInfo<scenario>& test) {
+                             return test.param.name;
+                         });
+
+// The same, started elsewhere with settings that name the register's
+// folder: the walk into it, each of its calls broken too, refuses the start
+// and changes nothing.
+class EveryCallInTheSettingsFolder : public EveryCall {
+  protected:
+    EveryCallInTheSettingsFolder() {
+        settings_ = settings_folder_.file("tessarin.conf");
+        support::write_login_settings(settings_, support::login_settings_text(login().who()) +
+                                                     "folder = " + data_.path() + "\n");
+        start_ = logs_.path();
+    }
+
+    support::scratch_folder settings_folder_{"fault-login"};
+};
+
+TEST_P(EveryCallInTheSettingsFolder, NoFailureLosesOrFakesARecord) {
+    break_every_call(GetParam());
+}
+
+// One scenario of each action.
+std::vector<scenario> one_of_each_action() {
+    std::vector<scenario> chosen;
+    for (const scenario& sc : all_scenarios()) {
+        const bool seen = std::any_of(chosen.begin(), chosen.end(),
+                                      [&](const scenario& c) { return c.what == sc.what; });
+        if (!seen) chosen.push_back(sc);
+    }
+    return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, EveryCallInTheSettingsFolder,
+                         ::testing::ValuesIn(one_of_each_action()),
                          [](const ::testing::TestParamInfo<scenario>& test) {
                              return test.param.name;
                          });

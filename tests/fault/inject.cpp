@@ -16,6 +16,8 @@
 //                  before the call, which is then made
 //     power-cut, power-cut-torn   the power goes before the call: the folder
 //                  is left as a disk would hold it (power_cut.hpp)
+//   TESSARIN_POWER_CUT_DISK=FILE   the disk carried from run to run
+//                  (power_cut.hpp)
 //
 // The login settings file is read through the seam too; those calls are
 // neither counted nor logged, so numbering starts with the first data file.
@@ -224,6 +226,13 @@ int wrapped_close(int fd) {
     return run(chosen, EIO, false, [&] { return real.close(fd); });
 }
 
+// name in the folder open at dir.
+std::string path_in(int dir, const char* name) {
+    std::string path = path_of(dir);
+    if (!path.ends_with('/')) path += '/';
+    return path + name;
+}
+
 // The calls that look at a name: a failure is EIO, as a disk gives it.
 int wrapped_stat(const char* path, struct stat* st) {
     if (path == cfg.settings_path) return real.stat(path, st);
@@ -238,12 +247,12 @@ int wrapped_lstat(const char* path, struct stat* st) {
 }
 
 int wrapped_fstatat(int dir, const char* name, struct stat* st, int flags) {
-    bool chosen = next_call("fstatat", std::string(path_of(dir)) + '/' + name);
+    bool chosen = next_call("fstatat", path_in(dir, name));
     return run(chosen, EIO, false, [&] { return real.fstatat(dir, name, st, flags); });
 }
 
 int wrapped_openat(int dir, const char* name, int flags, mode_t mode) {
-    const std::string path = std::string(path_of(dir)) + '/' + name;
+    const std::string path = path_in(dir, name);
     bool chosen = next_call("openat", path);
     int fd = run(chosen, EIO, true, [&] { return real.openat(dir, name, flags, mode); });
     if (fd >= 0) fd_paths[fd] = path;
@@ -256,7 +265,7 @@ ssize_t wrapped_readlink(const char* path, char* buf, size_t n) {
 }
 
 ssize_t wrapped_readlinkat(int dir, const char* name, char* buf, size_t n) {
-    bool chosen = next_call("readlinkat", std::string(path_of(dir)) + '/' + name);
+    bool chosen = next_call("readlinkat", path_in(dir, name));
     return run(chosen, EIO, false, [&] { return real.readlinkat(dir, name, buf, n); });
 }
 
@@ -327,6 +336,8 @@ struct install {
         }
         const char* settings = std::getenv("TESSARIN_CONFIG");
         cfg.settings_path = settings != nullptr && settings[0] != '\0' ? settings : "tessarin.conf";
+        if (const char* disk = std::getenv("TESSARIN_POWER_CUT_DISK"); disk && *disk)
+            power_cut::carry(disk, cfg.settings_path);
         if (const char* what = std::getenv("TESSARIN_FAULT_KIND"); what && *what) {
             // The model makes the cut itself; no call misbehaves.
             if (power_cut::take(what, cfg.at, cfg.settings_path))

@@ -227,7 +227,8 @@ support::run_result output_runs::run(const output_case& c, long at, const std::s
         .folder = data_.path(),
         .env = {{"TESSARIN_FAULT_LOG", logs_.file("calls.log")},
                 {"TESSARIN_FAULT_AT", at == 0 ? "" : std::to_string(at)},
-                {"TESSARIN_FAULT_KIND", kind}},
+                {"TESSARIN_FAULT_KIND", kind},
+                {"TESSARIN_POWER_CUT_DISK", carried_disk_}},
         .whole_input = c.input};
     options.argv.insert(options.argv.end(), c.args.begin(), c.args.end());
     return support::run(options, "");

@@ -59,6 +59,9 @@ class output_runs {
 
     support::scratch_folder data_{"one-job"};
     support::scratch_folder logs_{"one-job-log"};
+    // Set: each run starts from the disk the run before left there, and
+    // leaves its own (power_cut.hpp).
+    std::string carried_disk_;
 };
 
 // The names in either of two folders' snapshots; one entry as a message

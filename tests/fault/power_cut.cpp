@@ -12,6 +12,12 @@
 //    file there counts as flushed with its content of that moment. The login
 //    settings file is not part of it.
 //
+//  - With a disk carried from an earlier run (power_cut.hpp), the disk
+//    that run left counts instead of the folder as found: a file still at
+//    the same place (device and inode) keeps the content that run flushed,
+//    and a name whose file is gone from the folder keeps that file's
+//    flushed bytes on the disk alone.
+//
 // After the cut the folder holds the names of its last flushed listing,
 // each naming the file it named then, with that file's flushed content. So
 // a file whose name was never flushed is gone, an unflushed rename is
@@ -52,9 +58,10 @@ struct inode {
     std::string link_target;
     // The model's own read-only descriptor, held until the program ends: it
     // keeps the file and its current bytes readable after the program has
-    // removed its last name.
+    // removed its last name. -1 for a file that is on the carried disk only.
     int shadow = -1;
     std::string flushed;
+    mode_t disk_mode = 0;  // of a file on the carried disk only
 };
 
 using listing = std::map<std::string, std::size_t>;  // name -> index into inodes
@@ -71,6 +78,8 @@ struct model {
     listing durable;  // the folder as the disk holds it
     std::map<int, std::size_t> file_fds;
     std::set<int> folder_fds;
+    std::string disk_path;  // the carried disk, when there is one
+    bool cut_done = false;
 };
 
 model& state() {
@@ -156,6 +165,106 @@ std::vector<folder_entry> list_folder() {
     return entries;
 }
 
+// The carried disk: each file as "file DEV INO CTIME MODE LINK TARGETLEN
+// BYTESLEN\n" and its link target and flushed bytes, then the names on the
+// disk as "durable NAME INDEX\n".
+// A file is known again by its place and the time of its last change of
+// state: a file made between the runs may take a freed inode's number.
+struct carried_file {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    long long changed = 0;  // st_ctim in nanoseconds
+    inode node;
+};
+
+long long changed_at(const struct stat& st) {
+    return static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+}
+
+struct carried_disk {
+    std::vector<carried_file> files;
+    std::vector<std::pair<std::string, std::size_t>> durable;
+};
+
+std::string read_whole_file(const std::string& path, bool& found) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    found = fd >= 0;
+    if (!found) {
+        if (errno != ENOENT)
+            broken("cannot open the carried disk: " + std::string(std::strerror(errno)));
+        return "";
+    }
+    std::string bytes = read_all(fd);
+    ::close(fd);
+    return bytes;
+}
+
+bool load_disk(carried_disk& disk) {
+    bool found = false;
+    const std::string text = read_whole_file(state().disk_path, found);
+    if (!found) return false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) broken("the carried disk ends inside a line");
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        char name[256];
+        std::size_t index = 0;
+        unsigned long long dev = 0, ino = 0, target_length = 0, length = 0;
+        long long changed = 0;
+        unsigned mode = 0;
+        int link = 0;
+        if (std::sscanf(line.c_str(), "file %llu %llu %lld %o %d %llu %llu", &dev, &ino, &changed,
+                        &mode, &link, &target_length, &length) == 7) {
+            carried_file f;
+            f.dev = static_cast<dev_t>(dev);
+            f.ino = static_cast<ino_t>(ino);
+            f.changed = changed;
+            f.node.is_link = link != 0;
+            f.node.disk_mode = static_cast<mode_t>(mode);
+            if (at + target_length + length > text.size()) broken("the carried disk is cut short");
+            f.node.link_target = text.substr(at, target_length);
+            f.node.flushed = text.substr(at + target_length, length);
+            at += target_length + length;
+            disk.files.push_back(std::move(f));
+        } else if (std::sscanf(line.c_str(), "durable %255s %zu", name, &index) == 2 &&
+                   index < disk.files.size()) {
+            disk.durable.emplace_back(name, index);
+        } else {
+            broken("the carried disk holds a line it cannot read: " + line);
+        }
+    }
+    return true;
+}
+
+// The disk as the earlier run left it, laid over the folder as found.
+void take_carried_disk(const carried_disk& disk) {
+    model& m = state();
+    std::vector<std::size_t> now(disk.files.size(), m.inodes.size());
+    for (const auto& [name, id] : m.live) {
+        inode& node = m.inodes[id];
+        if (node.is_link) continue;
+        const struct stat st = stat_of(node.shadow);
+        for (std::size_t i = 0; i < disk.files.size(); ++i) {
+            const carried_file& f = disk.files[i];
+            if (f.node.is_link || f.dev != st.st_dev || f.ino != st.st_ino ||
+                f.changed != changed_at(st))
+                continue;
+            node.flushed = f.node.flushed;
+            now[i] = id;
+        }
+    }
+    m.durable.clear();
+    for (const auto& [name, index] : disk.durable) {
+        if (now[index] == m.inodes.size()) {
+            m.inodes.push_back(disk.files[index].node);
+            now[index] = m.inodes.size() - 1;
+        }
+        m.durable[name] = now[index];
+    }
+}
+
 void begin() {
     model& m = state();
     for (const auto& [name, st] : list_folder()) {
@@ -175,7 +284,39 @@ void begin() {
         }
     }
     m.durable = m.live;
+    carried_disk disk;
+    if (!m.disk_path.empty() && load_disk(disk)) take_carried_disk(disk);
     m.begun = true;
+}
+
+// Leaves the disk of this run for the next.
+void save_disk() {
+    model& m = state();
+    if (m.disk_path.empty() || m.cut_done) return;
+    if (!m.begun) begin();
+    std::string text;
+    for (const inode& node : m.inodes) {
+        struct stat st {};
+        if (!node.is_link && node.shadow >= 0) st = stat_of(node.shadow);
+        const mode_t mode = node.shadow >= 0 ? st.st_mode & 07777 : node.disk_mode;
+        char line[160];
+        std::snprintf(line, sizeof line, "file %llu %llu %lld %o %d %zu %zu\n",
+                      static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino), changed_at(st),
+                      static_cast<unsigned>(mode), node.is_link ? 1 : 0, node.link_target.size(),
+                      node.flushed.size());
+        text += line;
+        text += node.link_target;
+        text += node.flushed;
+    }
+    for (const auto& [name, id] : m.durable)
+        text += "durable " + name + " " + std::to_string(id) + "\n";
+    const std::string temp = m.disk_path + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) broken("cannot write the carried disk: " + std::string(std::strerror(errno)));
+    write_all(fd, text, temp);
+    if (::close(fd) < 0 || ::rename(temp.c_str(), m.disk_path.c_str()) < 0)
+        broken("cannot finish the carried disk");
 }
 
 std::string torn_write(const std::string& flushed, const std::string& now, std::mt19937& rng) {
@@ -197,6 +338,7 @@ struct disk_entry {
 
 [[noreturn]] void cut() {
     model& m = state();
+    m.cut_done = true;
     // The program's own view must be what the model followed, or the
     // rebuilt folder would be made up.
     std::set<std::string> real;
@@ -210,8 +352,9 @@ struct disk_entry {
     std::vector<disk_entry> disk;
     for (const auto& [name, id] : m.durable) {
         const inode& node = m.inodes[id];
-        disk_entry entry{name, &node, node.flushed, 0};
-        if (!node.is_link) {
+        disk_entry entry{name, &node, node.flushed, node.disk_mode};
+        // A file on the carried disk only has nothing unflushed to tear.
+        if (!node.is_link && node.shadow >= 0) {
             if (m.torn) entry.bytes = torn_write(node.flushed, read_all(node.shadow), rng);
             entry.mode = stat_of(node.shadow).st_mode & 07777;
         }
@@ -248,6 +391,14 @@ void cut_at_exit() {
 }
 
 }  // namespace
+
+void carry(const std::string& disk_path, const std::string& settings_path) {
+    model& m = state();
+    m.watching = true;
+    m.disk_path = disk_path;
+    m.settings_path = settings_path;
+    std::atexit(save_disk);
+}
 
 bool take(const std::string& kind, long cut_at, const std::string& settings_path) {
     if (kind != "power-cut" && kind != "power-cut-torn") return false;

@@ -9,6 +9,13 @@
 //   TESSARIN_FAULT_AT=N                 the cut comes before call N; a
 //                                       point past the last call cuts as
 //                                       the program ends
+//   TESSARIN_POWER_CUT_DISK=FILE        the disk outlives one run: a run
+//                                       starts from the disk FILE holds
+//                                       (else from the folder as found)
+//                                       and, unless it is cut, leaves its
+//                                       own disk there; with any kind, so
+//                                       that a run whose call failed
+//                                       leaves what it did not flush
 #pragma once
 
 #include <string>
@@ -17,6 +24,10 @@ namespace power_cut {
 
 // Takes a power-cut kind with its cut point; false for any other kind.
 bool take(const std::string& kind, long cut_at, const std::string& settings_path);
+
+// Follows the disk from one run to the next through the file at
+// disk_path; with any kind, or none.
+void carry(const std::string& disk_path, const std::string& settings_path);
 
 // Before counted call `index` is made: the folder's state at the first is
 // taken as on disk; at the cut point the power goes, and this never returns.

@@ -87,15 +87,17 @@ expected="./usr/bin/tessarin
 ./usr/bin/tessarin-import
 ./usr/bin/tessarin-passwd
 ./usr/bin/tessarin-report
+./usr/share/doc/tessarin/README.md
 ./usr/share/doc/tessarin/changelog.gz
 ./usr/share/doc/tessarin/copyright
+./usr/share/doc/tessarin/file-formats.md
 ./usr/share/man/man1/tessarin-edit.1.gz
 ./usr/share/man/man1/tessarin-import.1.gz
 ./usr/share/man/man1/tessarin-passwd.1.gz
 ./usr/share/man/man1/tessarin-report.1.gz
 ./usr/share/man/man1/tessarin.1.gz"
 listing=$(dpkg-deb -c "$deb")
-files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)
+files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | LC_ALL=C sort)
 if [[ $files != "$expected" ]]; then
   fail "the package holds other files than expected"
   diff <(echo "$expected") <(echo "$files")
@@ -104,6 +106,7 @@ for prog in tessarin tessarin-passwd tessarin-report tessarin-edit tessarin-impo
   grep -Eq "^-rwxr-xr-x root/root .* \./usr/bin/$prog$" <<<"$listing" ||
     fail "/usr/bin/$prog is not an executable owned by root"
 done
+# The pages point to these; they are the tree's own.
 
 echo "== lintian"
 if have lintian; then
@@ -200,9 +203,29 @@ grep -q '^tessarin-import: wrong.csv:3: customer 9 is not registered$' err.txt |
   fail "tessarin-import said: $(cat err.txt)"
 [[ $(stat -c %s bill1.txt 2>/dev/null) == 72 ]] || fail "bill1.txt is not the two bills made"
 
+for doc in README.md docs/file-formats.md; do
+  cmp -s "$src/$doc" "$root/usr/share/doc/tessarin/$(basename "$doc")" ||
+    fail "/usr/share/doc/tessarin/$(basename "$doc") is not the tree's $doc"
+done
+
 echo "== manual pages"
+# No page holds a placeholder for the build to fill in: the tree's read as
+# they are, and the package's are whole.
+placeholder='@[A-Za-z_][A-Za-z0-9_]*@'
+for page in "$src"/man/*.1; do
+  if grep -Eq "$placeholder" "$page"; then
+    fail "${page#"$src"/} holds a placeholder: $(grep -Eo "$placeholder" "$page" | head -1)"
+  fi
+  if have man; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man warns about ${page#"$src"/}: $warnings"
+  fi
+done
 for page in tessarin tessarin-passwd tessarin-report tessarin-edit tessarin-import; do
   gz=$root/usr/share/man/man1/$page.1.gz
+  if gzip -dc "$gz" | grep -Eq "$placeholder"; then
+    fail "$page(1) in the package holds a placeholder"
+  fi
   if have man; then
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$gz" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man warns about $page(1): $warnings"
@@ -225,12 +248,13 @@ if [[ -s $work/man/tessarin.txt ]]; then
   for word in TESSARIN_CONFIG tessarin.conf cust.txt bill1.txt cus.txt bi.txt temp.txt \
               'EXIT STATUS' FILES EXAMPLES BACKUP 'SEE ALSO' 'tessarin-report(1)' \
               'tessarin-passwd(1)' 'tessarin-report summary' 'bills --name' \
-              'flock -s /srv/bills tar -C /srv/bills -czf backup.tar.gz cust.txt bill1.txt cus.txt bi.txt'; do
-    grep -q -- "$word" "$work/man/tessarin.txt" || fail "tessarin(1) does not mention $word"
+              'flock -s /srv/bills tar -C /srv/bills -czf ~/backups/bills-$(date +%F-%H%M).tar.gz cust.txt bill1.txt cus.txt bi.txt' \
+              'flock /srv/bills tar -C /srv/bills -xpzf' /usr/share/doc/tessarin/file-formats.md; do
+    grep -qF -- "$word" "$work/man/tessarin.txt" || fail "tessarin(1) does not mention $word"
   done
 fi
 if [[ -s $work/man/tessarin-edit.txt ]]; then
-  for word in rename reprice remove --bills --dry-run cust.txt.new bill1.txt temp.txt \
+  for word in rename reprice remove restore --bills --dry-run cust.txt.new bill1.txt temp.txt \
               'tessarin-report check' 'EXIT STATUS' EXAMPLES 'SEE ALSO' 'no login' 'permissions'; do
     grep -qi -- "$word" "$work/man/tessarin-edit.txt" || fail "tessarin-edit(1) does not mention $word"
   done
@@ -244,8 +268,9 @@ fi
 if [[ -s $work/man/tessarin-report.txt ]]; then
   for word in customers bills summary check --output-format --output-file cust.txt bill1.txt \
               temp.txt 'bills --name' 'EXIT STATUS' EXAMPLES 'SEE ALSO' \
-              'flock -s /srv/register tar -C /srv/register -czf backup.tar.gz cust.txt bill1.txt cus.txt bi.txt'; do
-    grep -q -- "$word" "$work/man/tessarin-report.txt" || fail "tessarin-report(1) does not mention $word"
+              'flock -s /srv/register tar -C /srv/register -czf ~/backups/register-$(date +%F-%H%M).tar.gz cust.txt bill1.txt cus.txt bi.txt' \
+              'create table bills(bill integer, customer integer, name text, price real, units integer, total real)'; do
+    grep -qF -- "$word" "$work/man/tessarin-report.txt" || fail "tessarin-report(1) does not mention $word"
   done
 fi
 
@@ -255,7 +280,8 @@ if cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   for f in bin/tessarin bin/tessarin-passwd bin/tessarin-report bin/tessarin-edit \
            bin/tessarin-import share/man/man1/tessarin.1 share/man/man1/tessarin-passwd.1 \
            share/man/man1/tessarin-report.1 share/man/man1/tessarin-edit.1 \
-           share/man/man1/tessarin-import.1; do
+           share/man/man1/tessarin-import.1 share/doc/tessarin/README.md \
+           share/doc/tessarin/file-formats.md; do
     [[ -f $prefix/$f ]] || fail "cmake --install gives no $f"
   done
   [[ -x $prefix/bin/tessarin ]] || fail "the installed tessarin is not executable"

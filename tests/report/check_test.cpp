@@ -147,9 +147,10 @@ TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
               "a deletion or a new number gives this name a new file and leaves them behind; give "
               "it a file of its own: `flock reg sh -c 'cp -p reg/cust.txt reg/cust.txt.own && mv "
               "reg/cust.txt.own reg/cust.txt'`\n"
-              "reg/bi.txt: is damaged: it holds \"\", not a number as the program reads it; no "
-              "number is issued twice, as the program goes by the highest in reg/bill1.txt; set "
-              "it to the highest number: `flock reg sh -c 'echo 4 > reg/bi.txt'`\n"
+              "reg/bi.txt: is damaged: it holds \"\", not a number as the program reads it; the "
+              "program goes by the highest number in reg/bill1.txt; set it to at least 4: `flock "
+              "reg sh -c 'echo 4 > reg/bi.txt'`; numbers of deleted bills above 4 may have been "
+              "issued, so take the last backup's counter instead when it is higher\n"
               "reg/temp.txt: is left over from a bill deletion that did not finish; remove it "
               "while no change runs: `flock reg sh -c 'rm reg/temp.txt'`; it holds nothing "
               "bill1.txt lacks\n");
@@ -461,14 +462,14 @@ TEST(ZeroFilledRegister, ShowsTwentyOfAKindAndCountsTheRest) {
     expected.push_back({"cust.txt: 2980 more numbers the program never issues",
                         "`tessarin-report check -O csv` lists them all"});
     expected.push_back({"cus.txt: is missing, while cust.txt has records",
-                        "nothing to do: the next number follows the highest in cust.txt, and the "
-                        "program makes the counter anew"});
+                        "the next number follows the highest in cust.txt; " +
+                            report_test::at_least("cus.txt", "removed customers", 0)});
     expected.push_back(
         {"bi.txt: is damaged: it holds "
          "\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\"
          "x00\\x00\\x00\"..., not a number as the program reads it",
-         "no number is issued twice, as the program goes by the highest in bill1.txt; set it to "
-         "the highest number: `flock . sh -c 'echo 0 > bi.txt'`"});
+         "the program goes by the highest number in bill1.txt; " +
+             report_test::at_least("bi.txt", "deleted bills", 0)});
     EXPECT_EQ(r.output, txt_lines(expected));
 
     const auto rows = report_test::csv_rows(

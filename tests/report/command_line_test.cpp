@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,7 +278,18 @@ TEST(Menu, AnswersHelpAndIgnoresOtherArguments) {
         const support::run_result r = support::run(options, "");
         EXPECT_TRUE(r.clean_exit()) << r.describe_end();
         EXPECT_TRUE(r.output.starts_with("Usage: tessarin [--help | --version]\n")) << r.output;
-        EXPECT_NE(r.output.find("tessarin-report"), std::string::npos) << r.output;
+        // Every program the build installs, each named at the start of a line.
+        std::istringstream programs(TESSARIN_PROGRAM_NAMES);
+        std::string program;
+        int named = 0;
+        while (programs >> program) {
+            if (program == "tessarin") continue;
+            ++named;
+            EXPECT_NE(r.output.find("\n  " + program + " "), std::string::npos)
+                << program << " in\n"
+                << r.output;
+        }
+        EXPECT_GE(named, 3) << TESSARIN_PROGRAM_NAMES;
     }
     support::launch_options options;
     options.argv = {TESSARIN_MENU, "--bogus", "help"};

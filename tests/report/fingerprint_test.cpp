@@ -135,7 +135,7 @@ compared compare_bills(const std::vector<report_test::customer>& in_table,
     bills_snapshot.path = "bill1.txt";
     bills_snapshot.file = std::move(bill_file.value);
     bills_snapshot.size = bills.size() * storage::bill_layout::size;
-    report::known_customers known{table, customers.value, {}, {}};
+    report::known_customers known{table, customers.value, {}, {}, {}, {}};
     compared result;
     {
         report::output_stream stream(out.value);

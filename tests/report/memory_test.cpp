@@ -86,11 +86,15 @@ std::string expected_report() {
         "\\x00\\x00\\x00\"...";
     for (const auto& [counter, records_file] :
          {std::pair{"cus.txt", "cust.txt"}, std::pair{"bi.txt", "bill1.txt"}}) {
+        const std::string gone =
+            records_file == std::string("cust.txt") ? "removed customers" : "deleted bills";
         text += std::string(counter) + ": is damaged: it holds " + zeros +
-                ", not a number as the program reads it; no number is issued twice, as the "
-                "program goes by the highest in " +
-                records_file + "; set it to the highest number: `flock . sh -c 'echo 0 > " +
-                counter + "'`\n";
+                ", not a number as the program reads it; the program goes by the highest number "
+                "in " +
+                records_file + "; set it to at least 0: `flock . sh -c 'echo 0 > " + counter +
+                "'`; numbers of " + gone +
+                " above 0 may have been issued, so take the last backup's counter instead when "
+                "it is higher\n";
     }
     return text;
 }

@@ -47,12 +47,16 @@ const std::string not_rising =
 const std::string nobodys_bill =
     "it still shows and may be deleted; ask who changed cust.txt or this file by hand, or "
     "restore them from a backup";
-const std::string damaged_customers =
-    "no number is issued twice, as the program goes by the highest in cust.txt; set it to the "
-    "highest number: `flock . sh -c 'echo 3 > cus.txt'`";
-const std::string damaged_bills =
-    "no number is issued twice, as the program goes by the highest in bill1.txt; set it to the "
-    "highest number: `flock . sh -c 'echo 4 > bi.txt'`";
+std::string at_least(const std::string& counter, const std::string& gone, int least) {
+    const std::string n = std::to_string(least);
+    return "set it to at least " + n + ": `flock . sh -c 'echo " + n + " > " + counter +
+           "'`; numbers of " + gone + " above " + n +
+           " may have been issued, so take the last backup's counter instead when it is higher";
+}
+const std::string damaged_customers = "the program goes by the highest number in cust.txt; " +
+                                      at_least("cus.txt", "removed customers", 3);
+const std::string damaged_bills = "the program goes by the highest number in bill1.txt; " +
+                                  at_least("bi.txt", "deleted bills", 4);
 const std::string not_plain =
     "the program will not use it: ask who put it there, and put the register's own file at its "
     "name";
@@ -63,6 +67,12 @@ const std::string no_price =
     "each bill made for it takes that price, and its total shows as no number; no command knows "
     "what it was: " +
     by_hand;
+
+std::string restorable(int customer) {
+    return "bring the customer back under its number, with the name and price of the highest "
+           "bill that names it: `tessarin-edit restore " +
+           std::to_string(customer) + "`";
+}
 
 std::string removable(const std::string& file, const std::string& why) {
     return "remove it while no change runs: `flock . sh -c 'rm " + file + "'`; " + why;
@@ -151,7 +161,7 @@ const std::vector<planted_problem> planted_problems = {
      },
      {{"cust.txt: record 3 carries customer number 2, not above the 4 before it", not_rising},
       {"bill1.txt: bill 5 (record 5) is for customer 3, who is in no customer record",
-       nobodys_bill},
+       restorable(3)},
       {"bill1.txt: bill 6 (record 6) carries another name than customer 2",
        "give its bills the customer's name: `tessarin-edit rename 2 'Cy Dee'`"}}},
     {"gaps in the customer numbers are no problem",
@@ -183,7 +193,7 @@ const std::vector<planted_problem> planted_problems = {
          f.write("cus.txt", "9");
      },
      {{"bill1.txt: bill 4 (record 4) is for customer 5, who is in no customer record",
-       nobodys_bill}}},
+       restorable(5)}}},
     {"bills that cross are no problem",
      [](const auto& f) {
          f.write("bill1.txt", bills_file(bills_with([](auto& b) { std::swap(b[1], b[2]); })));
@@ -216,16 +226,32 @@ const std::vector<planted_problem> planted_problems = {
     {"a counter behind its records",
      [](const auto& f) { f.write("bi.txt", "2"); },
      {{"bi.txt: holds 2, behind the highest bill number 4 in bill1.txt",
-       "was an old copy put back? set it to the highest number: `flock . sh -c 'echo 4 > "
-       "bi.txt'`"}}},
+       "was an old copy put back? " + at_least("bi.txt", "deleted bills", 4)}}},
+    {"a damaged bill counter after the highest bill was deleted",
+     [](const auto& f) {
+         f.write("bill1.txt", bills_file(bills_with([](auto& b) { b.pop_back(); })));
+         f.write("bi.txt", "4x");
+     },
+     {{"bi.txt: is damaged: it holds \"4x\", not a number as the program reads it",
+       "the program goes by the highest number in bill1.txt; " +
+           at_least("bi.txt", "deleted bills", 3)}}},
+    {"a missing customer counter after the last customer was removed",
+     [](const auto& f) {
+         f.write("cust.txt", customers_file(customers_with([](auto& c) { c.pop_back(); })));
+         f.write("bill1.txt", bills_file(bills_with([](auto& b) { b.pop_back(); })));
+         f.remove("cus.txt");
+     },
+     {{"cus.txt: is missing, while cust.txt has records",
+       "the next number follows the highest in cust.txt; " +
+           at_least("cus.txt", "removed customers", 2)}}},
     {"a counter ahead of its records is no problem",
      [](const auto& f) { f.write("bi.txt", "90"); },
      {}},
     {"a missing counter",
      [](const auto& f) { f.remove("cus.txt"); },
      {{"cus.txt: is missing, while cust.txt has records",
-       "nothing to do: the next number follows the highest in cust.txt, and the program makes "
-       "the counter anew"}}},
+       "the next number follows the highest in cust.txt; " +
+           at_least("cus.txt", "removed customers", 3)}}},
     {"a missing counter with no records is no problem",
      [](const auto& f) {
          f.remove("bi.txt");
@@ -376,6 +402,57 @@ const std::vector<planted_problem> planted_problems = {
      [](const auto& f) { f.write("temp.txt", "half"); },
      {{"temp.txt: is left over from a bill deletion that did not finish",
        removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
+    {"a leftover deletion of whole bills in order and a partial one",
+     [](const auto& f) {
+         const std::string kept = bill_record(1, 1, "Ann Lee", 5.5f, 120) +
+                                  bill_record(3, 1, "Ann Lee", 5.5f, 99) +
+                                  bill_record(4, 3, "Cy Dee", 1.0f, 10);
+         f.write("temp.txt", kept + kept.substr(0, 20));
+     },
+     {{"temp.txt: is left over from a bill deletion that did not finish",
+       removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
+    {"a leftover bill file with a bill that bill1.txt lacks",
+     [](const auto& f) {
+         f.write("temp.txt", bills_file(bills_with([](auto& b) {
+                     b.push_back({99, 1, "Ann Lee", 5.5f, 1});
+                 })));
+     },
+     {{"temp.txt: is left over from a change of bill1.txt cut short, and holds records "
+       "bill1.txt lacks",
+       removable("temp.txt", "nothing confirmed is in it")}}},
+    {"a leftover bill file with a bill renamed",
+     [](const auto& f) {
+         f.write("temp.txt", bills_file(bills_with([](auto& b) { b[1].name = "Bo Smyth"; })));
+     },
+     {{"temp.txt: is left over from a change of bill1.txt cut short, and holds records "
+       "bill1.txt lacks",
+       removable("temp.txt", "nothing confirmed is in it")}}},
+    {"a leftover bill file with bill1.txt's bills in another order",
+     [](const auto& f) {
+         f.write("temp.txt", bills_file(bills_with([](auto& b) { std::swap(b[0], b[3]); })));
+     },
+     {{"temp.txt: is left over from a bill deletion that did not finish, and holds records of "
+       "bill1.txt in another order than it does",
+       removable("temp.txt", "nothing confirmed is in it")}}},
+    {"a leftover customer file with a customer cust.txt lacks",
+     [](const auto& f) {
+         f.write("cust.txt.new", customers_file(customers_with([](auto& c) {
+                     c.insert(c.begin() + 1, {2, "Bo Smith", 2.25f});
+                     c[2].number = 7;
+                 })));
+     },
+     {{"cust.txt.new: is left over from a change of cust.txt cut short, and holds records "
+       "cust.txt lacks",
+       removable("cust.txt.new", "nothing confirmed is in it")}}},
+    {"a leftover bill file beside no bill file",
+     [](const auto& f) {
+         f.write("temp.txt", f.contents("bill1.txt"));
+         f.remove("bill1.txt");
+         f.write("bi.txt", "4");
+     },
+     {{"temp.txt: is left over from a change of bill1.txt cut short, and holds records "
+       "bill1.txt lacks",
+       removable("temp.txt", "nothing confirmed is in it")}}},
     {"a leftover customer correction",
      [](const auto& f) { f.write("cust.txt.new", "half"); },
      {{"cust.txt.new: is left over from a correction of a customer that did not finish",
@@ -617,8 +694,7 @@ const std::vector<planted_problem> planted_problems = {
                  })));
      },
      {{"cus.txt: holds 3, behind the highest customer number 2147483647 in cust.txt",
-       "was an old copy put back? set it to the highest number: `flock . sh -c 'echo 2147483647 "
-       "> cus.txt'`"}}},
+       "was an old copy put back? " + at_least("cus.txt", "removed customers", 2147483647)}}},
     {"a damaged counter beside customers numbered below 1 only",
      [](const auto& f) {
          f.write("cust.txt", customers_file({{-5, "Neg", 1.0f}}));
@@ -628,8 +704,8 @@ const std::vector<planted_problem> planted_problems = {
      {{"cust.txt: record 1 carries customer number -5, a number the program never issues",
        "it has no bill, so it may go: `tessarin-edit remove -- -5`"},
       {"cus.txt: is damaged: it holds \"x\", not a number as the program reads it",
-       "no number is issued twice, as the program goes by the highest in cust.txt; set it to "
-       "the highest number: `flock . sh -c 'echo 0 > cus.txt'`"}}},
+       "the program goes by the highest number in cust.txt; " +
+           at_least("cus.txt", "removed customers", 0)}}},
     {"a bill unlike its customer, whose number two records carry",
      [](const auto& f) {
          f.write("cust.txt", customers_file(customers_with([](auto& c) {

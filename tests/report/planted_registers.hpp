@@ -47,6 +47,11 @@ extern const std::string not_plain;
 extern const std::string on_several;
 extern const std::string no_price;
 std::string removable(const std::string& file, const std::string& why);
+// The remedy of a bill whose customer, issued, is in no record.
+std::string restorable(int customer);
+// A counter's remedy: at least the highest number of its records, or the
+// backup's counter, as gone is the name of the numbers no record shows.
+std::string at_least(const std::string& counter, const std::string& gone, int least);
 // For the mark of a correction that got as far as the customer file, and
 // for what is no mark.
 std::string finish_marked(const std::string& command);

@@ -49,8 +49,9 @@ TEST_F(CheckReadError, IsSaidWithStatusOneAndWhatWasReadIsStillChecked) {
         int nth;  // the read of the register that fails, and every later one
         const char* said;
     } cases[] = {
-        {"the second block of cust.txt", 2, "tessarin-report: cust.txt: cannot read: "},
-        {"the second block of bill1.txt", 5, "tessarin-report: bill1.txt: cannot read: "},
+        // cus.txt is read first (its number and the end of the file).
+        {"the second block of cust.txt", 4, "tessarin-report: cust.txt: cannot read: "},
+        {"the second block of bill1.txt", 7, "tessarin-report: bill1.txt: cannot read: "},
     };
     for (bool with_fault : {false, true}) {
         write_register(folder_, with_fault);

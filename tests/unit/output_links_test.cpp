@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <string>
 
+#include "failing_sys.hpp"
 #include "fixtures.hpp"
 #include "support/file_identity.hpp"
 
@@ -79,6 +80,31 @@ TEST_F(OutputLinks, ALoopOrALinkToNothingIsRefused) {
         result<followed_path> got = follow_output_links(path);
         EXPECT_TRUE(got.error.is(error_kind::dangling_link)) << describe(got.error);
         EXPECT_EQ(got.error.path, path);
+    }
+}
+
+// Each look of the walk failing refuses the path: a link that cannot be
+// read, a name that cannot be looked at, or a working folder without a path
+// could lead anywhere.
+TEST_F(OutputLinks, ALookThatFailsRefusesThePath) {
+    const struct {
+        test::op call;
+        const char* path;
+    } cases[] = {
+        {test::op::readlink, "link"},
+        {test::op::lstat, "plain"},
+        {test::op::getcwd, "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::op_name(c.call));
+        result<followed_path> got;
+        {
+            test::failing_sys failing(c.call);
+            got = follow_output_links(c.path);
+            EXPECT_GE(test::failing_sys::calls(), 1) << "the walk made no such call";
+        }
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.error.err, EIO) << describe(got.error);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/record_append.hpp"
+#include "storage/record_rewrite.hpp"
 #include "storage/record_scan.hpp"
 #include "storage/records.hpp"
 #include "support/file_identity.hpp"
@@ -548,6 +549,64 @@ TEST_F(Rewrite, FailedDirectoryFlushAfterTheRenameIsReportedAsReplaced) {
     EXPECT_TRUE(r.value.replaced);
     EXPECT_EQ(r.value.count, 1);
     EXPECT_EQ(folder_.contents(bill_file), bill_bytes(2));
+}
+
+// A customer put back into the customer file: before the first record of
+// a higher number, wherever a block of the reader ends, or at the end.
+struct insert_case {
+    const char* what;
+    std::vector<std::int32_t> numbers;  // of the file before
+    std::int32_t inserted;
+    std::size_t at;  // the place it takes, from 0
+};
+
+std::vector<std::int32_t> one_to(std::int32_t last, std::int32_t without) {
+    std::vector<std::int32_t> numbers;
+    for (std::int32_t n = 1; n <= last; ++n) {
+        if (n != without) numbers.push_back(n);
+    }
+    return numbers;
+}
+
+// Customer records in a block of the reader, the next one cut by its end.
+constexpr auto per_block =
+    static_cast<std::int32_t>(record_reader::block_bytes / customer_layout::size);
+
+TEST_F(Rewrite, InsertsARecordBeforeTheFirstOfAHigherNumber) {
+    const auto block_end = static_cast<std::size_t>(per_block);
+    const insert_case cases[] = {
+        {"into an empty file", {}, 7, 0},
+        {"before the first", {2, 3}, 1, 0},
+        {"in a gap", {1, 2, 5}, 3, 2},
+        {"at the end", {1, 2}, 8, 2},
+        {"after a number it equals", {1, 3, 4}, 3, 2},
+        {"among numbers that do not rise", {1, 9, 2}, 5, 1},
+        {"as the first of the second block", one_to(per_block + 3, per_block + 1), per_block + 1,
+         block_end},
+        {"as the last of the first block", one_to(per_block + 3, per_block), per_block,
+         block_end - 1},
+    };
+    for (const insert_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string before;
+        for (std::int32_t n : c.numbers) before += customer_bytes(n, "old");
+        // A partial record at the end is no record, and is not copied.
+        folder_.write(customer_file, before + "torn");
+        const std::string inserted = customer_bytes(c.inserted, "back", 4.0f);
+        record_rewrite rewrite;
+        ASSERT_TRUE(
+            rewrite.begin(customer_file, customer_rewrite_file, customer_layout::size).ok());
+        ASSERT_TRUE(rewrite
+                        .copy_inserting(customer_layout::number,
+                                        reinterpret_cast<const unsigned char*>(inserted.data()))
+                        .ok());
+        ASSERT_TRUE(rewrite.commit().ok());
+        std::string expected = before;
+        expected.insert(c.at * customer_layout::size, inserted);
+        EXPECT_TRUE(folder_.contents(customer_file) == expected)
+            << "the record back is not at place " << c.at;
+        EXPECT_FALSE(folder_.exists(customer_rewrite_file));
+    }
 }
 
 }  // namespace

@@ -30,11 +30,14 @@ constexpr const char* help_text =
     "Usage: tessarin-edit [-C DIR] [-n] rename N NAME\n"
     "       tessarin-edit [-C DIR] [-n] reprice N PRICE [--bills]\n"
     "       tessarin-edit [-C DIR] [-n] remove N\n"
+    "       tessarin-edit [-C DIR] [-n] restore N\n"
     "Corrects customer N of the register in DIR (the current folder by default):\n"
     "  rename N NAME      the name, on the customer and on all of its bills\n"
     "  reprice N PRICE    the price of each unit for bills made from now on\n"
     "    --bills          ... and on the customer's existing bills too\n"
     "  remove N           a customer with no bill (its number is never reused)\n"
+    "  restore N          a customer lost from cust.txt whom bills still name, back\n"
+    "                     under its number with the name and price of its last bill\n"
     "Options:\n"
     "  -C DIR             the register's folder\n"
     "  -n, --dry-run      say what would change, and change nothing\n"
@@ -56,9 +59,10 @@ constexpr command_name commands[] = {
     {"rename", action::rename, 2},
     {"reprice", action::reprice, 2},
     {"remove", action::remove, 1},
+    {"restore", action::restore, 1},
 };
 
-constexpr const char* command_list = "rename, reprice or remove";
+constexpr const char* command_list = "rename, reprice, remove or restore";
 
 const command_name* command_of(std::string_view word) {
     for (const command_name& c : commands) {
@@ -78,6 +82,9 @@ std::optional<std::string> read_name(const std::string& text, storage::name_fiel
 
 std::optional<std::string> read_price(const std::string& text, float& out) {
     const std::optional<float> price = console::decimal_real(text);
+    if (!price && console::is_decimal(text)) {
+        return "PRICE: " + text + " is out of range (-3.4028235e38 to 3.4028235e38)";
+    }
     if (!price) return "PRICE: " + text + " is not a decimal number";
     out = *price;
     return std::nullopt;

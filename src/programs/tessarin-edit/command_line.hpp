@@ -2,6 +2,7 @@
 //   tessarin-edit [-C DIR] rename N NAME
 //   tessarin-edit [-C DIR] reprice N PRICE [--bills]
 //   tessarin-edit [-C DIR] remove N
+//   tessarin-edit [-C DIR] restore N
 // with -n/--dry-run, -h/--help and --version before or after the command,
 // read as every program reads its own (front/command_line.hpp).
 #pragma once

@@ -142,8 +142,12 @@ constexpr const char* help_text =
     "The register of electricity customers and bills in the current folder,\n"
     "or in the one the login settings name in a folder line:\n"
     "after the login, a menu adds customers and makes, shows and deletes bills.\n"
-    "tessarin-report lists and exports the register; tessarin-passwd makes the\n"
-    "login settings. See tessarin(1).\n";
+    "The other programs of Tessarin, each with its --help and manual page:\n"
+    "  tessarin-passwd   makes the login settings\n"
+    "  tessarin-report   lists, exports and checks the register\n"
+    "  tessarin-edit     corrects, removes or restores a customer\n"
+    "  tessarin-import   makes customers or bills from the rows of a sheet\n"
+    "See tessarin(1).\n";
 
 // The text --help or --version asks for, if any argument does.
 std::optional<std::string> answer_to(int argc, char** argv) {

@@ -2,7 +2,9 @@
 
 #include <cinttypes>
 #include <new>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "report/check/customer_table.hpp"
 #include "report/check/file_check.hpp"
 #include "report/check/findings.hpp"
+#include "report/check/leftover_records.hpp"
+#include "report/check/lost_customers.hpp"
 #include "report/check/mark_check.hpp"
 #include "report/check/number_tally.hpp"
 #include "report/check/remedies.hpp"
@@ -54,13 +58,33 @@ bool readable(context& ctx, const snapshot_file& f) {
     return false;
 }
 
-void check_tail(context& ctx, const snapshot_file& f, std::size_t record_size) {
+// The partial record at the end of a record file. An append cut short
+// leaves one that holds nothing confirmed; so does a bad copy, but that
+// also loses the customers after it, whom bills still name. So for the
+// customer file what bills name is looked at first (lost is null when the
+// bills could not be compared).
+void check_tail(context& ctx, const snapshot_file& f, std::size_t record_size,
+                const lost_customers* lost, bool compared) {
     const std::uint64_t tail = f.size % record_size;
     if (tail == 0) return;
-    ctx.found.add(
-        f.path, finding_kind::partial_record,
-        finding_text("ends in a partial record of %" PRIu64 " bytes (a write cut short)", tail),
-        "nothing to do: the program cuts it off at its next change, nothing confirmed is in it");
+    const std::string partial = finding_text("ends in a partial record of %" PRIu64 " bytes", tail);
+    if (lost != nullptr && !lost->empty()) {
+        ctx.found.add(f.path, finding_kind::partial_record,
+                      partial +
+                          ", and bills name customers it lacks: it was cut short, and "
+                          "confirmed customers are missing: " +
+                          lost->listing(),
+                      "restore it from a backup before the next change, which cuts the partial "
+                      "record off; or bring each customer back under its number, as the "
+                      "findings of its bills say");
+        return;
+    }
+    ctx.found.add(f.path, finding_kind::partial_record, partial + " (a write cut short)",
+                  compared ? "nothing to do: the program cuts it off at its next change, "
+                             "nothing confirmed is in it"
+                           : "the program cuts it off at its next change; whether bills name "
+                             "customers it lacks was not seen, as not every record could be "
+                             "read: ask who changed it by hand, or restore it from a backup");
 }
 
 // Whether every record of the file was read. A read that failed is said,
@@ -101,7 +125,6 @@ bool report_repeats(context& ctx, const char* path, Table& table, const char* wh
 // whether it was read whole. look_again: a record is for a second look.
 bool check_customer_file(context& ctx, snapshot_file& f, customer_table& customers,
                          std::vector<std::int32_t>& repeated, bool& look_again) {
-    check_tail(ctx, f, storage::customer_layout::size);
     const bool whole = read_whole(ctx, [&] {
         customers.reserve(static_cast<std::size_t>(f.size / storage::customer_layout::size));
         return check_customers(f, customers, ctx.found, look_again);
@@ -119,7 +142,7 @@ bool check_customer_file(context& ctx, snapshot_file& f, customer_table& custome
 // read whole; whether it was read whole.
 bool check_bill_file(context& ctx, snapshot_file& f, known_customers* customers,
                      number_tally& numbers) {
-    check_tail(ctx, f, storage::bill_layout::size);
+    check_tail(ctx, f, storage::bill_layout::size, nullptr, true);
     const bool whole = read_whole(ctx, [&] {
         numbers.reserve(f.size / storage::bill_layout::size);
         return check_bills(f, customers, numbers, ctx.found);
@@ -148,7 +171,33 @@ const char* left_by(storage::register_file beside) {
     }
 }
 
-void check_leftover(context& ctx, const leftover& l) {
+// The file beside a leftover of a record file, as the snapshot holds it.
+struct record_file_beside {
+    snapshot_file* file;
+    std::size_t record_size;
+};
+
+// What a leftover of a record file holds beside that file: the claim its
+// remedy makes, and the problem when it is more than a deletion leaves.
+// A leftover that cannot be read is said, and so claims nothing of it.
+std::optional<leftover_holds> compare_with_beside(context& ctx, leftover& l,
+                                                  const record_file_beside& beside) {
+    if (!l.records.is_open()) {
+        ctx.failed(l.unopened);
+        return std::nullopt;
+    }
+    snapshot_file& f = *beside.file;
+    storage::result<leftover_holds> holds =
+        compare_leftover({&l.records, l.size},
+                         {f.open() ? &f.file : nullptr, f.open() ? f.size : 0}, beside.record_size);
+    if (!holds.ok()) {
+        ctx.failed(holds.error);
+        return std::nullopt;
+    }
+    return holds.value;
+}
+
+void check_leftover(context& ctx, leftover& l, const record_file_beside* records) {
     if (!l.problem.ok()) {
         ctx.failed(l.problem);
         return;
@@ -164,14 +213,26 @@ void check_leftover(context& ctx, const leftover& l) {
             "it out of the register's folder");
         return;
     }
-    // A counter's new content is only ever a number not yet confirmed.
-    const std::string lacks = beside.role == storage::file_role::records
-                                  ? std::string("it holds nothing ") + beside.name + " lacks"
-                                  : std::string("nothing confirmed is in it");
-    ctx.found.add(l.path, finding_kind::leftover,
-                  finding_text("is left over from %s that did not finish", left_by(beside.file)),
+    std::string problem =
+        finding_text("is left over from %s that did not finish", left_by(beside.file));
+    // A counter's new content is only ever a number not yet confirmed, and
+    // so is all that a change cut short before its rename left.
+    std::string claim = "nothing confirmed is in it";
+    if (records != nullptr && l.plain) {
+        const std::optional<leftover_holds> holds = compare_with_beside(ctx, l, *records);
+        if (holds == leftover_holds::nothing_more) {
+            claim = std::string("it holds nothing ") + beside.name + " lacks";
+        } else if (holds == leftover_holds::more) {
+            problem = std::string("is left over from a change of ") + beside.name +
+                      " cut short, and holds records " + beside.name + " lacks";
+        } else if (holds == leftover_holds::another_order) {
+            problem += std::string(", and holds records of ") + beside.name +
+                       " in another order than it does";
+        }
+    }
+    ctx.found.add(l.path, finding_kind::leftover, problem,
                   "remove it while no change runs: " +
-                      under_lock(ctx.found.words(), "rm %F", l.path) + "; " + lacks);
+                      under_lock(ctx.found.words(), "rm %F", l.path) + "; " + claim);
     if (!l.plain) {
         ctx.found.add(l.path, finding_kind::not_plain, "is not a plain file",
                       "nothing to do beyond removing it: the program removes a link or the "
@@ -190,6 +251,9 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
 
     const bool customers_readable = readable(ctx, snapshot.customers);
     const bool bills_readable = readable(ctx, snapshot.bills);
+    // Read before the bills: whether a lost customer can come back hangs on
+    // the customer counter.
+    const counter_reading customer_counter = read_counter(snapshot.customer_counter);
     customer_table customers;
     std::vector<std::int32_t> repeated;
     bool look_again = false;
@@ -197,29 +261,48 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
         customers_readable &&
         check_customer_file(ctx, snapshot.customers, customers, repeated, look_again);
     number_tally bill_numbers;
-    known_customers known{customers, snapshot.customers.file, std::move(repeated), {}};
+    known_customers known{customers, snapshot.customers.file,  std::move(repeated),
+                          {},        customer_counter.sound(), {}};
     const bool bills_known =
         bills_readable &&
         check_bill_file(ctx, snapshot.bills, customers_known ? &known : nullptr, bill_numbers);
+    const bool compared = customers_known && bills_known;
+    const counter_reading bill_counter = read_counter(snapshot.bill_counter);
+    if (customers_readable) {
+        check_tail(ctx, snapshot.customers, storage::customer_layout::size,
+                   compared ? &known.lost : nullptr, compared);
+    }
     if (customers_known && look_again) {
         read_whole(ctx, [&] {
             return check_customers_again(snapshot.customers, known, bills_known, found);
         });
-        found.end_of(snapshot.customers.path);
     }
-    for (auto [counter, records] :
-         {std::pair{
-              &snapshot.customer_counter,
+    found.end_of(snapshot.customers.path);
+    for (auto [counter, reading, records] :
+         {std::tuple{
+              &snapshot.customer_counter, &customer_counter,
               record_numbers{snapshot.customers.path, "customer", customers_known,
                              !customers.empty(), customers.empty() ? 0 : customers.highest()}},
-          std::pair{&snapshot.bill_counter,
-                    record_numbers{snapshot.bills.path, "bill", bills_known, !bill_numbers.empty(),
-                                   bill_numbers.empty() ? 0 : bill_numbers.highest()}}}) {
-        if (readable(ctx, *counter)) {
-            if (storage::status s = check_counter(found, *counter, records); !s.ok()) ctx.failed(s);
+          std::tuple{&snapshot.bill_counter, &bill_counter,
+                     record_numbers{snapshot.bills.path, "bill", bills_known, !bill_numbers.empty(),
+                                    bill_numbers.empty() ? 0 : bill_numbers.highest()}}}) {
+        if (!readable(ctx, *counter)) continue;
+        if (!reading->failed.ok()) {
+            ctx.failed(reading->failed);
+        } else {
+            check_counter(found, *counter, *reading, records);
         }
     }
-    for (const leftover& l : snapshot.leftovers) check_leftover(ctx, l);
+    const record_file_beside customer_file{&snapshot.customers, storage::customer_layout::size};
+    const record_file_beside bill_file{&snapshot.bills, storage::bill_layout::size};
+    for (leftover& l : snapshot.leftovers) {
+        const storage::register_file beside = storage::entry_of(l.file).beside;
+        const record_file_beside* records = beside == storage::register_file::customers
+                                                ? &customer_file
+                                            : beside == storage::register_file::bills ? &bill_file
+                                                                                      : nullptr;
+        check_leftover(ctx, l, records);
+    }
     if (storage::status s = check_mark(found, snapshot.mark_path, snapshot.mark,
                                        customers_known ? &known : nullptr);
         !s.ok()) {

@@ -149,6 +149,20 @@ void check_bill_itself(findings& found, const char* file, const unsigned char* i
     }
 }
 
+// A customer that a bill names and no record carries was issued when its
+// number is not above a sound counter: it can come back under it.
+std::string lost_customer_remedy(const findings& found, const known_customers& customers,
+                                 std::int32_t number) {
+    if (customers.counter && number >= 1 && number <= *customers.counter) {
+        return "bring the customer back under its number, with the name and price of the "
+               "highest bill that names it: " +
+               restore_command(found.words(), number);
+    }
+    return "it still shows and may be deleted; ask who changed " +
+           std::string(storage::customer_file) +
+           " or this file by hand, or restore them from a backup";
+}
+
 storage::status check_bill(findings& found, const char* file, const unsigned char* image,
                            known_customers* customers, std::uint64_t record) {
     check_bill_itself(found, file, image, record);
@@ -168,11 +182,14 @@ storage::status check_bill(findings& found, const char* file, const unsigned cha
         return "ask who changed " + std::string(storage::customer_file) +
                " or this file by hand, or restore them from a backup";
     };
-    if (customers != nullptr && found.note(file, finding_kind::no_customer)) {
-        found.write(file,
-                    finding_text("%s is for customer %" PRId32 ", who is in no customer record",
-                                 bill_words(image, record).c_str(), customer_number),
-                    "it still shows and may be deleted; " + remedy());
+    if (customers != nullptr) {
+        customers->lost.add(customer_number, storage::bill_number_of(image));
+        if (found.note(file, finding_kind::no_customer)) {
+            found.write(file,
+                        finding_text("%s is for customer %" PRId32 ", who is in no customer record",
+                                     bill_words(image, record).c_str(), customer_number),
+                        lost_customer_remedy(found, *customers, customer_number));
+        }
     }
     if (!name_field_is_sound(name)) {
         report_name(

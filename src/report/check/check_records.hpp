@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "report/check/customer_table.hpp"
 #include "report/check/findings.hpp"
+#include "report/check/lost_customers.hpp"
 #include "report/check/number_tally.hpp"
 #include "report/register_snapshot.hpp"
 #include "storage/status.hpp"
@@ -34,6 +36,12 @@ struct known_customers {
     std::vector<std::int32_t> repeated;
     // By position, for customers numbered below 1: whether a bill names it.
     std::vector<bool> billed;
+    // The customer counter, when it is sound: a customer that bills name
+    // and the file lacks, numbered from 1 up to it, was issued, and can be
+    // brought back under its number.
+    std::optional<std::int32_t> counter;
+    // What the bills name that the file lacks.
+    lost_customers lost;
 
     bool on_several(std::int32_t number) const;
 };

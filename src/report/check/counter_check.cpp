@@ -3,74 +3,34 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "report/check/quoting.hpp"
 #include "report/check/remedies.hpp"
-#include "storage/counters.hpp"
 
 namespace report {
 namespace {
 
-// As many bytes as the program reads of a counter.
-constexpr std::size_t counter_bytes = 64;
 // Bytes of a damaged counter shown in its finding.
 constexpr std::size_t shown_bytes = 20;
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+// The numbers that no record shows once they are gone.
+const char* gone_numbers(const record_numbers& records) {
+    return std::string_view(records.what) == "bill" ? "deleted bills" : "removed customers";
 }
 
-bool is_program_blank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Only blanks and line ends.
-bool trailing_blanks(std::string_view text) {
-    for (const char c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-    }
-    return true;
-}
-
-// The number the first bytes of a counter hold, when they are sound so
-// far: whole means they are all of the file. Of a file that goes on, the
-// rest must be blanks and line ends.
-std::optional<std::int32_t> sound_counter(std::string_view first, bool whole) {
-    const std::optional<std::int32_t> value = storage::parse_counter(first);
-    if (!value) return std::nullopt;
-    std::size_t i = 0;
-    while (i < first.size() && is_program_blank(first[i])) ++i;
-    if (i < first.size() && first[i] == '+') ++i;
-    // A minus the program may take ("-0"), but it never writes one.
-    if (i == first.size() || !is_digit(first[i])) return std::nullopt;
-    while (i < first.size() && is_digit(first[i])) ++i;
-    // Digits up to the end of what was read may go on in the rest.
-    if (i == first.size() && !whole) return std::nullopt;
-    if (!trailing_blanks(first.substr(i))) return std::nullopt;
-    return value;
-}
-
-// Whether the rest of the open file, from where it is, is blanks and line
-// ends; read in pieces, so a huge file takes no memory.
-storage::result<bool> rest_is_blank(storage::file& f) {
-    char piece[4096];
-    for (;;) {
-        storage::result<std::size_t> got = f.read_full(piece, sizeof piece);
-        if (!got.ok()) return {got.error};
-        if (!trailing_blanks({piece, got.value})) return {.value = false};
-        if (got.value < sizeof piece) return {.value = true};
-    }
-}
-
+// A counter is set from its records only to the least it may hold: the
+// numbers of records gone since (deleted bills, removed customers) may lie
+// above, and only a backup's counter knows them.
 std::string mend(const findings& found, const snapshot_file& counter,
                  const record_numbers& records) {
     // A counter below 0 is damaged: records numbered below 1 ask for 0.
-    const std::int32_t highest = std::max(records.highest, std::int32_t{0});
-    return "set it to the highest number: " +
-           under_lock(found.words(), "echo " + std::to_string(highest) + " > %F", counter.path);
+    const std::string least = std::to_string(std::max(records.highest, std::int32_t{0}));
+    return "set it to at least " + least + ": " +
+           under_lock(found.words(), "echo " + least + " > %F", counter.path) + "; numbers of " +
+           gone_numbers(records) + " above " + least +
+           " may have been issued, so take the last backup's counter instead when it is higher";
 }
 
 // Once the largest number is issued, every registration or bill fails.
@@ -81,50 +41,58 @@ std::string none_left(const record_numbers& records) {
         records.what, records.what);
 }
 
-void report_damaged(findings& found, const snapshot_file& counter, std::string_view first,
-                    const record_numbers& records) {
-    std::string remedy = "no number is issued twice, as the program goes by the highest in ";
+void report_damaged(findings& found, const snapshot_file& counter,
+                    const storage::counter_content& content, const record_numbers& records) {
+    std::string remedy = "the program goes by the highest number in ";
     remedy += records.path;
     remedy += "; ";
-    remedy += records.known ? mend(found, counter, records) : "ask who changed it by hand";
+    remedy += records.known ? mend(found, counter, records)
+                            : std::string("numbers of ") + gone_numbers(records) +
+                                  " above it may have been issued: ask who changed it by hand, "
+                                  "or take it from a backup";
     found.add(counter.path, finding_kind::counter,
-              "is damaged: it holds " + quoted_bytes(first.substr(0, shown_bytes)) +
+              "is damaged: it holds " +
+                  quoted_bytes(std::string_view(content.first).substr(0, shown_bytes)) +
                   (counter.size > shown_bytes ? "..." : "") +
                   ", not a number as the program reads it",
               remedy);
 }
 
+void report_missing(findings& found, const snapshot_file& counter, const record_numbers& records) {
+    if (!records.known || !records.any) return;
+    found.add(counter.path, finding_kind::counter,
+              finding_text("is missing, while %s has records", records.path),
+              records.highest == INT32_MAX
+                  ? none_left(records)
+                  : finding_text("the next number follows the highest in %s; ", records.path) +
+                        mend(found, counter, records));
+}
+
 }  // namespace
 
-storage::status check_counter(findings& found, snapshot_file& counter,
-                              const record_numbers& records) {
+counter_reading read_counter(snapshot_file& counter) {
+    counter_reading reading;
+    if (!counter.open()) return reading;
+    storage::result<storage::counter_content> content = storage::read_counter_content(counter.file);
+    if (content.ok()) {
+        reading.content = std::move(content.value);
+    } else {
+        reading.failed = content.error;
+    }
+    return reading;
+}
+
+void check_counter(findings& found, const snapshot_file& counter, const counter_reading& reading,
+                   const record_numbers& records) {
     if (counter.missing) {
-        if (records.known && records.any) {
-            found.add(counter.path, finding_kind::counter,
-                      finding_text("is missing, while %s has records", records.path),
-                      records.highest == INT32_MAX
-                          ? none_left(records)
-                          : finding_text("nothing to do: the next number follows the highest in "
-                                         "%s, and the program makes the counter anew",
-                                         records.path));
-        }
-        return storage::status::success();
+        report_missing(found, counter, records);
+        return;
     }
-    if (!counter.open()) return storage::status::success();
-    char content[counter_bytes];
-    storage::result<std::size_t> read = counter.file.read_full(content, sizeof content);
-    if (!read.ok()) return read.error;
-    const std::string_view first(content, read.value);
-    const bool whole = read.value < sizeof content;
-    std::optional<std::int32_t> value = sound_counter(first, whole);
-    if (value && !whole) {
-        storage::result<bool> blank = rest_is_blank(counter.file);
-        if (!blank.ok()) return blank.error;
-        if (!blank.value) value.reset();
-    }
+    if (!reading.content) return;
+    const std::optional<std::int32_t> value = reading.sound();
     if (!value) {
-        report_damaged(found, counter, first, records);
-        return storage::status::success();
+        report_damaged(found, counter, *reading.content, records);
+        return;
     }
     if (*value == INT32_MAX) {
         found.add(counter.path, finding_kind::counter,
@@ -136,7 +104,6 @@ storage::status check_counter(findings& found, snapshot_file& counter,
                                *value, records.what, records.highest, records.path),
                   "was an old copy put back? " + mend(found, counter, records));
     }
-    return storage::status::success();
 }
 
 }  // namespace report

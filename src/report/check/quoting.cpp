@@ -1,5 +1,6 @@
 #include "report/check/quoting.hpp"
 
+#include "console/screen_name.hpp"
 #include "console/utf8.hpp"
 
 namespace report {
@@ -40,11 +41,6 @@ void append_ascii(std::string& out, unsigned char c) {
     }
 }
 
-bool is_c1_control(std::string_view character) {
-    return character.size() == 2 && static_cast<unsigned char>(character[0]) == 0xC2 &&
-           static_cast<unsigned char>(character[1]) <= 0x9F;
-}
-
 }  // namespace
 
 std::string quoted_bytes(std::string_view bytes) {
@@ -59,7 +55,8 @@ std::string quoted_bytes(std::string_view bytes) {
             continue;
         }
         const std::string_view character = bytes.substr(i, length == 0 ? skip : length);
-        if (length == 0 || is_c1_control(character)) {
+        // A C1 control is one of the screen's.
+        if (length == 0 || console::has_screen_controls(character)) {
             for (const char c : character) append_hex(out, static_cast<unsigned char>(c));
         } else {
             out += character;

@@ -60,4 +60,8 @@ std::string remove_command(const advice& words, std::int32_t number) {
     return "`" + words.edit + " remove " + end_of_options + std::to_string(number) + "`";
 }
 
+std::string restore_command(const advice& words, std::int32_t number) {
+    return "`" + words.edit + " restore " + std::to_string(number) + "`";
+}
+
 }  // namespace report

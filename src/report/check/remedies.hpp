@@ -28,4 +28,7 @@ std::string rename_command(const advice& words, std::int32_t number, std::string
 // `tessarin-edit remove N`.
 std::string remove_command(const advice& words, std::int32_t number);
 
+// `tessarin-edit restore N`, N from 1 up.
+std::string restore_command(const advice& words, std::int32_t number);
+
 }  // namespace report
