@@ -86,6 +86,21 @@ std::vector<std::string> refusal_lines(const std::string& file,
     return lines;
 }
 
+std::string standing_refusal(sheet_kind kind, const standing_run& run) {
+    const bool bills = kind == sheet_kind::bills;
+    const bool one = run.count == 1;
+    std::string text = one ? "this " : "these " + std::to_string(run.count) + " ";
+    text += bills ? (one ? "reading" : "readings") : (one ? "customer" : "customers");
+    text += one ? " already stands as " : " already stand as ";
+    text += bills ? (one ? "bill " : "bills ") : (one ? "customer " : "customers ");
+    text += std::to_string(run.first);
+    if (!one) text += " to " + std::to_string(run.last);
+    text += "; ";
+    text += nothing_made;
+    text += one ? " (--again makes it once more)" : " (--again makes them once more)";
+    return text;
+}
+
 std::string failure_left(const outcome& o) {
     if (o.replaced) return summary_line(o, false) + ", but it may not survive a power cut";
     if (!o.counter_raised) return nothing_made;
