@@ -88,12 +88,13 @@ std::size_t raw_read(const char* path, unsigned char* buf) {
     return total;
 }
 
-void safe_copy(const char* from, const char* to, unsigned char* buf) {
+void safe_copy(const char* from, const char* to, unsigned char* buf, std::string_view added) {
     const std::string temp = std::string(to) + ".new";
     if (::unlink(temp.c_str()) < 0 && errno != ENOENT) support::fail_errno("unlink " + temp);
     unique_fd in(from, O_RDONLY);
     unique_fd out(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     while (std::size_t got = read_some(in, buf, baseline_buffer_bytes)) write_all(out, buf, got);
+    write_all(out, reinterpret_cast<const unsigned char*>(added.data()), added.size());
     sync(out);
     out.close();
     in.close();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace bench {
 
@@ -25,8 +26,9 @@ buffer baseline_buffer();
 std::size_t raw_read(const char* path, unsigned char* buf);
 
 // A safe copy: from into a new file beside to (removed first), through
-// buf, flushed with fsync, renamed over to, and the folder flushed.
-void safe_copy(const char* from, const char* to, unsigned char* buf);
+// buf, then added after it, flushed with fsync, renamed over to, and the
+// folder flushed.
+void safe_copy(const char* from, const char* to, unsigned char* buf, std::string_view added = {});
 
 // open(O_APPEND), one write, fsync, close.
 void plain_append(const char* path, const void* record, std::size_t n);

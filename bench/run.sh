@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Runs every benchmark and probe of Tessarin and ends with each target beside
 # its measured figure. Data files go to a temporary folder, removed at the end.
-# Usage: run.sh --bin-dir DIR --tessarin PROGRAM --report PROGRAM --results DIR [storage_bench flags]
+# Usage: run.sh --bin-dir DIR --tessarin PROGRAM --report PROGRAM --import PROGRAM --results DIR
+#        [storage_bench flags]
 # Exit status 1 when a target is missed.
 set -euo pipefail
 
-bin_dir= tessarin= report= results=
+bin_dir= tessarin= report= import= results=
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --bin-dir) bin_dir=$2; shift 2 ;;
     --tessarin) tessarin=$2; shift 2 ;;
     --report) report=$2; shift 2 ;;
+    --import) import=$2; shift 2 ;;
     --results) results=$2; shift 2 ;;
     *) break ;;
   esac
 done
-[[ -n "$bin_dir" && -n "$tessarin" && -n "$report" && -n "$results" ]] || {
-  echo "usage: run.sh --bin-dir DIR --tessarin PROGRAM --report PROGRAM --results DIR [storage_bench flags]" >&2
+[[ -n "$bin_dir" && -n "$tessarin" && -n "$report" && -n "$import" && -n "$results" ]] || {
+  echo "usage: run.sh --bin-dir DIR --tessarin PROGRAM --report PROGRAM --import PROGRAM --results DIR [storage_bench flags]" >&2
   exit 2
 }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -83,6 +85,12 @@ section "tessarin-report: exports beside the least writer and sqlite3, check, me
   "$bin_dir/report_memory_probe" "$report"
 } | tee "$results/report.txt"
 
+section "tessarin-import: readings beside a read and a safe copy, memory beside the register's size"
+{
+  "$bin_dir/import_bench" --import "$import"
+  "$bin_dir/import_memory_probe" "$import"
+} | tee "$results/import.txt"
+
 if command -v gnuplot >/dev/null; then
   gnuplot -e "table='$results/times.tsv'; output='$results/performance.png'" "$here/plot.gp"
   plot_note="plot: $results/performance.png"
@@ -91,7 +99,7 @@ else
 fi
 
 section "Targets"
-grep -h '^TARGET ' "$results"/{storage,callgrind,memory,startup,report}.txt |
+grep -h '^TARGET ' "$results"/{storage,callgrind,memory,startup,report,import}.txt |
   sed 's/^TARGET //' |
   awk -F' [|] ' '{ printf "  %-78s %-18s %-10s %s\n", $1, $2, $3, $4 }' | tee "$results/targets.txt"
 echo "  (results in $results; $plot_note)"

@@ -47,7 +47,7 @@ std::string bill_sums(const std::vector<storage::bill>& bills) {
     } else {
         end = text + std::snprintf(text, sizeof text, "%f", approximate);
     }
-    return std::to_string(units) + " units, " + std::string(text, end);
+    return std::to_string(units) + (units == 1 ? " unit, " : " units, ") + std::string(text, end);
 }
 
 }  // namespace
@@ -84,6 +84,21 @@ std::vector<std::string> refusal_lines(const std::string& file,
     lines.push_back(file + ": " + std::to_string(n) + (n == 1 ? " problem; " : " problems; ") +
                     nothing_made);
     return lines;
+}
+
+std::string standing_refusal(sheet_kind kind, const standing_run& run) {
+    const bool bills = kind == sheet_kind::bills;
+    const bool one = run.count == 1;
+    std::string text = one ? "this " : "these " + std::to_string(run.count) + " ";
+    text += bills ? (one ? "reading" : "readings") : (one ? "customer" : "customers");
+    text += one ? " already stands as " : " already stand as ";
+    text += bills ? (one ? "bill " : "bills ") : (one ? "customer " : "customers ");
+    text += std::to_string(run.first);
+    if (!one) text += " to " + std::to_string(run.last);
+    text += "; ";
+    text += nothing_made;
+    text += one ? " (--again makes it once more)" : " (--again makes them once more)";
+    return text;
 }
 
 std::string failure_left(const outcome& o) {

@@ -26,6 +26,11 @@ std::vector<std::string> refusal_lines(const std::string& file,
 
 inline constexpr const char* nothing_made = "nothing made";
 
+// The refusal of a sheet that already stands in the file: "these 40
+// readings already stand as bills 1201 to 1240; nothing made (--again
+// makes them once more)".
+std::string standing_refusal(sheet_kind kind, const standing_run& run);
+
 // What a failure left, after its description: nothing made, numbers used
 // up, or records made that a power cut may still take.
 std::string failure_left(const outcome& o);

@@ -41,6 +41,7 @@ const target& target_of(sheet_kind kind) {
 using customer_lookup = std::unordered_map<std::int32_t, std::optional<storage::customer>>;
 
 storage::status find_customers(const std::vector<bill_row>& rows, customer_lookup& found) {
+    found.reserve(rows.size());
     for (const bill_row& b : rows) found.try_emplace(b.customer);
     std::size_t missing = found.size();
     return storage::scan_records(storage::customer_file, storage::customer_layout::size,
@@ -52,12 +53,14 @@ storage::status find_customers(const std::vector<bill_row>& rows, customer_looku
                                  });
 }
 
-// The old records, read once for their highest number, and (but for a dry
-// run) copied into the new file on the way.
-storage::status read_old(const target& t, storage::record_rewrite* copy, std::int32_t& highest) {
+// The old records, read once for their highest number and for the sheet
+// among them, and (but for a dry run) copied into the new file on the way.
+storage::status read_old(const target& t, storage::record_rewrite* copy, standing_sheet& look,
+                         std::int32_t& highest) {
     const auto note = [&](const unsigned char* records, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)
             highest = std::max(highest, t.number_of(records + i * t.record_size));
+        look.feed(records, n);
     };
     if (copy) {
         // Opened for writing too: a file this process may not write is
@@ -92,30 +95,48 @@ void check_numbers(const std::vector<std::pair<std::size_t, std::int32_t>>& give
     }
 }
 
+// A customer on more than one row of a sheet: each row after its first.
+void check_twice(const std::vector<bill_row>& rows, std::vector<problem>& problems) {
+    std::vector<std::pair<std::int32_t, std::size_t>> by_customer;
+    by_customer.reserve(rows.size());
+    for (const bill_row& b : rows) by_customer.emplace_back(b.customer, b.line);
+    std::stable_sort(by_customer.begin(), by_customer.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < by_customer.size(); ++i) {
+        std::size_t first = i - 1;
+        while (i < by_customer.size() && by_customer[i].first == by_customer[first].first) {
+            problems.push_back({problem_kind::twice, by_customer[i].second,
+                                "customer " + std::to_string(by_customer[i].first) +
+                                    " again (also on line " +
+                                    std::to_string(by_customer[first].second) + ")"});
+            ++i;
+        }
+    }
+}
+
 void check_bills(const request& r, const customer_lookup& found, std::int32_t last_issued,
                  std::vector<problem>& problems) {
-    std::unordered_map<std::int32_t, std::size_t> first_line;
     std::vector<std::pair<std::size_t, std::int32_t>> numbers;
     for (const bill_row& b : r.rows.bills) {
         const std::optional<storage::customer>& c = found.at(b.customer);
-        const std::string who = "customer " + std::to_string(b.customer);
+        // Only a problem's text needs it: a sheet of many rows has few.
+        const auto who = [&] { return "customer " + std::to_string(b.customer); };
         if (!c) {
-            problems.push_back({problem_kind::not_registered, b.line, who + " is not registered"});
+            problems.push_back(
+                {problem_kind::not_registered, b.line, who() + " is not registered"});
         } else if (!r.rows.numbered && b.name && *b.name != storage::name_text(c->name)) {
             // A reading on the wrong line names another customer than its number.
             problems.push_back({problem_kind::other_name, b.line,
-                                "the name " + quoted(*b.name) + " is not " + who + "'s, " +
+                                "the name " + quoted(*b.name) + " is not " + who() + "'s, " +
                                     quoted(std::string(storage::name_text(c->name)))});
         }
         if (b.number) numbers.emplace_back(b.line, *b.number);
-        if (r.rows.numbered) continue;
-        const auto [it, fresh] = first_line.try_emplace(b.customer, b.line);
-        if (!fresh) {
-            problems.push_back({problem_kind::twice, b.line,
-                                who + " again (also on line " + std::to_string(it->second) + ")"});
-        }
     }
-    if (r.rows.numbered) check_numbers(numbers, last_issued, "bill", problems);
+    if (r.rows.numbered) {
+        check_numbers(numbers, last_issued, "bill", problems);
+    } else {
+        check_twice(r.rows.bills, problems);
+    }
 }
 
 void check_customers(const request& r, std::int32_t last_issued, std::vector<problem>& problems) {
@@ -125,47 +146,74 @@ void check_customers(const request& r, std::int32_t last_issued, std::vector<pro
     check_numbers(numbers, last_issued, "customer", problems);
 }
 
-// The numbers the rows take: their own, or the next ones in row order. The
-// last number issued afterwards, or nothing when too few are left.
-std::optional<std::int32_t> number_rows(const request& r, std::int32_t last_issued, outcome& o,
-                                        const customer_lookup& found) {
-    const std::size_t count =
-        r.kind == sheet_kind::customers ? r.rows.customers.size() : r.rows.bills.size();
-    if (!r.rows.numbered && count > static_cast<std::size_t>(INT32_MAX - last_issued))
-        return std::nullopt;
-    std::int32_t next = last_issued;
-    std::int32_t highest = last_issued;
-    auto take = [&](const std::optional<std::int32_t>& own) {
-        const std::int32_t n = own ? *own : ++next;
-        highest = std::max(highest, n);
-        return n;
-    };
+// The records the rows make, each with its own number or none yet; a
+// bill takes its customer's name and price unless the row gives them.
+// Nothing when a bill's customer is not registered (a problem said apart).
+void make_records(const request& r, const customer_lookup& found, outcome& o) {
     if (r.kind == sheet_kind::customers) {
+        o.customers.reserve(r.rows.customers.size());
         for (const customer_row& c : r.rows.customers)
-            o.customers.push_back({c.name, take(c.number), c.price});
-        return highest;
+            o.customers.push_back({c.name, c.number.value_or(0), c.price});
+        return;
     }
+    o.bills.reserve(r.rows.bills.size());
     for (const bill_row& b : r.rows.bills) {
-        const storage::customer& c = *found.at(b.customer);
-        storage::bill made{.number = take(b.number), .customer_number = b.customer};
+        const std::optional<storage::customer>& registered = found.at(b.customer);
+        if (!registered) {
+            o.bills.clear();
+            return;
+        }
+        const storage::customer& c = *registered;
+        storage::bill made{.number = b.number.value_or(0), .customer_number = b.customer};
         made.name = b.name ? storage::make_name(*b.name) : c.name;
         made.price = b.price.value_or(c.price);
         made.units = b.units;
         o.bills.push_back(made);
     }
+}
+
+// What the look for the sheet in the file compares: nothing for a restore,
+// whose numbers already keep it from being made twice, or with --again.
+standing_sheet look_for(const request& r, const outcome& o) {
+    if (r.rows.numbered || r.again) return standing_sheet::of_bills({});
+    return r.kind == sheet_kind::customers ? standing_sheet::of_customers(o.customers)
+                                           : standing_sheet::of_bills(o.bills);
+}
+
+// The numbers the records take: their own, or the next ones in row order.
+// The last number issued afterwards, or nothing when too few are left.
+template <class Record>
+std::optional<std::int32_t> number_records(std::vector<Record>& made, bool numbered,
+                                           std::int32_t last_issued) {
+    if (!numbered && made.size() > static_cast<std::size_t>(INT32_MAX - last_issued))
+        return std::nullopt;
+    std::int32_t highest = last_issued;
+    for (Record& m : made) {
+        if (!numbered) m.number = ++highest;
+        highest = std::max(highest, m.number);
+    }
     return highest;
 }
 
-storage::status write_new(const outcome& o, storage::record_rewrite& copy) {
-    for (const storage::customer& c : o.customers) {
-        const storage::customer_image image = storage::encode(c);
-        if (storage::status s = copy.append(image.data(), image.size()); !s.ok()) return s;
-    }
-    for (const storage::bill& b : o.bills) {
-        const storage::bill_image image = storage::encode(b);
-        if (storage::status s = copy.append(image.data(), image.size()); !s.ok()) return s;
+// The new records, encoded a block at a time: one write for many records.
+template <class Record>
+storage::status write_records(const std::vector<Record>& made, storage::record_rewrite& copy) {
+    constexpr std::size_t block_bytes = storage::record_reader::block_bytes;
+    std::vector<unsigned char> block;
+    block.reserve(block_bytes);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const auto image = storage::encode(made[i]);
+        block.insert(block.end(), image.begin(), image.end());
+        if (block.size() + image.size() <= block_bytes && i + 1 < made.size()) continue;
+        if (storage::status s = copy.append(block.data(), block.size()); !s.ok()) return s;
+        block.clear();
     }
     return storage::status::success();
+}
+
+storage::status write_new(const outcome& o, storage::record_rewrite& copy) {
+    if (storage::status s = write_records(o.customers, copy); !s.ok()) return s;
+    return write_records(o.bills, copy);
 }
 
 void import_locked(const request& r, outcome& o) {
@@ -177,9 +225,11 @@ void import_locked(const request& r, outcome& o) {
             return;
         }
     }
+    make_records(r, found, o);
+    standing_sheet look = look_for(r, o);
     storage::record_rewrite copy;
     std::int32_t highest_old = 0;
-    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, highest_old); !s.ok()) {
+    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look, highest_old); !s.ok()) {
         o.error = s;
         return;
     }
@@ -192,7 +242,12 @@ void import_locked(const request& r, outcome& o) {
     if (r.kind == sheet_kind::customers) check_customers(r, last.value, o.problems);
     o.problems.insert(o.problems.end(), r.field_problems.begin(), r.field_problems.end());
     if (!o.problems.empty()) return;
-    const std::optional<std::int32_t> highest = number_rows(r, last.value, o, found);
+    // Before the counter is raised: a refusal leaves every file as it was.
+    o.standing = look.found();
+    if (o.standing) return;
+    const std::optional<std::int32_t> highest =
+        r.kind == sheet_kind::customers ? number_records(o.customers, r.rows.numbered, last.value)
+                                        : number_records(o.bills, r.rows.numbered, last.value);
     if (!highest) {
         o.error = storage::status::failure("no numbers left for these rows after", t.path, 0);
         return;

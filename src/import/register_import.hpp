@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "import/problems.hpp"
 #include "import/sheet_rows.hpp"
+#include "import/standing_sheet.hpp"
 #include "report/formats/number_text.hpp"
 #include "storage/records.hpp"
 #include "storage/status.hpp"
@@ -25,10 +27,13 @@ struct request {
     // What the rows' fields showed, said with what the register shows.
     std::vector<problem> field_problems;
     bool dry_run = false;  // look, tell, change nothing
+    bool again = false;    // made even if they already stand in the file
 };
 
 struct outcome {
     std::vector<problem> problems;  // any: refused, nothing made
+    // Refused: the rows already stand in the file as these records.
+    std::optional<standing_run> standing;
     storage::status error = storage::status::success();
     bool counter_raised = false;  // numbers were used up
     bool replaced = false;        // the record file is the new one
@@ -36,7 +41,7 @@ struct outcome {
     std::vector<storage::customer> customers;
     std::vector<storage::bill> bills;
 
-    bool done() const { return problems.empty() && error.ok(); }
+    bool done() const { return problems.empty() && !standing && error.ok(); }
 };
 
 // Works in the current folder. tell is called once the files are whole and

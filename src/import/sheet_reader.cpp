@@ -1,5 +1,7 @@
 #include "import/sheet_reader.hpp"
 
+#include <algorithm>
+
 namespace import {
 namespace {
 
@@ -17,6 +19,9 @@ class reader {
             out.fault = sheet_fault{line_, "no header line"};
             return out;
         }
+        // One row a line, mostly: the rows are not moved as they come.
+        out.read.rows.reserve(static_cast<std::size_t>(
+            std::count(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), bytes_.end(), '\n')));
         bool first = true;
         while (!only_line_ends_left()) {
             if (line_end_length() > 0) {
@@ -30,6 +35,7 @@ class reader {
                 return out;
             }
             if (first) {
+                width_ = row.fields.size();
                 out.read.header = std::move(row);
                 first = false;
             } else {
@@ -65,6 +71,7 @@ class reader {
     }
 
     bool read_row(sheet_row& row) {
+        row.fields.reserve(width_);
         for (;;) {
             std::string field;
             if (!read_field(field)) return false;
@@ -81,18 +88,18 @@ class reader {
 
     bool read_field(std::string& field) {
         if (!at_end() && bytes_[at_] == '"') return read_quoted(field);
-        while (!at_end()) {
+        const std::size_t start = at_;
+        for (; !at_end(); ++at_) {
             const char c = bytes_[at_];
-            if (c == ',' || c == '\n') return true;
+            if (c == ',' || c == '\n') break;
             if (c == '\r') {
-                if (line_end_length() == 2) return true;
+                if (line_end_length() == 2) break;
                 return refuse(line_, "a CR that does not end the line");
             }
             if (c == '"')
                 return refuse(line_, "a quote inside a field that does not begin with one");
-            field += c;
-            ++at_;
         }
+        field.assign(bytes_.substr(start, at_ - start));
         return true;
     }
 
@@ -121,6 +128,7 @@ class reader {
     std::string_view bytes_;
     std::size_t at_ = 0;
     std::size_t line_ = 1;
+    std::size_t width_ = 0;  // the header's fields
     sheet_fault fault_;
 };
 

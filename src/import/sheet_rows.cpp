@@ -260,6 +260,11 @@ sheet_rows read_rows(sheet_kind kind, const sheet& s, std::vector<problem>& prob
     const column_places places = find_columns(kind, s.header, problems);
     if (!problems.empty()) return out;
     out.numbered = places.has(kind == sheet_kind::customers ? column::number : column::bill);
+    if (kind == sheet_kind::customers) {
+        out.customers.reserve(s.rows.size());
+    } else {
+        out.bills.reserve(s.rows.size());
+    }
     for (const sheet_row& row : s.rows) {
         if (!right_width(row, s.header.fields.size(), problems)) continue;
         row_reader r(row, places, out.numbered, problems);

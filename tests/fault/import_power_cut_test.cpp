@@ -3,8 +3,9 @@
 // tearing each file's unflushed bytes part way: the counter and the record
 // file are then each whole, as they were or as a good run leaves them, the
 // records never new with the counter old; and the import made again from
-// there makes every row once more, at numbers above all issued, or (a
-// restore whose numbers the cut used up) is refused.
+// there makes every row, at numbers above all issued, where the cut left
+// the old records, and is refused where the rows already stand (a sheet is
+// never made twice) or where a restore's numbers were used up.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -53,8 +54,9 @@ TEST_P(ImportPowerCut, LeavesTheOldFilesOrTheNew) {
             EXPECT_TRUE(check_import_left(c, plain, left, true)) << "\ncalls made:\n"
                                                                  << calls_made();
             // Made again: where the counter was raised, a restore's numbers
-            // are no longer above those issued; else each row is made once
-            // more, at numbers above all issued.
+            // are no longer above those issued; where the new records stand,
+            // the sheet is refused as made; else each row is made, at
+            // numbers above all issued.
             const bool made = same_entry(plain.files, left, c.records);
             const bool raised = !same_entry(c.run.before, left, c.counter);
             const support::run_result again = run(c.run);
@@ -62,9 +64,13 @@ TEST_P(ImportPowerCut, LeavesTheOldFilesOrTheNew) {
             if (numbered && raised) {
                 EXPECT_TRUE(again.status.exited_with(1)) << again.describe_end();
                 EXPECT_EQ(now, records_in(c, left));
+            } else if (made) {
+                EXPECT_TRUE(again.status.exited_with(1)) << again.describe_end();
+                EXPECT_NE(again.errors.find(" already stand"), std::string::npos) << again.errors;
+                EXPECT_EQ(now, records_in(c, left));
             } else {
                 EXPECT_TRUE(again.clean_exit()) << again.describe_end() << again.errors;
-                EXPECT_EQ(now, records_in(c, made ? plain.files : c.run.before) + rows);
+                EXPECT_EQ(now, records_in(c, c.run.before) + rows);
             }
             for (const auto& [name, entry] : data_.snapshot())
                 EXPECT_FALSE(support::is_transient(name)) << name << " outlived the next run";

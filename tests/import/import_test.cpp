@@ -6,6 +6,8 @@
 // a new folder give back the same records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -48,21 +50,27 @@ support::run_result import(const std::vector<std::string>& args, const std::stri
     return run_program(TESSARIN_IMPORT, args, folder, input);
 }
 
+// A listing's header (the opening of a JSON array), its last n rows, and
+// the closing of the array.
+std::string last_rows_of(const std::string& listing, const std::string& format, std::size_t n) {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < listing.size();) {
+        const std::size_t end = listing.find('\n', from);
+        lines.push_back(listing.substr(from, end - from + 1));
+        from = end + 1;
+    }
+    const std::size_t footer = format == "json" ? 1 : 0;
+    std::string text = lines.front();
+    for (std::size_t i = lines.size() - footer - n; i < lines.size(); ++i) text += lines[i];
+    return text;
+}
+
 // The lines of tessarin-report's listing for the last n records: its header
 // and those rows.
 std::string last_rows_listed(const std::string& what, const std::string& folder, std::size_t n) {
     const support::run_result listed = run_program(TESSARIN_REPORT, {what}, folder);
     EXPECT_TRUE(listed.clean_exit()) << listed.errors;
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < listed.output.size()) {
-        const std::size_t end = listed.output.find('\n', from);
-        lines.push_back(listed.output.substr(from, end - from + 1));
-        from = end + 1;
-    }
-    std::string text = lines.front();
-    for (std::size_t i = lines.size() - n; i < lines.size(); ++i) text += lines[i];
-    return text;
+    return last_rows_of(listed.output, "txt", n);
 }
 
 class ImportReadings : public ::testing::Test {
@@ -95,6 +103,13 @@ TEST_F(ImportReadings, FromStandardInputAsWell) {
     const support::run_result r = import({"bills", "-"}, data_.path(), readings);
     ASSERT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
     EXPECT_EQ(support::bills_in(data_.contents("bill1.txt")).size(), 4u);
+}
+
+// One bill and one unit are each said as one, as the menu's texts would.
+TEST_F(ImportReadings, OfOneUnitSaysOneBillAndOneUnit) {
+    const support::run_result r = import({"bills", "-"}, data_.path(), "customer,units\n1,1\n");
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+    EXPECT_TRUE(r.output.ends_with("\nmade 1 bill, number 3: 1 unit, 2.500000\n")) << r.output;
 }
 
 TEST_F(ImportReadings, DryRunListsTheSameAndChangesNothing) {
@@ -313,6 +328,10 @@ const std::vector<usage_case> usage_cases = {
     {"a word too many", {"bills", "a.csv", "b.csv"}, "not expected here: b.csv"},
     {"an unknown option", {"--bogus", "bills", "a.csv"}, "unknown option --bogus"},
     {"-C without a value", {"bills", "a.csv", "-C"}, "-C needs a value"},
+    {"an unknown output format",
+     {"-O", "xml", "bills", "a.csv"},
+     "-O: xml is not txt, csv or json"},
+    {"-O without a value", {"bills", "a.csv", "-O"}, "-O needs a value"},
 };
 
 class ImportUsage : public ::testing::TestWithParam<usage_case> {};
@@ -333,12 +352,125 @@ TEST_P(ImportUsage, IsAWrongCommandLineWithStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(CommandLines, ImportUsage, ::testing::ValuesIn(usage_cases),
                          support::named_by_what{});
 
+struct twice_case {
+    std::string what;
+    std::string kind;
+    std::string sheet;
+    bool made_first;  // imported once before the look; else against the register as made
+    std::string said;
+};
+
+const std::vector<twice_case> twice_cases = {
+    {"a month's readings", "bills", "customer,units\n3,50\n1,120\n", true,
+     "these 2 readings already stand as bills 3 to 4; nothing made (--again makes them once "
+     "more)"},
+    {"new customers", "customers", "name,price\nDee Ng,1.25\nEve,0.75\n", true,
+     "these 2 customers already stand as customers 4 to 5; nothing made (--again makes them "
+     "once more)"},
+    {"one reading", "bills", "customer,units\n3,50\n", true,
+     "this reading already stands as bill 3; nothing made (--again makes it once more)"},
+    {"one reading, the last bill of the register", "bills", "customer,units\n1,100\n", false,
+     "this reading already stands as bill 2; nothing made (--again makes it once more)"},
+    {"a sheet the register's bills are, given the names", "bills",
+     "customer,name,units\n2,Jon Smth,120\n1,Ann Lee,100\n", false,
+     "these 2 readings already stand as bills 1 to 2; nothing made (--again makes them once "
+     "more)"},
+};
+
+class ImportTwice : public ::testing::TestWithParam<twice_case> {};
+
+TEST_P(ImportTwice, IsRefusedLeavingEveryFileAsItWasAndMadeWithAgain) {
+    const twice_case& c = GetParam();
+    scratch_folder data("import-twice");
+    make_register(data);
+    data.write("sheet.csv", c.sheet);
+    if (c.made_first) {
+        const support::run_result first = import({c.kind, "sheet.csv"}, data.path());
+        ASSERT_TRUE(first.clean_exit()) << first.describe_end() << first.errors;
+    }
+    const std::string file = c.kind == "bills" ? "bill1.txt" : "cust.txt";
+    const std::string made = data.contents(file);
+    const support::folder_snapshot before = data.snapshot();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{c.kind, "sheet.csv"},
+                                                 {"-n", c.kind, "sheet.csv"},
+                                                 {"-O", "json", c.kind, "-"}}) {
+        const support::run_result r = import(args, data.path(), c.sheet);
+        EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+        EXPECT_EQ(r.errors, "tessarin-import: " + c.said + "\n");
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(data.snapshot(), before);
+    }
+    const support::run_result again = import({"--again", c.kind, "sheet.csv"}, data.path());
+    ASSERT_TRUE(again.clean_exit()) << again.describe_end() << again.errors;
+    const std::size_t record = c.kind == "bills" ? support::bill_size : support::customer_size;
+    const auto rows =
+        static_cast<std::size_t>(std::count(c.sheet.begin(), c.sheet.end(), '\n') - 1);
+    EXPECT_EQ(data.contents(file).size(), made.size() + rows * record);
+    EXPECT_TRUE(data.contents(file).starts_with(made));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ImportTwice, ::testing::ValuesIn(twice_cases),
+                         support::named_by_what{});
+
+TEST_F(ImportReadings, OneEqualToAnOlderBillIsACustomersSteadyMonthAndIsMade) {
+    // Bill 1 is customer 2's 120 units; bill 2 stands after it.
+    data_.write("one.csv", "customer,units\n2,120\n");
+    const support::run_result r = import({"bills", "one.csv"}, data_.path());
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+    std::vector<bill_rec> expected = two_bills;
+    expected.push_back({3, 2, "Jon Smth", 7.25f, 120});
+    EXPECT_EQ(support::bills_in(data_.contents("bill1.txt")), expected);
+    EXPECT_EQ(data_.contents("bi.txt"), "3");
+}
+
+struct format_case {
+    std::string what;
+    std::string kind;
+    std::string sheet;
+    std::string format;
+};
+
+const std::vector<format_case> format_cases = {
+    {"readings as CSV", "bills", readings, "csv"},
+    {"readings as JSON", "bills", readings, "json"},
+    {"readings as JSON, its name in capitals", "bills", readings, "JSON"},
+    {"customers as CSV", "customers", "name,price\n\"Eve, Jr.\",0.75\n\"Dee \"\"D\"\" Ng\",1.25\n",
+     "csv"},
+    {"customers as JSON", "customers", "name,price\nZo\xc3\xa9,0.75\n\"Dee \"\"D\"\"\",1.25\n",
+     "json"},
+};
+
+class ImportOutput : public ::testing::TestWithParam<format_case> {};
+
+TEST_P(ImportOutput, GivesTheRowsOnlyAsTheReportListsThem) {
+    const format_case& c = GetParam();
+    scratch_folder data("import-format");
+    make_register(data);
+    data.write("sheet.csv", c.sheet);
+    const support::run_result dry =
+        import({"-n", "-O", c.format, c.kind, "sheet.csv"}, data.path());
+    ASSERT_TRUE(dry.clean_exit()) << dry.describe_end() << dry.errors;
+    const support::run_result r = import({c.kind, "sheet.csv", "-O", c.format}, data.path());
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+    const support::run_result listed =
+        run_program(TESSARIN_REPORT, {c.kind, "-O", c.format}, data.path());
+    ASSERT_TRUE(listed.clean_exit()) << listed.errors;
+    std::string lower = c.format;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(r.output, last_rows_of(listed.output, lower, 2));
+    EXPECT_EQ(dry.output, r.output);
+    EXPECT_EQ(r.output.find("made"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImportOutput, ::testing::ValuesIn(format_cases),
+                         support::named_by_what{});
+
 TEST(ImportAnswers, HelpAndVersionOnStandardOutput) {
     scratch_folder data("import-help");
     const support::run_result help = import({"--help"}, data.path());
     EXPECT_TRUE(help.clean_exit());
-    EXPECT_TRUE(
-        help.output.starts_with("Usage: tessarin-import [-C DIR] [-n] [--new] customers FILE\n"))
+    EXPECT_TRUE(help.output.starts_with(
+        "Usage: tessarin-import [-C DIR] [-n] [-O FORMAT] [--again] [--new] customers FILE\n"))
         << help.output;
     const support::run_result version = import({"--version"}, data.path());
     EXPECT_TRUE(version.clean_exit());

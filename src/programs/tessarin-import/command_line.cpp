@@ -8,20 +8,22 @@ namespace import {
 namespace {
 
 namespace key {
-enum : int { folder, dry_run, new_register, help, version };
+enum : int { folder, dry_run, format, again, new_register, help, version };
 }
 
 constexpr front::option_spec options[] = {
     {.key = key::folder, .letter = 'C', .takes_value = true},
     {.key = key::dry_run, .letter = 'n', .word = "dry-run"},
+    {.key = key::format, .letter = 'O', .word = "output-format", .takes_value = true},
+    {.key = key::again, .word = "again"},
     {.key = key::new_register, .word = "new"},
     {.key = key::help, .letter = 'h', .word = "help"},
     {.key = key::version, .word = "version"},
 };
 
 constexpr const char* help_text =
-    "Usage: tessarin-import [-C DIR] [-n] [--new] customers FILE\n"
-    "       tessarin-import [-C DIR] [-n] [--new] bills FILE\n"
+    "Usage: tessarin-import [-C DIR] [-n] [-O FORMAT] [--again] [--new] customers FILE\n"
+    "       tessarin-import [-C DIR] [-n] [-O FORMAT] [--again] [--new] bills FILE\n"
     "Makes a record for each row of FILE, a CSV sheet, in the register in DIR\n"
     "(the current folder by default): all rows or none.\n"
     "  customers FILE     a customer for each row: columns name and price\n"
@@ -32,6 +34,10 @@ constexpr const char* help_text =
     "Options:\n"
     "  -C DIR             the register's folder\n"
     "  -n, --dry-run      list what would be made, and make nothing\n"
+    "  -O, --output-format FORMAT\n"
+    "                     txt (the default), csv or json: how what is made is listed\n"
+    "      --again        make the rows even if the register already holds them,\n"
+    "                     one after another in the same order\n"
     "      --new          the folder holds no register yet\n"
     "  -h, --help         this text\n"
     "      --version      the version\n"
@@ -57,6 +63,7 @@ std::optional<std::string> read_words(const front::command_words& r, invocation&
     if (words[1].empty()) return std::string("FILE: an empty name");
     inv.sheet = words[1];
     inv.dry_run = r.has(key::dry_run);
+    inv.again = r.has(key::again);
     inv.new_register = r.has(key::new_register);
     return std::nullopt;
 }
@@ -76,6 +83,14 @@ front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
     if (r.has(key::help) || r.has(key::version)) {
         answer = r.has(key::help) ? help_text : front::version_text();
         return front::parse_outcome::answer;
+    }
+    if (const front::given_option* f = r.find(key::format)) {
+        const std::optional<report::format> named = report::format_named(f->value);
+        if (!named) {
+            answer = f->typed + ": " + f->value + " is not " + report::format_names;
+            return front::parse_outcome::misused;
+        }
+        inv.output = *named;
     }
     if (auto wrong = read_words(r, inv)) {
         answer = *wrong;

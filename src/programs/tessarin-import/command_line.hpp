@@ -1,5 +1,5 @@
 // The command line of tessarin-import:
-//   tessarin-import [-C DIR] [-n] [--new] customers|bills FILE
+//   tessarin-import [-C DIR] [-n] [-O txt|csv|json] [--again] [--new] customers|bills FILE
 // with -h/--help and --version; options before or after the words.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include "front/command_line.hpp"
 #include "import/sheet_rows.hpp"
+#include "report/formats/table.hpp"
 
 namespace import {
 
@@ -15,6 +16,8 @@ struct invocation {
     std::string sheet;   // FILE as given; "-" is standard input
     std::string folder;  // -C; empty for the current folder
     bool dry_run = false;
+    bool again = false;  // made even if the file already holds them
+    report::format output = report::format::txt;
     bool new_register = false;  // the folder may hold no register yet
 };
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "front/messages.hpp"
@@ -26,14 +27,14 @@ int refuse_sheet(const std::string& name, const std::vector<import::problem>& pr
 }
 
 // The listing of what was made, once it is durable and the lock is gone.
-bool tell_made(const import::outcome& o, bool dry_run) {
+bool tell_made(const import::outcome& o, const import::invocation& inv) {
     storage::result<storage::file> out = front::standard_output();
     if (!out.ok()) {
         front::say_lost_output(out.error.err);
         return false;
     }
     report::output_stream stream(out.value);
-    import::write_made(o, dry_run, report::format::txt, stream);
+    import::write_made(o, inv.dry_run, inv.output, stream);
     if (storage::status s = stream.finish(); !s.ok()) {
         front::say_lost_output(s.err);
         return false;
@@ -61,11 +62,15 @@ int make_records(const import::invocation& inv, import::request& r, const std::s
         if (!o.problems.empty()) {
             status = refuse_sheet(name, o.problems);
 }
+else if (o.standing) {
+    front::complain(import::standing_refusal(inv.kind, *o.standing));
+    status = front::exit_failed;
+}
 else if (!o.error.ok()) {
     front::complain(front::in_folder(o.error, inv.folder), import::failure_left(o));
     status = front::exit_failed;
 }
-else if (!tell_made(o, inv.dry_run)) {
+else if (!tell_made(o, inv)) {
     status = front::exit_failed;
 }
 }  // namespace
@@ -73,8 +78,11 @@ else if (!tell_made(o, inv.dry_run)) {
 return status;
 }
 
-int import_sheet(const import::invocation& inv) {
-    const std::string name = import::sheet_name(inv.sheet);
+// The sheet's rows as records to make, or the refusal of the sheet. The
+// bytes and fields are gone once the rows are read: their memory serves
+// what the import makes.
+std::optional<int> read_request(const import::invocation& inv, const std::string& name,
+                                import::request& r) {
     // Read whole before the lock, from where the program was started.
     storage::result<std::string> bytes = import::read_sheet_file(inv.sheet);
     if (!bytes.ok()) {
@@ -87,10 +95,7 @@ int import_sheet(const import::invocation& inv) {
             name, {{import::problem_kind::shape, reading.fault->line, reading.fault->what}});
     }
     std::vector<import::problem> problems;
-    import::request r{.kind = inv.kind,
-                      .rows = import::read_rows(inv.kind, reading.read, problems),
-                      .field_problems = {},
-                      .dry_run = inv.dry_run};
+    r.rows = import::read_rows(inv.kind, reading.read, problems);
     // A header of other columns leaves no row to look at in the register.
     if (!problems.empty() && problems.front().kind == import::problem_kind::column)
         return refuse_sheet(name, problems);
@@ -99,6 +104,17 @@ int import_sheet(const import::invocation& inv) {
         front::complain(name + ": no rows below the header; " + import::nothing_made);
         return front::exit_failed;
     }
+    return std::nullopt;
+}
+
+int import_sheet(const import::invocation& inv) {
+    const std::string name = import::sheet_name(inv.sheet);
+    import::request r{.kind = inv.kind,
+                      .rows = {},
+                      .field_problems = {},
+                      .dry_run = inv.dry_run,
+                      .again = inv.again};
+    if (const std::optional<int> refused = read_request(inv, name, r)) return *refused;
     return make_records(inv, r, name);
 }
 

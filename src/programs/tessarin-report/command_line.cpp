@@ -86,10 +86,6 @@ std::optional<std::string> read_number(const front::given_option& g, std::int32_
     return complaint;
 }
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::optional<std::string> read_decimals(const front::given_option& g, int& out) {
     std::int32_t number = 0;
     if (auto complaint = read_number(g, number)) return complaint;
@@ -107,17 +103,9 @@ bill_range& range_of(invocation& inv) {
 }
 
 std::optional<std::string> read_format(const front::given_option& g, format& out) {
-    std::string lower;
-    for (char c : g.value) lower += ascii_lower(c);
-    if (lower == "txt") {
-        out = format::txt;
-    } else if (lower == "csv") {
-        out = format::csv;
-    } else if (lower == "json") {
-        out = format::json;
-    } else {
-        return g.typed + ": " + g.value + " is not txt, csv or json";
-    }
+    const std::optional<format> named = format_named(g.value);
+    if (!named) return g.typed + ": " + g.value + " is not " + format_names;
+    out = *named;
     return std::nullopt;
 }
 

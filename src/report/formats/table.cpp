@@ -62,6 +62,15 @@ std::string_view row_end_of(format f) {
 
 }  // namespace
 
+std::optional<format> format_named(std::string_view name) {
+    std::string lower;
+    for (char c : name) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower == "txt") return format::txt;
+    if (lower == "csv") return format::csv;
+    if (lower == "json") return format::json;
+    return std::nullopt;
+}
+
 table_writer::table_writer(format f, std::span<const column> columns, output_stream& out,
                            int decimals)
     : format_(f), columns_(columns), out_(out), row_end_(row_end_of(f)), decimals_(decimals) {

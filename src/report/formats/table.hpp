@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@
 namespace report {
 
 enum class format { txt, csv, json };
+
+// A format by its name, in any case; what the names are, for a refusal.
+std::optional<format> format_named(std::string_view name);
+inline constexpr const char* format_names = "txt, csv or json";
 
 enum class align { left, right };
 

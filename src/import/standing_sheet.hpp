@@ -1,0 +1,66 @@
+// Whether the records a sheet makes already stand in the record file they
+// would extend, one after another in the same order: the sheet was
+// imported before. The file's records are fed in the order of the one read
+// that copies the file anyway, so the look costs no read of its own; the
+// sheet is matched as a string of records (each compared but for its
+// number), never going back in the file, in memory that grows with the
+// sheet's rows only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "storage/records.hpp"
+
+namespace import {
+
+// The records of the file that the sheet's rows already are.
+struct standing_run {
+    std::size_t count = 0;
+    std::int32_t first = 0;  // the numbers of the first and last of them
+    std::int32_t last = 0;
+};
+
+class standing_sheet {
+  public:
+    static standing_sheet of_customers(std::span<const storage::customer> made);
+    static standing_sheet of_bills(std::span<const storage::bill> made);
+
+    // The file's next count records, in file order.
+    void feed(const unsigned char* records, std::size_t count);
+
+    // The last place where the sheet stands in what was fed. A sheet of one
+    // row stands only as the file's last record: one reading equal to an
+    // older bill is a customer's steady month.
+    std::optional<standing_run> found() const;
+
+  private:
+    using same_fn = bool (*)(const unsigned char*, const unsigned char*);
+    using number_fn = std::int32_t (*)(const unsigned char*);
+
+    standing_sheet(std::vector<unsigned char> images, std::size_t record_size, same_fn same,
+                   number_fn number_of);
+    const unsigned char* row(std::size_t i) const { return images_.data() + i * size_; }
+    void feed_one(const unsigned char* record);
+
+    std::vector<unsigned char> images_;  // the sheet's records, one after another
+    std::size_t size_;
+    std::size_t rows_;
+    same_fn same_;
+    number_fn number_of_;
+    // For each row, how many rows before it the sheet can start again with
+    // when the record after them is not the next row.
+    std::vector<std::size_t> fallback_;
+    // The numbers of the last records fed; the oldest, the next to go, at oldest_.
+    std::vector<std::int32_t> numbers_;
+    std::size_t oldest_ = 0;
+    std::size_t matched_ = 0;  // rows matched by the last records fed
+    std::size_t fed_ = 0;
+    std::optional<standing_run> last_run_;
+    std::size_t last_run_end_ = 0;  // records fed when it was found
+};
+
+}  // namespace import

@@ -1,0 +1,158 @@
+// The look for a sheet's records in the file they would extend: found
+// where they stand one after another in the same order, numbers aside,
+// also where the sheet repeats itself and a first try fails partway; the
+// last place reported; a sheet of one row only as the last record; a
+// price or name that differs is another record, bytes after a name's zero
+// are not; the file fed in blocks of any size.
+#include "import/standing_sheet.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/coding.hpp"
+#include "support/case_name.hpp"
+
+namespace {
+
+// A letter is a reading: the customer and units it stands for.
+storage::bill reading(char letter, std::int32_t number = 0) {
+    storage::bill b{.number = number, .customer_number = letter - 'a' + 1};
+    b.name = storage::make_name(std::string("cust ") + letter);
+    b.price = 1.5f;
+    b.units = 10 * (letter - 'a' + 1);
+    return b;
+}
+
+// Bill i of the file is numbered 100 + i.
+std::vector<unsigned char> bill_file(const std::string& letters) {
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        const storage::bill_image image =
+            storage::encode(reading(letters[i], 100 + static_cast<std::int32_t>(i)));
+        bytes.insert(bytes.end(), image.begin(), image.end());
+    }
+    return bytes;
+}
+
+std::optional<import::standing_run> look(const std::string& sheet_letters,
+                                         const std::vector<unsigned char>& file,
+                                         std::size_t block_records) {
+    std::vector<storage::bill> sheet;
+    for (char c : sheet_letters) sheet.push_back(reading(c));
+    import::standing_sheet s = import::standing_sheet::of_bills(sheet);
+    const std::size_t records = file.size() / storage::bill_layout::size;
+    for (std::size_t at = 0; at < records; at += block_records) {
+        s.feed(file.data() + at * storage::bill_layout::size,
+               std::min(block_records, records - at));
+    }
+    return s.found();
+}
+
+struct look_case {
+    std::string what;
+    std::string sheet;
+    std::string file;
+    int first = -1;  // the index in the file of the run's first record; -1 none
+};
+
+const std::vector<look_case> look_cases = {
+    {"the sheet in the middle", "abc", "xxabcyy", 2},
+    {"the sheet at the start", "abc", "abcx", 0},
+    {"the sheet at the end", "abc", "xabc", 1},
+    {"the whole file", "abc", "abc", 0},
+    {"not in the same order", "abc", "acbabd", -1},
+    {"not one after another", "abc", "abxc", -1},
+    {"cut short by the end of the file", "abc", "xab", -1},
+    {"after a first try that fails on the last row", "aab", "aaab", 1},
+    {"inside a repetition of itself", "abab", "abaabab", 3},
+    {"a run that starts inside a failed one", "aabaab", "aabaaabaab", 4},
+    {"twice: the last place", "ab", "abxab", 3},
+    {"overlapping itself: the last place", "aa", "aaa", 1},
+    {"one row as the last record", "b", "abab", 3},
+    {"one row as an older record only", "a", "abab", -1},
+    {"an empty file", "ab", "", -1},
+    {"an empty sheet", "", "ab", -1},
+};
+
+class StandingSheet : public ::testing::TestWithParam<look_case> {};
+
+TEST_P(StandingSheet, IsFoundWhereItsRecordsStandInOrder) {
+    const look_case& c = GetParam();
+    const std::vector<unsigned char> file = bill_file(c.file);
+    for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, c.file.size() + 1}) {
+        SCOPED_TRACE("blocks of " + std::to_string(block) + " records");
+        const std::optional<import::standing_run> run = look(c.sheet, file, block);
+        if (c.first < 0) {
+            EXPECT_FALSE(run) << "found at " << run->first;
+            continue;
+        }
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->count, c.sheet.size());
+        EXPECT_EQ(run->first, 100 + c.first);
+        EXPECT_EQ(run->last, 100 + c.first + static_cast<int>(c.sheet.size()) - 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StandingSheet, ::testing::ValuesIn(look_cases),
+                         support::named_by_what{});
+
+struct change_case {
+    std::string what;
+    void (*change)(storage::bill&);
+    bool still_the_same;
+};
+
+const std::vector<change_case> change_cases = {
+    {"another price", [](storage::bill& b) { b.price = 1.25f; }, false},
+    {"other units", [](storage::bill& b) { b.units += 1; }, false},
+    {"another customer", [](storage::bill& b) { b.customer_number += 100; }, false},
+    {"another name", [](storage::bill& b) { b.name = storage::make_name("cust B"); }, false},
+    {"a longer name", [](storage::bill& b) { b.name = storage::make_name("cust bb"); }, false},
+    {"bytes after the name's zero", [](storage::bill& b) { b.name[15] = 'z'; }, true},
+    {"another number", [](storage::bill& b) { b.number = 7; }, true},
+};
+
+class StandingRecord : public ::testing::TestWithParam<change_case> {};
+
+TEST_P(StandingRecord, IsTheSameButForItsNumber) {
+    const change_case& c = GetParam();
+    storage::bill stored = reading('b', 100);
+    c.change(stored);
+    std::vector<unsigned char> file = bill_file("a");
+    const storage::bill_image image = storage::encode(stored);
+    file.insert(file.end(), image.begin(), image.end());
+    const std::vector<storage::bill> sheet = {reading('a'), reading('b')};
+    import::standing_sheet s = import::standing_sheet::of_bills(sheet);
+    s.feed(file.data(), 2);
+    EXPECT_EQ(s.found().has_value(), c.still_the_same);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bills, StandingRecord, ::testing::ValuesIn(change_cases),
+                         support::named_by_what{});
+
+TEST(StandingCustomers, StandByTheirNamesAndPrices) {
+    const std::vector<storage::customer> stored = {{storage::make_name("Ann"), 6, 2.5f},
+                                                   {storage::make_name("Bob"), 7, 1.0f}};
+    std::vector<unsigned char> file;
+    for (const storage::customer& c : stored) {
+        const storage::customer_image image = storage::encode(c);
+        file.insert(file.end(), image.begin(), image.end());
+    }
+    const std::vector<storage::customer> same = {{storage::make_name("Ann"), 0, 2.5f},
+                                                 {storage::make_name("Bob"), 0, 1.0f}};
+    import::standing_sheet found = import::standing_sheet::of_customers(same);
+    found.feed(file.data(), 2);
+    ASSERT_TRUE(found.found());
+    EXPECT_EQ(found.found()->first, 6);
+    EXPECT_EQ(found.found()->last, 7);
+    std::vector<storage::customer> other_price = same;
+    other_price[1].price = 1.5f;
+    import::standing_sheet not_found = import::standing_sheet::of_customers(other_price);
+    not_found.feed(file.data(), 2);
+    EXPECT_FALSE(not_found.found());
+}
+
+}  // namespace
