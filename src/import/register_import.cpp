@@ -22,15 +22,15 @@ struct target {
     const char* path;
     const char* temp;
     std::size_t record_size;
-    std::int32_t (*number_of)(const unsigned char*);
+    std::size_t number_at;  // where a record's number is
     storage::sequence_of sequence;
 };
 
-constexpr target customer_target = {storage::customer_file, storage::customer_rewrite_file,
-                                    storage::customer_layout::size, storage::customer_number_of,
-                                    storage::sequence_of::customers};
+constexpr target customer_target = {
+    storage::customer_file, storage::customer_rewrite_file, storage::customer_layout::size,
+    storage::customer_layout::number, storage::sequence_of::customers};
 constexpr target bill_target = {storage::bill_file, storage::bill_rewrite_file,
-                                storage::bill_layout::size, storage::bill_number_of,
+                                storage::bill_layout::size, storage::bill_layout::number,
                                 storage::sequence_of::bills};
 
 const target& target_of(sheet_kind kind) {
@@ -59,7 +59,8 @@ storage::status read_old(const target& t, storage::record_rewrite* copy, standin
                          std::int32_t& highest) {
     const auto note = [&](const unsigned char* records, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)
-            highest = std::max(highest, t.number_of(records + i * t.record_size));
+            highest =
+                std::max(highest, storage::decode_int32(records + i * t.record_size + t.number_at));
         look.feed(records, n);
     };
     if (copy) {
