@@ -47,7 +47,7 @@ std::string bill_sums(const std::vector<storage::bill>& bills) {
     } else {
         end = text + std::snprintf(text, sizeof text, "%f", approximate);
     }
-    return std::to_string(units) + " units, " + std::string(text, end);
+    return std::to_string(units) + (units == 1 ? " unit, " : " units, ") + std::string(text, end);
 }
 
 }  // namespace

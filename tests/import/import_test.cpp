@@ -105,6 +105,13 @@ TEST_F(ImportReadings, FromStandardInputAsWell) {
     EXPECT_EQ(support::bills_in(data_.contents("bill1.txt")).size(), 4u);
 }
 
+// One bill and one unit are each said as one, as the menu's texts would.
+TEST_F(ImportReadings, OfOneUnitSaysOneBillAndOneUnit) {
+    const support::run_result r = import({"bills", "-"}, data_.path(), "customer,units\n1,1\n");
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+    EXPECT_TRUE(r.output.ends_with("\nmade 1 bill, number 3: 1 unit, 2.500000\n")) << r.output;
+}
+
 TEST_F(ImportReadings, DryRunListsTheSameAndChangesNothing) {
     data_.write("readings.csv", readings);
     const support::folder_snapshot before = data_.snapshot();

@@ -88,9 +88,10 @@ std::string not_a_mark(const std::string& why) {
 
 namespace {
 
-std::string program_bits_mend(const std::string& file) {
-    return "whoever set them may mean it to run as a program: `chmod a-xst " + file +
-           "` (its owner or root)";
+// "them" for several kinds of bit, "it" for one.
+std::string program_bits_mend(const std::string& file, bool several = false) {
+    return std::string(several ? "whoever set them" : "whoever set it") +
+           " may mean it to run as a program: `chmod a-xst " + file + "` (its owner or root)";
 }
 
 }  // namespace
@@ -575,7 +576,7 @@ const std::vector<planted_problem> planted_problems = {
      [](const auto& f) { ASSERT_EQ(::chmod(f.file("bill1.txt").c_str(), 06775), 0); },
      {{"bill1.txt: has mode 6775: set-user-ID, set-group-ID and execute bits, which a data file "
        "never has",
-       program_bits_mend("bill1.txt")}}},
+       program_bits_mend("bill1.txt", true)}}},
     {"a set-group-ID counter",
      [](const auto& f) { ASSERT_EQ(::chmod(f.file("cus.txt").c_str(), 02664), 0); },
      {{"cus.txt: has mode 2664: set-group-ID bit, which a data file never has",

@@ -361,7 +361,7 @@ TEST_F(Summary, TotalsNotFiniteOrTooLargeForAnExactSumAreInNoSumAndSaid) {
     const std::string said =
         "tessarin-report: bill1.txt: 2 bills whose total is not finite are in no sum (see "
         "'tessarin-report check')\n"
-        "tessarin-report: bill1.txt: 1 bills whose total is too large to add exactly are in no "
+        "tessarin-report: bill1.txt: 1 bill whose total is too large to add exactly is in no "
         "sum\n";
     const support::run_result csv = run({"-O", "csv"});
     EXPECT_TRUE(csv.status.exited_with(1)) << csv.describe_end();
@@ -392,7 +392,7 @@ TEST_F(Summary, ABillWhoseTotalWouldTakeASumBeyond128BitsIsInNoSum) {
     const support::run_result txt = run({});
     EXPECT_TRUE(txt.status.exited_with(1)) << txt.describe_end();
     EXPECT_EQ(txt.errors,
-              "tessarin-report: bill1.txt: 1 bills whose total is too large to add exactly are in "
+              "tessarin-report: bill1.txt: 1 bill whose total is too large to add exactly is in "
               "no sum\n");
     const std::vector<std::string> lines = lines_of(txt.output);
     ASSERT_EQ(lines.size(), 3U) << txt.output;
@@ -466,6 +466,22 @@ TEST_F(Summary, SaysWhenBillsBelongToNoCustomerRecord) {
               "tessarin-report: bill1.txt: 2 bills of no customer record are in no row (see "
               "'tessarin-report check')\n");
     expect_csv(r.output);
+}
+
+// One bill is said as one: "1 bill ... is", not "1 bills ... are".
+TEST_F(Summary, SaysOneBillLeftOutAsOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    folder_.write("cust.txt", report_test::customers_file({{1, "Ann Lee", 1.0f}}));
+    folder_.write("bill1.txt", report_test::bills_file({{1, 1, "Ann Lee", 2.5f, 4},
+                                                        {2, 7, "Gone", 1.0f, 1},
+                                                        {3, 1, "Ann Lee", nan, 2}}));
+    const support::run_result r = run({"-O", "csv"});
+    EXPECT_TRUE(r.status.exited_with(1)) << r.describe_end();
+    EXPECT_EQ(r.errors,
+              "tessarin-report: bill1.txt: 1 bill of no customer record is in no row (see "
+              "'tessarin-report check')\n"
+              "tessarin-report: bill1.txt: 1 bill whose total is not finite is in no sum (see "
+              "'tessarin-report check')\n");
 }
 
 TEST_F(Summary, OfCustomersWithoutBillsHasTheirRowsAndZeroSums) {

@@ -113,19 +113,16 @@ int summarize(const invocation& inv, register_snapshot& snapshot, output_stream&
     const bool no_bill = inv.summary.range.given() && result.bills_in_range == 0;
     say_when_empty(out, result.rows, no_bill ? "bill" : "customer");
     const std::string file = std::string(snapshot.bills.path) + ": ";
-    if (result.bills_without_customer > 0) {
-        front::complain(file + std::to_string(result.bills_without_customer) +
-                        " bills of no customer record are in no row (see 'tessarin-report check')");
-    }
-    if (result.totals_not_finite > 0) {
-        front::complain(
-            file + std::to_string(result.totals_not_finite) +
-            " bills whose total is not finite are in no sum (see 'tessarin-report check')");
-    }
-    if (result.totals_too_large > 0) {
-        front::complain(file + std::to_string(result.totals_too_large) +
-                        " bills whose total is too large to add exactly are in no sum");
-    }
+    const auto say = [&file](auto count, const char* which, const char* where) {
+        if (count == 0) return;
+        front::complain(file + std::to_string(count) + (count == 1 ? " bill " : " bills ") + which +
+                        (count == 1 ? " is in " : " are in ") + where);
+    };
+    say(result.bills_without_customer, "of no customer record",
+        "no row (see 'tessarin-report check')");
+    say(result.totals_not_finite, "whose total is not finite",
+        "no sum (see 'tessarin-report check')");
+    say(result.totals_too_large, "whose total is too large to add exactly", "no sum");
     const bool all_summed = result.bills_without_customer == 0 && result.totals_not_finite == 0 &&
                             result.totals_too_large == 0;
     return all_summed ? exit_done : exit_failed;

@@ -52,7 +52,7 @@ void check_group(findings& found, const snapshot_file& f, gid_t group) {
 
 // "set-user-ID, set-group-ID and execute", for the bits of mode that no
 // data file has.
-std::string program_bit_names(mode_t mode) {
+std::vector<const char*> program_bit_kinds(mode_t mode) {
     const struct {
         mode_t bits;
         const char* name;
@@ -64,6 +64,10 @@ std::string program_bit_names(mode_t mode) {
     for (const auto& k : kinds) {
         if ((mode & k.bits) != 0) names.push_back(k.name);
     }
+    return names;
+}
+
+std::string program_bit_names(const std::vector<const char*>& names) {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
@@ -77,11 +81,13 @@ std::string program_bit_names(mode_t mode) {
 void check_program_bits(findings& found, const snapshot_file& f) {
     constexpr mode_t program_bits = S_ISUID | S_ISGID | S_ISVTX | S_IXUSR | S_IXGRP | S_IXOTH;
     if ((f.mode & program_bits) == 0) return;
+    const std::vector<const char*> kinds = program_bit_kinds(f.mode);
     found.add(f.path, finding_kind::program_bits,
               finding_text("has mode %04o: ", static_cast<unsigned>(f.mode)) +
-                  program_bit_names(f.mode) + ", which a data file never has",
-              "whoever set them may mean it to run as a program: `chmod a-xst " +
-                  shell_word(f.path) + "` (its owner or root)");
+                  program_bit_names(kinds) + ", which a data file never has",
+              std::string(kinds.size() > 1 ? "whoever set them" : "whoever set it") +
+                  " may mean it to run as a program: `chmod a-xst " + shell_word(f.path) +
+                  "` (its owner or root)");
 }
 
 }  // namespace
