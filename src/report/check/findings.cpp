@@ -55,7 +55,7 @@ const char* plural(finding_kind kind) {
 }  // namespace
 
 findings::findings(format f, output_stream& out, advice words)
-    : format_(f), out_(out), words_(std::move(words)) {
+    : out_(out), words_(std::move(words)) {
     if (f != format::txt) table_.emplace(f, finding_columns, out);
 }
 
