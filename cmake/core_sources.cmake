@@ -1,5 +1,4 @@
-# Every unit of the program but main, for the program's build and for the
-# fuzz build (tests/fuzz/targets), which compiles them with other flags.
+# Every unit of the program but main, for tessarin_core (src/CMakeLists.txt).
 set(TESSARIN_CORE_SOURCES
   console/input.cpp
   console/output.cpp

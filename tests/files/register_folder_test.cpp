@@ -70,7 +70,7 @@ class RegisterFolder : public ::testing::Test {
     const std::string settings_ = scratch_.file("etc/tessarin.conf");
     const std::string office_ = scratch_.file("office");
     const std::string home_ = scratch_.file("home");
-    const support::login who_;
+    const support::login who_{};
 };
 
 const std::string register_ann = "1\nAnn Lee\n2.5\n";

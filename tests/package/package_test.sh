@@ -46,7 +46,10 @@ rm -rf "$work/root" "$work/prefix" "$work/run" "$work/man"
 mkdir -p "$build" "$work/run" "$work/man"
 
 echo "== build and package"
-if ! cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF >"$work/configure.log" 2>&1 ||
+# Warnings are errors here: of make test's builds, this is the one made
+# with the default compiler, as make and the package are.
+if ! cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF \
+       -DTESSARIN_WERROR=ON >"$work/configure.log" 2>&1 ||
    ! cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1; then
   cat "$work/configure.log" "$work/build.log" 2>/dev/null | tail -40
   echo "FAIL: the release build failed"

@@ -62,7 +62,7 @@ kind_names names_of(finding_kind kind) {
 }  // namespace
 
 findings::findings(format f, output_stream& out, advice words)
-    : format_(f), out_(out), words_(std::move(words)) {
+    : out_(out), words_(std::move(words)) {
     if (f != format::txt) table_.emplace(f, finding_columns, out);
 }
 

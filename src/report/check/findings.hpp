@@ -82,7 +82,6 @@ class findings {
     std::uint64_t& found_of(std::string_view file, finding_kind kind);
     void write_line(std::string_view file, std::string_view problem, std::string_view remedy);
 
-    format format_;
     output_stream& out_;
     advice words_;
     std::optional<table_writer> table_;
