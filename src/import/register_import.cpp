@@ -22,15 +22,15 @@ struct target {
     const char* path;
     const char* temp;
     std::size_t record_size;
-    std::int32_t (*number_of)(const unsigned char*);
+    std::size_t number_at;  // where a record's number is
     storage::sequence_of sequence;
 };
 
-constexpr target customer_target = {storage::customer_file, storage::customer_rewrite_file,
-                                    storage::customer_layout::size, storage::customer_number_of,
-                                    storage::sequence_of::customers};
+constexpr target customer_target = {
+    storage::customer_file, storage::customer_rewrite_file, storage::customer_layout::size,
+    storage::customer_layout::number, storage::sequence_of::customers};
 constexpr target bill_target = {storage::bill_file, storage::bill_rewrite_file,
-                                storage::bill_layout::size, storage::bill_number_of,
+                                storage::bill_layout::size, storage::bill_layout::number,
                                 storage::sequence_of::bills};
 
 const target& target_of(sheet_kind kind) {
@@ -38,19 +38,74 @@ const target& target_of(sheet_kind kind) {
 }
 
 // The first record of each customer the bills name, as the menu finds it.
-using customer_lookup = std::unordered_map<std::int32_t, std::optional<storage::customer>>;
+// Numbers within a span a few times the sheet's rows are found by their
+// distance from the lowest, one look each; others by halving. Memory grows
+// with the rows either way.
+class customer_lookup {
+  public:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-storage::status find_customers(const std::vector<bill_row>& rows, customer_lookup& found) {
-    found.reserve(rows.size());
-    for (const bill_row& b : rows) found.try_emplace(b.customer);
+    explicit customer_lookup(const std::vector<bill_row>& rows) {
+        if (rows.empty()) return;
+        const auto [lowest, highest] = std::minmax_element(
+            rows.begin(), rows.end(),
+            [](const bill_row& a, const bill_row& b) { return a.customer < b.customer; });
+        low_ = lowest->customer;
+        high_ = highest->customer;
+        const auto span = static_cast<std::uint64_t>(std::int64_t{high_} - low_) + 1;
+        if (span <= 4 * static_cast<std::uint64_t>(rows.size())) {
+            by_distance_.assign(span, 0);
+            for (const bill_row& b : rows) by_distance_[distance(b.customer)] = 1;
+            std::uint32_t places = 0;
+            for (std::uint32_t& p : by_distance_)
+                if (p != 0) p = ++places;
+            found_.resize(places);
+            return;
+        }
+        for (const bill_row& b : rows) wanted_.push_back(b.customer);
+        std::sort(wanted_.begin(), wanted_.end());
+        wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
+        found_.resize(wanted_.size());
+    }
+
+    std::size_t size() const { return found_.size(); }
+
+    // Where a customer the bills name is kept, or none.
+    std::size_t place_of(std::int32_t number) const {
+        if (found_.empty() || number < low_ || number > high_) return none;
+        if (!by_distance_.empty()) return std::size_t{by_distance_[distance(number)]} - 1;
+        const auto at = std::lower_bound(wanted_.begin(), wanted_.end(), number);
+        return at != wanted_.end() && *at == number ? static_cast<std::size_t>(at - wanted_.begin())
+                                                    : none;
+    }
+
+    std::optional<storage::customer>& at(std::size_t place) { return found_[place]; }
+    // A customer the bills name: its record, or none when not registered.
+    const std::optional<storage::customer>& of(std::int32_t number) const {
+        return found_[place_of(number)];
+    }
+
+  private:
+    std::size_t distance(std::int32_t number) const {
+        return static_cast<std::size_t>(std::int64_t{number} - low_);
+    }
+
+    std::int32_t low_ = 0;
+    std::int32_t high_ = 0;
+    std::vector<std::uint32_t> by_distance_;  // a place + 1, or 0 for a number not named
+    std::vector<std::int32_t> wanted_;        // else the numbers named, rising
+    std::vector<std::optional<storage::customer>> found_;
+};
+
+storage::status find_customers(customer_lookup& found) {
     std::size_t missing = found.size();
-    return storage::scan_records(storage::customer_file, storage::customer_layout::size,
-                                 [&](const unsigned char* image) {
-                                     const auto it = found.find(storage::customer_number_of(image));
-                                     if (it == found.end() || it->second) return false;
-                                     it->second = storage::decode_customer(image);
-                                     return --missing == 0;
-                                 });
+    return storage::scan_records(
+        storage::customer_file, storage::customer_layout::size, [&](const unsigned char* image) {
+            const std::size_t place = found.place_of(storage::customer_number_of(image));
+            if (place == customer_lookup::none || found.at(place)) return false;
+            found.at(place) = storage::decode_customer(image);
+            return --missing == 0;
+        });
 }
 
 // The old records, read once for their highest number and for the sheet
@@ -59,7 +114,8 @@ storage::status read_old(const target& t, storage::record_rewrite* copy, standin
                          std::int32_t& highest) {
     const auto note = [&](const unsigned char* records, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)
-            highest = std::max(highest, t.number_of(records + i * t.record_size));
+            highest =
+                std::max(highest, storage::decode_int32(records + i * t.record_size + t.number_at));
         look.feed(records, n);
     };
     if (copy) {
@@ -96,21 +152,19 @@ void check_numbers(const std::vector<std::pair<std::size_t, std::int32_t>>& give
 }
 
 // A customer on more than one row of a sheet: each row after its first.
-void check_twice(const std::vector<bill_row>& rows, std::vector<problem>& problems) {
-    std::vector<std::pair<std::int32_t, std::size_t>> by_customer;
-    by_customer.reserve(rows.size());
-    for (const bill_row& b : rows) by_customer.emplace_back(b.customer, b.line);
-    std::stable_sort(by_customer.begin(), by_customer.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < by_customer.size(); ++i) {
-        std::size_t first = i - 1;
-        while (i < by_customer.size() && by_customer[i].first == by_customer[first].first) {
-            problems.push_back({problem_kind::twice, by_customer[i].second,
-                                "customer " + std::to_string(by_customer[i].first) +
-                                    " again (also on line " +
-                                    std::to_string(by_customer[first].second) + ")"});
-            ++i;
+void check_twice(const std::vector<bill_row>& rows, const customer_lookup& found,
+                 std::vector<problem>& problems) {
+    constexpr std::size_t unseen = 0;  // lines start at 1
+    std::vector<std::size_t> first_line(found.size(), unseen);
+    for (const bill_row& b : rows) {
+        std::size_t& first = first_line[found.place_of(b.customer)];
+        if (first == unseen) {
+            first = b.line;
+            continue;
         }
+        problems.push_back({problem_kind::twice, b.line,
+                            "customer " + std::to_string(b.customer) + " again (also on line " +
+                                std::to_string(first) + ")"});
     }
 }
 
@@ -118,7 +172,7 @@ void check_bills(const request& r, const customer_lookup& found, std::int32_t la
                  std::vector<problem>& problems) {
     std::vector<std::pair<std::size_t, std::int32_t>> numbers;
     for (const bill_row& b : r.rows.bills) {
-        const std::optional<storage::customer>& c = found.at(b.customer);
+        const std::optional<storage::customer>& c = found.of(b.customer);
         // Only a problem's text needs it: a sheet of many rows has few.
         const auto who = [&] { return "customer " + std::to_string(b.customer); };
         if (!c) {
@@ -135,7 +189,7 @@ void check_bills(const request& r, const customer_lookup& found, std::int32_t la
     if (r.rows.numbered) {
         check_numbers(numbers, last_issued, "bill", problems);
     } else {
-        check_twice(r.rows.bills, problems);
+        check_twice(r.rows.bills, found, problems);
     }
 }
 
@@ -158,7 +212,7 @@ void make_records(const request& r, const customer_lookup& found, outcome& o) {
     }
     o.bills.reserve(r.rows.bills.size());
     for (const bill_row& b : r.rows.bills) {
-        const std::optional<storage::customer>& registered = found.at(b.customer);
+        const std::optional<storage::customer>& registered = found.of(b.customer);
         if (!registered) {
             o.bills.clear();
             return;
@@ -218,9 +272,9 @@ storage::status write_new(const outcome& o, storage::record_rewrite& copy) {
 
 void import_locked(const request& r, outcome& o) {
     const target& t = target_of(r.kind);
-    customer_lookup found;
+    customer_lookup found(r.rows.bills);
     if (r.kind == sheet_kind::bills) {
-        if (storage::status s = find_customers(r.rows.bills, found); !s.ok()) {
+        if (storage::status s = find_customers(found); !s.ok()) {
             o.error = s;
             return;
         }

@@ -37,6 +37,11 @@ storage::result<std::string> read_sheet_file(const std::string& given) {
     storage::result<storage::file> f = storage::file::open(given.c_str(), O_RDONLY | O_NOCTTY, 0);
     if (!f.ok()) return {f.error};
     std::string bytes;
+    // A plain file's size: the bytes are not moved as they grow. A pipe or
+    // a device says 0, and grows them as it is read.
+    const storage::result<off_t> size = f.value.size();
+    if (!size.ok()) return {size.error};
+    if (size.value > 0) bytes.reserve(static_cast<std::size_t>(size.value));
     const auto buf = std::make_unique<char[]>(chunk);
     for (;;) {
         storage::result<std::size_t> got = f.value.read_some(buf.get(), chunk);

@@ -19,9 +19,16 @@ class reader {
             out.fault = sheet_fault{line_, "no header line"};
             return out;
         }
-        // One row a line, mostly: the rows are not moved as they come.
-        out.read.rows.reserve(static_cast<std::size_t>(
-            std::count(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), bytes_.end(), '\n')));
+        // One row a line, mostly: the rows are not moved as they come. A
+        // field ends at a comma, a line end or the end: the rows' spans of
+        // fields stay valid as fields are added.
+        const std::string_view rest = bytes_.substr(at_);
+        const auto lines = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n'));
+        out.read.rows.reserve(lines);
+        out.read.fields.reserve(
+            lines + 1 + static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ',')));
+        fields_ = &out.read.fields;
+        unquoted_ = &out.read.unquoted;
         bool first = true;
         while (!only_line_ends_left()) {
             if (line_end_length() > 0) {
@@ -35,7 +42,6 @@ class reader {
                 return out;
             }
             if (first) {
-                width_ = row.fields.size();
                 out.read.header = std::move(row);
                 first = false;
             } else {
@@ -71,22 +77,26 @@ class reader {
     }
 
     bool read_row(sheet_row& row) {
-        row.fields.reserve(width_);
+        const std::size_t first = fields_->size();
+        const auto done = [&] {
+            row.fields = std::span<const std::string_view>(*fields_).subspan(first);
+            return true;
+        };
         for (;;) {
-            std::string field;
+            std::string_view field;
             if (!read_field(field)) return false;
-            row.fields.push_back(std::move(field));
-            if (at_end()) return true;
+            fields_->push_back(field);
+            if (at_end()) return done();
             if (const std::size_t n = line_end_length(); n > 0) {
                 at_ += n;
                 ++line_;
-                return true;
+                return done();
             }
             ++at_;  // the comma: read_field stops only there otherwise
         }
     }
 
-    bool read_field(std::string& field) {
+    bool read_field(std::string_view& field) {
         if (!at_end() && bytes_[at_] == '"') return read_quoted(field);
         const std::size_t start = at_;
         for (; !at_end(); ++at_) {
@@ -99,27 +109,32 @@ class reader {
             if (c == '"')
                 return refuse(line_, "a quote inside a field that does not begin with one");
         }
-        field.assign(bytes_.substr(start, at_ - start));
+        field = bytes_.substr(start, at_ - start);
         return true;
     }
 
-    bool read_quoted(std::string& field) {
+    bool read_quoted(std::string_view& field) {
         const std::size_t opened = line_;
         ++at_;
+        std::size_t piece = at_;     // the bytes from here on are the field's as they are
+        std::string* own = nullptr;  // once a doubled quote is met
         for (;;) {
             if (at_end()) return refuse(opened, "an open quote: the field is never closed");
             const char c = bytes_[at_++];
             if (c == '\n') ++line_;
-            if (c != '"') {
-                field += c;
-                continue;
-            }
+            if (c != '"') continue;
             if (!at_end() && bytes_[at_] == '"') {
-                field += '"';
-                ++at_;
+                if (own == nullptr) own = &unquoted_->emplace_back();
+                own->append(bytes_.substr(piece, at_ - piece));  // one quote of the two
+                piece = ++at_;
                 continue;
             }
             break;
+        }
+        field = bytes_.substr(piece, at_ - 1 - piece);
+        if (own != nullptr) {
+            own->append(field);
+            field = *own;
         }
         if (at_end() || bytes_[at_] == ',' || line_end_length() > 0) return true;
         return refuse(line_, "a quoted field goes on after its closing quote");
@@ -128,7 +143,8 @@ class reader {
     std::string_view bytes_;
     std::size_t at_ = 0;
     std::size_t line_ = 1;
-    std::size_t width_ = 0;  // the header's fields
+    std::vector<std::string_view>* fields_ = nullptr;
+    std::deque<std::string>* unquoted_ = nullptr;
     sheet_fault fault_;
 };
 

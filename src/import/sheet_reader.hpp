@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +17,8 @@
 namespace import {
 
 struct sheet_row {
-    std::size_t line = 0;  // where the row starts, from 1
-    std::vector<std::string> fields;
+    std::size_t line = 0;                      // where the row starts, from 1
+    std::span<const std::string_view> fields;  // the sheet's
 };
 
 struct sheet_fault {
@@ -24,9 +26,18 @@ struct sheet_fault {
     std::string what;  // "an open quote", ...
 };
 
+// Fields are views, not copies: a row costs no allocation of its own. They
+// view the bytes read, which must outlive the sheet, or for a quoted field
+// with doubled quotes its text in unquoted. A sheet moves but is not copied.
 struct sheet {
+    sheet() = default;
+    sheet(sheet&&) = default;
+    sheet& operator=(sheet&&) = default;
+
     sheet_row header;
     std::vector<sheet_row> rows;
+    std::vector<std::string_view> fields;  // every row's, one row after another
+    std::deque<std::string> unquoted;      // never moved as more are added
 };
 
 // The sheet in bytes, or the first place where it is out of shape.

@@ -94,7 +94,7 @@ column_places find_columns(sheet_kind kind, const sheet_row& header,
         problems.push_back({problem_kind::column, header.line, std::move(what)});
     };
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
-        const std::string& typed = header.fields[i];
+        const std::string_view typed = header.fields[i];
         const column_spec* c = spec_of(kind, typed);
         if (c == nullptr) {
             say("the column " + quoted(typed) + " is none of " + kind_name(kind) + "' (" +
@@ -131,10 +131,10 @@ std::optional<std::int32_t> whole_number(std::string_view text) {
 
 // A real with a decimal comma, as a spreadsheet of some countries writes
 // it: what to write instead, if that would be a number.
-std::string comma_advice(const std::string& text) {
+std::string comma_advice(std::string_view text) {
     const std::size_t comma = text.find(',');
     if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) return "";
-    std::string with_point = text;
+    std::string with_point(text);
     with_point[comma] = '.';
     if (!console::decimal_real(with_point)) return "";
     return " (write " + with_point + ")";
@@ -147,7 +147,7 @@ class row_reader {
         : row_(row), places_(places), numbered_(numbered), problems_(problems) {}
 
     bool has(column c) const { return places_.has(c); }
-    const std::string& field(column c) const { return row_.fields[places_.at(c)]; }
+    std::string_view field(column c) const { return row_.fields[places_.at(c)]; }
 
     void say(problem_kind kind, std::string what) {
         problems_.push_back({kind, row_.line, std::move(what)});
@@ -163,7 +163,8 @@ class row_reader {
             return 0;
         }
         if (!numbered_ && *n < 0)
-            say(problem_kind::negative, std::string(title) + " " + field(c) + " is below 0");
+            say(problem_kind::negative,
+                std::string(title) + " " + std::string(field(c)) + " is below 0");
         return *n;
     }
 
@@ -179,24 +180,25 @@ class row_reader {
     }
 
     float price() {
-        const std::string& text = field(column::price);
+        const std::string_view text = field(column::price);
         const std::optional<float> value = console::decimal_real(text);
         if (!value) {
             say(problem_kind::not_a_number,
                 "price " + quoted(text) + " is not a number" + comma_advice(text));
             return 0;
         }
-        if (!numbered_ && *value < 0) say(problem_kind::negative, "price " + text + " is below 0");
+        if (!numbered_ && *value < 0)
+            say(problem_kind::negative, "price " + std::string(text) + " is below 0");
         return *value;
     }
 
     // A sheet's name is stored whole or refused; a restore's as the menu
     // stores a typed one.
     storage::name_field name() {
-        const std::string& text = field(column::name);
+        const std::string_view text = field(column::name);
         if (numbered_)
-            return storage::make_name(std::string_view(text).substr(
-                0, console::cut_length(text, storage::max_name_length)));
+            return storage::make_name(
+                text.substr(0, console::cut_length(text, storage::max_name_length)));
         if (text.empty()) {
             say(problem_kind::name, "an empty name");
         } else if (console::has_screen_controls(text)) {
@@ -230,12 +232,13 @@ void read_bill(row_reader& r, bill_row& out) {
     // An empty name or price on a sheet's row is one not given; a restore
     // keeps an empty name as the menu stores one.
     if (r.has(column::name) && (!r.field(column::name).empty() || r.has(column::bill))) {
-        const std::string& text = r.field(column::name);
+        const std::string_view text = r.field(column::name);
         // A restore's name is kept as the menu keeps one; a sheet's is only
         // compared with its customer's.
-        out.name = r.has(column::bill)
-                       ? text.substr(0, console::cut_length(text, storage::max_name_length))
-                       : text;
+        out.name =
+            r.has(column::bill)
+                ? std::string(text.substr(0, console::cut_length(text, storage::max_name_length)))
+                : std::string(text);
     }
     if (r.has(column::price) && !r.field(column::price).empty()) out.price = r.price();
 }
@@ -251,7 +254,7 @@ bool right_width(const sheet_row& row, std::size_t width, std::vector<problem>& 
 
 }  // namespace
 
-std::string quoted(const std::string& text) {
+std::string quoted(std::string_view text) {
     return report::quoted_bytes(text);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/problems.hpp"
@@ -46,6 +47,6 @@ struct sheet_rows {
 sheet_rows read_rows(sheet_kind kind, const sheet& s, std::vector<problem>& problems);
 
 // text as check quotes bytes from a file: "Ann\x1b".
-std::string quoted(const std::string& text);
+std::string quoted(std::string_view text);
 
 }  // namespace import

@@ -40,22 +40,23 @@ std::vector<unsigned char> images_of(std::span<const Record> made) {
 }  // namespace
 
 standing_sheet standing_sheet::of_customers(std::span<const storage::customer> made) {
-    return standing_sheet(images_of(made), storage::customer_layout::size, same_customer,
-                          storage::customer_number_of);
+    using namespace storage::customer_layout;
+    return standing_sheet(images_of(made), size, same_customer, number, price);
 }
 
 standing_sheet standing_sheet::of_bills(std::span<const storage::bill> made) {
-    return standing_sheet(images_of(made), storage::bill_layout::size, same_bill,
-                          storage::bill_number_of);
+    using namespace storage::bill_layout;
+    return standing_sheet(images_of(made), size, same_bill, number, customer_number);
 }
 
 standing_sheet::standing_sheet(std::vector<unsigned char> images, std::size_t record_size,
-                               same_fn same, number_fn number_of)
+                               same_fn same, std::size_t number_at, std::size_t key_at)
     : images_(std::move(images)),
       size_(record_size),
       rows_(images_.size() / record_size),
       same_(same),
-      number_of_(number_of),
+      number_at_(number_at),
+      key_at_(key_at),
       fallback_(rows_, 0),
       numbers_(rows_, 0) {
     // Each row's longest run of rows that both starts the sheet and ends
@@ -69,9 +70,12 @@ standing_sheet::standing_sheet(std::vector<unsigned char> images, std::size_t re
 }
 
 void standing_sheet::feed_one(const unsigned char* record) {
-    numbers_[oldest_] = number_of_(record);
+    const std::size_t at = oldest_;
     oldest_ = oldest_ + 1 == rows_ ? 0 : oldest_ + 1;
     ++fed_;
+    // Most records start no run and end none: their numbers are never asked for.
+    if (matched_ == 0 && std::memcmp(record + key_at_, row(0) + key_at_, 4) != 0) return;
+    numbers_[at] = storage::decode_int32(record + number_at_);
     for (;;) {
         if (same_(record, row(matched_))) {
             ++matched_;
@@ -82,7 +86,7 @@ void standing_sheet::feed_one(const unsigned char* record) {
     }
     if (matched_ < rows_) return;
     // The oldest number kept is the run's first record's.
-    last_run_ = standing_run{rows_, numbers_[oldest_], number_of_(record)};
+    last_run_ = standing_run{rows_, numbers_[oldest_], numbers_[at]};
     last_run_end_ = fed_;
     matched_ = fallback_[rows_ - 1];
 }

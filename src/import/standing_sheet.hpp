@@ -39,10 +39,9 @@ class standing_sheet {
 
   private:
     using same_fn = bool (*)(const unsigned char*, const unsigned char*);
-    using number_fn = std::int32_t (*)(const unsigned char*);
 
     standing_sheet(std::vector<unsigned char> images, std::size_t record_size, same_fn same,
-                   number_fn number_of);
+                   std::size_t number_at, std::size_t key_at);
     const unsigned char* row(std::size_t i) const { return images_.data() + i * size_; }
     void feed_one(const unsigned char* record);
 
@@ -50,7 +49,10 @@ class standing_sheet {
     std::size_t size_;
     std::size_t rows_;
     same_fn same_;
-    number_fn number_of_;
+    std::size_t number_at_;  // where a record's number is
+    // A 32-bit field most of the file's records differ in from the sheet's
+    // first row: it turns them away before the whole record is compared.
+    std::size_t key_at_;
     // For each row, how many rows before it the sheet can start again with
     // when the record after them is not the next row.
     std::vector<std::size_t> fallback_;

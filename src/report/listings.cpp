@@ -24,16 +24,14 @@ constexpr std::array<column, 6> bill_columns = {{
     {"total", 14, align::right},
 }};
 
-void put_customer(table_writer& table, const unsigned char* image) {
-    const storage::customer c = storage::decode_customer(image);
+void put_customer(table_writer& table, const storage::customer& c) {
     table.integer(c.number);
     table.name(storage::name_text(c.name));
     table.real(static_cast<double>(c.price));
     table.end_row();
 }
 
-void put_bill(table_writer& table, const unsigned char* image) {
-    const storage::bill b = storage::decode_bill(image);
+void put_bill(table_writer& table, const storage::bill& b) {
     table.integer(b.number);
     table.integer(b.customer_number);
     table.name(storage::name_text(b.name));
@@ -41,6 +39,14 @@ void put_bill(table_writer& table, const unsigned char* image) {
     table.integer(b.units);
     table.real(storage::bill_total(b));
     table.end_row();
+}
+
+void put_customer(table_writer& table, const unsigned char* image) {
+    put_customer(table, storage::decode_customer(image));
+}
+
+void put_bill(table_writer& table, const unsigned char* image) {
+    put_bill(table, storage::decode_bill(image));
 }
 
 }  // namespace
@@ -55,7 +61,7 @@ void list_customer_records(std::span<const storage::customer> records, table_for
                            output_stream& out) {
     table_writer table(form.kind, customer_columns, out, form.decimals);
     table.begin();
-    for (const storage::customer& c : records) put_customer(table, storage::encode(c).data());
+    for (const storage::customer& c : records) put_customer(table, c);
     table.finish();
 }
 
@@ -63,7 +69,7 @@ void list_bill_records(std::span<const storage::bill> records, table_form form,
                        output_stream& out) {
     table_writer table(form.kind, bill_columns, out, form.decimals);
     table.begin();
-    for (const storage::bill& b : records) put_bill(table, storage::encode(b).data());
+    for (const storage::bill& b : records) put_bill(table, b);
     table.finish();
 }
 

@@ -31,6 +31,7 @@ class SystemSettings : public ::testing::Test {
     void SetUp() override {
         if (system_path.rfind(TESSARIN_BUILD_FOLDER "/", 0) != 0)
             GTEST_SKIP() << system_path << " is not in this build's folder";
+        own_folder_ = true;
         ASSERT_TRUE(::mkdir(system_folder.c_str(), 0755) == 0 || errno == EEXIST);
         ASSERT_EQ(::chmod(system_folder.c_str(), 0755), 0);
         support::write_login_settings(system_path, support::login_settings_text(office));
@@ -40,7 +41,10 @@ class SystemSettings : public ::testing::Test {
         if (placed_) {
             EXPECT_EQ(::unlink(system_path.c_str()), 0);
         }
-        EXPECT_EQ(::chmod(system_folder.c_str(), 0755), 0);
+        // A skipped test leaves the machine's own folder alone.
+        if (own_folder_) {
+            EXPECT_EQ(::chmod(system_folder.c_str(), 0755), 0);
+        }
     }
 
     // A piped run: a refused login or settings error ends it with status 1.
@@ -53,6 +57,7 @@ class SystemSettings : public ::testing::Test {
         return r;
     }
 
+    bool own_folder_ = false;
     bool placed_ = false;
     support::scratch_folder data_{"system"};
 };

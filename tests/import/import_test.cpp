@@ -153,6 +153,10 @@ const std::vector<refusal_case> refusals = {
      "FILE: 1 problem; nothing made\n"},
     {"a customer twice", "bills", "customer,units\n1,5\n2,5\n1,6\n",
      "FILE:4: customer 1 again (also on line 2)\nFILE: 1 problem; nothing made\n"},
+    // Customer numbers far apart for the rows they are on are looked up otherwise.
+    {"a customer twice among numbers far apart", "bills", "customer,units\n3,5\n40,5\n3,6\n",
+     "FILE:3: customer 40 is not registered\nFILE:4: customer 3 again (also on line 2)\n"
+     "FILE: 2 problems; nothing made\n"},
     {"negative units", "bills", "customer,units\n1,-5\n",
      "FILE:2: units -5 is below 0\nFILE: 1 problem; nothing made\n"},
     {"a price with a decimal comma", "customers", "name,price\nDee,\"5,75\"\n",

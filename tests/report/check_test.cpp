@@ -509,3 +509,20 @@ TEST(ZeroFilledRegister, CountsTheRestOfEachKindApart) {
     EXPECT_EQ(r.output, txt_lines(expected));
     EXPECT_TRUE(r.status.exited_with(1));
 }
+
+// One finding past those shown is counted as one.
+TEST(ZeroFilledRegister, CountsOneMoreOfAKindAsOne) {
+    support::scratch_folder folder("report-check");
+    std::string bills;
+    for (std::int32_t i = 1; i <= 21; ++i) bills += report_test::bill_record(i, 7, "Eve", 1.0f, 1);
+    folder.write("bill1.txt", bills);
+    folder.write("cust.txt", report_test::customers_file({{1, "Ann Lee", 5.5f}}));
+    folder.write("bi.txt", "21");
+    folder.write("cus.txt", "1");
+    const support::run_result r = report_test::run_report({"check"}, folder.path());
+    EXPECT_TRUE(
+        r.output.ends_with("\nbill1.txt: 1 more bill for a customer in no record; "
+                           "`tessarin-report check -O csv` lists them all\n"))
+        << r.output;
+    EXPECT_TRUE(r.status.exited_with(1));
+}

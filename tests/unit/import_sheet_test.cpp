@@ -22,6 +22,10 @@ struct row_seen {
     std::vector<std::string> fields;
 };
 
+row_seen seen_of(const import::sheet_row& row) {
+    return {row.line, std::vector<std::string>(row.fields.begin(), row.fields.end())};
+}
+
 struct read_case {
     std::string what;
     std::string bytes;
@@ -39,6 +43,9 @@ const std::vector<read_case> read_cases = {
     {"a quoted field with a comma, a doubled quote and a line end",
      "a,b\n\"x, \"\"y\"\"\nz\",2\n3,4\n",
      {{1, {"a", "b"}}, {2, {"x, \"y\"\nz", "2"}}, {4, {"3", "4"}}}},
+    {"quoted fields with and without doubled quotes, row after row",
+     "a,b\n\"p\",\"\"\"q\"\"\"\n\"\"\"\",r\n",
+     {{1, {"a", "b"}}, {2, {"p", "\"q\""}}, {3, {"\"", "r"}}}},
     {"empty fields, blanks kept", "a,b,c\n, x ,\n", {{1, {"a", "b", "c"}}, {2, {"", " x ", ""}}}},
     {"an empty quoted field", "a,b\n\"\",2\n", {{1, {"a", "b"}}, {2, {"", "2"}}}},
     {"a byte order mark only at the start is taken",
@@ -56,8 +63,8 @@ TEST_P(SheetRead, GivesEachRowWithTheLineItStartsOn) {
     const read_case& c = GetParam();
     const import::sheet_reading r = import::read_sheet(c.bytes);
     ASSERT_FALSE(r.fault) << r.fault->line << ": " << r.fault->what;
-    std::vector<row_seen> seen = {{r.read.header.line, r.read.header.fields}};
-    for (const import::sheet_row& row : r.read.rows) seen.push_back({row.line, row.fields});
+    std::vector<row_seen> seen = {seen_of(r.read.header)};
+    for (const import::sheet_row& row : r.read.rows) seen.push_back(seen_of(row));
     ASSERT_EQ(seen.size(), c.rows.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].line, c.rows[i].line) << "row " << i;

@@ -1,6 +1,7 @@
 // tessarin-import: makes customers or a month's bills from a CSV sheet, all
 // rows or none; see tessarin-import(1). No login: it works with the
 // caller's own permissions on the files.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,5 +134,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     front::start("tessarin-import", process::broken_pipe::is_an_error);
+    // Blocks given back stay with the process: the sheet's fields, freed
+    // once its rows are read, hold the records made without the page faults
+    // of fresh memory. (32 MiB is the most the allocator takes; a refusal
+    // only costs the time.)
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     return front::with_memory_said("", [&] { return run(argc, argv); });
 }

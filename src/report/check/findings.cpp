@@ -13,43 +13,50 @@ constexpr std::array<column, 3> finding_columns = {{
     {"remedy", 0, align::left},
 }};
 
+struct kind_names {
+    const char* one;
+    const char* several;
+};
+
 // The findings of a kind, as the line that counts those not shown names them.
-const char* plural(finding_kind kind) {
+kind_names names_of(finding_kind kind) {
     switch (kind) {
         case finding_kind::partial_record:
-            return "partial records";
+            return {"partial record", "partial records"};
         case finding_kind::not_plain:
-            return "files that are not plain";
+            return {"file that is not plain", "files that are not plain"};
         case finding_kind::more_names:
-            return "files of more than one name";
+            return {"file of more than one name", "files of more than one name"};
         case finding_kind::group_access:
-            return "files the group may not use";
+            return {"file the group may not use", "files the group may not use"};
         case finding_kind::program_bits:
-            return "files with set-ID, sticky or execute bits";
+            return {"file with set-ID, sticky or execute bits",
+                    "files with set-ID, sticky or execute bits"};
         case finding_kind::number_order:
-            return "records whose number does not rise";
+            return {"record whose number does not rise", "records whose number does not rise"};
         case finding_kind::repeated_number:
-            return "numbers on several records";
+            return {"number on several records", "numbers on several records"};
         case finding_kind::number_not_issued:
-            return "numbers the program never issues";
+            return {"number the program never issues", "numbers the program never issues"};
         case finding_kind::price_not_finite:
-            return "prices that are not finite";
+            return {"price that is not finite", "prices that are not finite"};
         case finding_kind::counter:
-            return "counter findings";
+            return {"counter finding", "counter findings"};
         case finding_kind::no_customer:
-            return "bills for a customer in no record";
+            return {"bill for a customer in no record", "bills for a customer in no record"};
         case finding_kind::other_name:
-            return "bills with another name than their customer's";
+            return {"bill with another name than its customer's",
+                    "bills with another name than their customer's"};
         case finding_kind::name_controls:
-            return "names with control characters";
+            return {"name with control characters", "names with control characters"};
         case finding_kind::name_without_zero:
-            return "names without their zero byte";
+            return {"name without its zero byte", "names without their zero byte"};
         case finding_kind::leftover:
-            return "leftover files";
+            return {"leftover file", "leftover files"};
         case finding_kind::edit_mark:
-            return "marks of corrections";
+            return {"mark of a correction", "marks of corrections"};
     }
-    return "findings";
+    return {"finding", "findings"};
 }
 
 }  // namespace
@@ -105,9 +112,11 @@ void findings::end_of(std::string_view file) {
             continue;
         }
         if (t->found > shown_of_a_kind) {
+            const std::uint64_t more = t->found - shown_of_a_kind;
+            const kind_names names = names_of(t->kind);
             write_line(
                 file,
-                finding_text("%" PRIu64 " more %s", t->found - shown_of_a_kind, plural(t->kind)),
+                finding_text("%" PRIu64 " more %s", more, more == 1 ? names.one : names.several),
                 "`" + words_.report + " check -O csv` lists them all");
         }
         t = tallies_.erase(t);

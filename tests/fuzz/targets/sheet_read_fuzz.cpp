@@ -2,6 +2,7 @@
 // fault on a line within the sheet; rows start on rising lines, every row
 // has at least one field, and the rows written back as CSV (each field
 // quoted, quotes doubled, CR LF) read again to the same fields.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,9 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const import::sheet_reading back = import::read_sheet(again);
     require(!back.fault, "the rows written back do not read");
-    require(back.read.header.fields == s.header.fields, "the header changed on the way back");
+    require(std::ranges::equal(back.read.header.fields, s.header.fields),
+            "the header changed on the way back");
     require(back.read.rows.size() == s.rows.size(), "rows lost on the way back");
     for (std::size_t i = 0; i < s.rows.size(); ++i)
-        require(back.read.rows[i].fields == s.rows[i].fields, "a row changed on the way back");
+        require(std::ranges::equal(back.read.rows[i].fields, s.rows[i].fields),
+                "a row changed on the way back");
     return 0;
 }
