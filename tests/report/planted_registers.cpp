@@ -475,11 +475,11 @@ const std::vector<planted_problem> planted_problems = {
                  customers_file(customers_with([](auto& c) { c[1].name = "Bo Smyth"; })));
          f.write("edit.txt", "rename 2 \"Bo Smyth\"\n");
      },
-     {{"bill1.txt: bill 2 (record 2) carries another name than customer 2",
-       "give its bills the customer's name: `tessarin-edit rename 2 'Bo Smyth'`"},
-      {"edit.txt: marks a rename of customer 2 that did not finish: its bills may still carry "
+     {{"edit.txt: marks a rename of customer 2 that did not finish: its bills may still carry "
        "the old name",
-       finish_marked("tessarin-edit rename 2 'Bo Smyth'")}}},
+       finish_marked("tessarin-edit rename 2 'Bo Smyth'")},
+      {"bill1.txt: bill 2 (record 2) carries another name than customer 2",
+       "give its bills the customer's name: `tessarin-edit rename 2 'Bo Smyth'`"}}},
     {"an unfinished new price marked, which the bills alone do not show",
      [](const auto& f) {
          f.write("cust.txt", customers_file(customers_with([](auto& c) { c[1].price = 3.5f; })));

@@ -222,4 +222,61 @@ TEST_P(Remedy, RunsAndMendsOrSaysWhyNot) {
 INSTANTIATE_TEST_SUITE_P(Planted, Remedy, ::testing::ValuesIn(all_cases()),
                          support::named_by_what{});
 
+// A mark beside findings whose remedies are corrections, which tessarin-edit
+// refuses while the mark stands: run one after another as printed, every
+// remedy runs, and the register is sound after the last.
+const remedy_case mark_beside_corrections[] = {
+    {"a mark Tessarin never wrote beside a customer to remove",
+     [](const auto& f) {
+         f.write("cust.txt", report_test::customers_file(report_test::customers_with([](auto& c) {
+                     c.insert(c.begin(), {-5, "Neg", 1.0f});
+                 })));
+         f.write("edit.txt", "rename 3 X; id\n");
+     },
+     std::nullopt},
+    {"an unfinished rename beside a customer to remove",
+     [](const auto& f) {
+         f.write("cust.txt", report_test::customers_file(report_test::customers_with([](auto& c) {
+                     c[1].name = "Bo Smyth";
+                     c.insert(c.begin(), {0, "Nil", 1.0f});
+                 })));
+         f.write("edit.txt", "rename 2 \"Bo Smyth\"\n");
+     },
+     std::nullopt},
+    {"an unfinished new price beside a customer to restore",
+     [](const auto& f) {
+         f.write("cust.txt", report_test::customers_file(report_test::customers_with([](auto& c) {
+                     c[1].price = 3.5f;
+                     c.pop_back();
+                 })));
+         f.write("edit.txt", "reprice 2 3.5\n");
+     },
+     std::nullopt},
+};
+
+class RemediesInTurn : public Remedy {};
+
+TEST_P(RemediesInTurn, RunAsPrintedOneAfterAnother) {
+    const remedy_case& c = GetParam();
+    for (const where w : {where::in_its_folder, where::with_folder_option}) {
+        SCOPED_TRACE(w == where::in_its_folder ? "in its folder" : "with -C");
+        const damaged_register reg(c, w);
+        const std::vector<reported> found = reg.check();
+        ASSERT_GT(found.size(), 1U) << "not a mark beside another finding";
+        for (const reported& f : found) {
+            SCOPED_TRACE(f.file + ": " + f.problem + "; " + f.remedy);
+            const std::optional<std::string> command = command_of(f.remedy);
+            ASSERT_TRUE(command) << "each finding here has a command";
+            const support::run_result ran = reg.run(*command, *programs_);
+            EXPECT_TRUE(ran.clean_exit()) << ran.describe_end() << "\n" << ran.errors;
+        }
+        for (const reported& f : reg.check()) {
+            ADD_FAILURE() << "still reported: " << f.file << ": " << f.problem;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkBeside, RemediesInTurn, ::testing::ValuesIn(mark_beside_corrections),
+                         support::named_by_what{});
+
 }  // namespace

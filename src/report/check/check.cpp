@@ -263,6 +263,13 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
     number_tally bill_numbers;
     known_customers known{customers, snapshot.customers.file,  std::move(repeated),
                           {},        customer_counter.sound(), {}};
+    // Before any finding whose remedy is a correction: while a mark stands
+    // tessarin-edit refuses them, so its remedy is the one to run first.
+    if (storage::status s = check_mark(found, snapshot.mark_path, snapshot.mark,
+                                       customers_known ? &known : nullptr);
+        !s.ok()) {
+        ctx.failed(s);
+    }
     const bool bills_known =
         bills_readable &&
         check_bill_file(ctx, snapshot.bills, customers_known ? &known : nullptr, bill_numbers);
@@ -303,12 +310,6 @@ check_result check_register(register_snapshot& snapshot, format f, const advice&
                                                                                       : nullptr;
         check_leftover(ctx, l, records);
     }
-    if (storage::status s = check_mark(found, snapshot.mark_path, snapshot.mark,
-                                       customers_known ? &known : nullptr);
-        !s.ok()) {
-        ctx.failed(s);
-    }
-
     found.finish();
     result.findings = found.count();
     return result;
