@@ -142,18 +142,19 @@ TEST(CheckInAnotherFolder, NamesTheFilesWithTheFolder) {
     ASSERT_EQ(::link((reg + "/cust.txt").c_str(), folder.file("copy").c_str()), 0);
     folder.write("reg/temp.txt", "");
     const support::run_result r = report_test::run_report({"-C", "reg", "check"}, folder.path());
-    EXPECT_EQ(r.output,
-              "reg/cust.txt: has 2 names (hard links): an append reaches the other names too, but "
-              "a deletion or a new number gives this name a new file and leaves them behind; give "
-              "it a file of its own: `flock reg sh -c 'cp -p reg/cust.txt reg/cust.txt.own && mv "
-              "reg/cust.txt.own reg/cust.txt'`\n"
-              "reg/bi.txt: is damaged: it holds \"\", not a number as the program reads it; the "
-              "program goes by the highest number in reg/bill1.txt; set it to at least 4: `flock "
-              "reg sh -c 'echo 4 > reg/bi.txt'`; numbers of deleted bills above 4 may have been "
-              "issued, so take the last backup's counter instead when it is higher\n"
-              "reg/temp.txt: is left over from a bill deletion that did not finish; remove it "
-              "while no change runs: `flock reg sh -c 'rm reg/temp.txt'`; it holds nothing "
-              "bill1.txt lacks\n");
+    EXPECT_EQ(
+        r.output,
+        "reg/cust.txt: has 2 names (hard links): an append reaches the other names too, but "
+        "a deletion or a new number gives this name a new file and leaves them behind; give "
+        "it a file of its own: `flock reg sh -c 'cp -p reg/cust.txt reg/cust.txt.own && mv "
+        "reg/cust.txt.own reg/cust.txt'`\n"
+        "reg/bi.txt: is damaged: it holds \"\", not a number as the program reads it; the "
+        "program goes by the highest number in reg/bill1.txt; set it to at least 4: `flock "
+        "reg sh -c 'echo 4 > reg/bi.txt'`; numbers of deleted bills above 4 may have been "
+        "issued, so take the last backup's counter instead when it is higher\n"
+        "reg/temp.txt: is left over from a change of bill1.txt that did not finish; remove it "
+        "while no change runs: `flock reg sh -c 'rm reg/temp.txt'`; it holds nothing "
+        "bill1.txt lacks\n");
     EXPECT_TRUE(r.status.exited_with(1));
 }
 
@@ -307,7 +308,7 @@ TEST(UnreadableFile, IsSaidOnStandardErrorAndTheCheckGoesOn) {
               "tessarin-report: bill1.txt: cannot open: Permission denied; the check is "
               "incomplete\n");
     EXPECT_EQ(r.output,
-              txt_lines({{"temp.txt: is left over from a bill deletion that did not finish",
+              txt_lines({{"temp.txt: is left over from a change of bill1.txt that did not finish",
                           removable("temp.txt", "it holds nothing bill1.txt lacks")}}));
     EXPECT_TRUE(r.status.exited_with(1));
 }

@@ -595,10 +595,11 @@ TEST_F(OutputFile, OfACheckHoldsItsFindings) {
     folder_.write("reg/temp.txt", "");
     const support::run_result r = run({"-C", "reg", "check", "-o", "found.txt"});
     EXPECT_TRUE(r.status.exited_with(1));
-    EXPECT_EQ(folder_.contents("found.txt"),
-              "reg/temp.txt: is left over from a bill deletion that did not finish; remove it "
-              "while no change runs: `flock reg sh -c 'rm reg/temp.txt'`; it holds nothing "
-              "bill1.txt lacks\n");
+    EXPECT_EQ(
+        folder_.contents("found.txt"),
+        "reg/temp.txt: is left over from a change of bill1.txt that did not finish; remove it "
+        "while no change runs: `flock reg sh -c 'rm reg/temp.txt'`; it holds nothing "
+        "bill1.txt lacks\n");
 }
 
 // The report started by a shell that sends its standard output where

@@ -401,7 +401,7 @@ const std::vector<planted_problem> planted_problems = {
        "rename 1 NAME`"}}},
     {"a leftover bill deletion",
      [](const auto& f) { f.write("temp.txt", "half"); },
-     {{"temp.txt: is left over from a bill deletion that did not finish",
+     {{"temp.txt: is left over from a change of bill1.txt that did not finish",
        removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
     {"a leftover deletion of whole bills in order and a partial one",
      [](const auto& f) {
@@ -410,7 +410,7 @@ const std::vector<planted_problem> planted_problems = {
                                   bill_record(4, 3, "Cy Dee", 1.0f, 10);
          f.write("temp.txt", kept + kept.substr(0, 20));
      },
-     {{"temp.txt: is left over from a bill deletion that did not finish",
+     {{"temp.txt: is left over from a change of bill1.txt that did not finish",
        removable("temp.txt", "it holds nothing bill1.txt lacks")}}},
     {"a leftover bill file with a bill that bill1.txt lacks",
      [](const auto& f) {
@@ -432,7 +432,8 @@ const std::vector<planted_problem> planted_problems = {
      [](const auto& f) {
          f.write("temp.txt", bills_file(bills_with([](auto& b) { std::swap(b[0], b[3]); })));
      },
-     {{"temp.txt: is left over from a bill deletion that did not finish, and holds records of "
+     {{"temp.txt: is left over from a change of bill1.txt that did not finish, and holds records "
+       "of "
        "bill1.txt in another order than it does",
        removable("temp.txt", "nothing confirmed is in it")}}},
     {"a leftover customer file with a customer cust.txt lacks",
@@ -456,7 +457,7 @@ const std::vector<planted_problem> planted_problems = {
        removable("temp.txt", "nothing confirmed is in it")}}},
     {"a leftover customer correction",
      [](const auto& f) { f.write("cust.txt.new", "half"); },
-     {{"cust.txt.new: is left over from a correction of a customer that did not finish",
+     {{"cust.txt.new: is left over from a change of cust.txt that did not finish",
        removable("cust.txt.new", "it holds nothing cust.txt lacks")}}},
     {"a leftover customer counter",
      [](const auto& f) { f.write("cus.txt.new", "4"); },
@@ -542,7 +543,7 @@ const std::vector<planted_problem> planted_problems = {
        "register's folder"}}},
     {"a folder at the name of a leftover",
      [](const auto& f) { f.make_folder("temp.txt"); },
-     {{"temp.txt: is a folder, where a bill deletion keeps a file for a moment",
+     {{"temp.txt: is a folder, where a change of bill1.txt keeps a file for a moment",
        "no such change can run while it stands: ask who put it there, and move it out of the "
        "register's folder"}}},
     {"a customer file that is a folder",

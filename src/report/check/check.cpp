@@ -155,13 +155,13 @@ bool check_bill_file(context& ctx, snapshot_file& f, known_customers* customers,
     return whole;
 }
 
-// The change that leaves a transient file, by the file it stands beside.
-const char* left_by(storage::register_file beside) {
+// The change that leaves a transient file, by the file it stands beside. A
+// record file is replaced by a deletion, a correction and an import alike.
+std::string left_by(storage::register_file beside) {
     switch (beside) {
         case storage::register_file::bills:
-            return "a bill deletion";
         case storage::register_file::customers:
-            return "a correction of a customer";
+            return std::string("a change of ") + storage::entry_of(beside).name;
         case storage::register_file::customer_counter:
             return "a new customer number";
         case storage::register_file::bill_counter:
@@ -206,15 +206,15 @@ void check_leftover(context& ctx, leftover& l, const record_file_beside* records
     const storage::register_entry& beside = storage::entry_of(storage::entry_of(l.file).beside);
     // The program never makes a folder, and what is in one is not known.
     if (l.folder) {
-        ctx.found.add(
-            l.path, finding_kind::not_plain,
-            finding_text("is a folder, where %s keeps a file for a moment", left_by(beside.file)),
-            "no such change can run while it stands: ask who put it there, and move "
-            "it out of the register's folder");
+        ctx.found.add(l.path, finding_kind::not_plain,
+                      finding_text("is a folder, where %s keeps a file for a moment",
+                                   left_by(beside.file).c_str()),
+                      "no such change can run while it stands: ask who put it there, and move "
+                      "it out of the register's folder");
         return;
     }
     std::string problem =
-        finding_text("is left over from %s that did not finish", left_by(beside.file));
+        finding_text("is left over from %s that did not finish", left_by(beside.file).c_str());
     // A counter's new content is only ever a number not yet confirmed, and
     // so is all that a change cut short before its rename left.
     std::string claim = "nothing confirmed is in it";
