@@ -40,16 +40,26 @@ std::string value_change(const std::string& what, const std::string& old_value,
     return what + " " + old_value + " -> " + new_value;
 }
 
+// The bills a rename or a reprice changes. When the customer showed the
+// change already (a run cut short, run again), the bills are all this run
+// changes, and that is said as done.
+std::string bills_changed(const request& r, const survey& seen) {
+    if (seen.customer_changes || seen.changing == 0) return bills_text(seen.changing);
+    const char* verb = r.what == action::rename ? (r.dry_run ? "would rename " : "renamed ")
+                                                : (r.dry_run ? "would reprice " : "repriced ");
+    return verb + bills_text(seen.changing);
+}
+
 std::string change_words(const request& r, const survey& seen) {
     const storage::customer& c = seen.found;
     switch (r.what) {
         case action::rename:
             return value_change("name", shown(c.name), shown(r.name), seen.customer_changes) +
-                   "; " + bills_text(seen.changing);
+                   "; " + bills_changed(r, seen);
         case action::reprice: {
             std::string text = value_change("price", price_text(c.price), price_text(r.price),
                                             seen.customer_changes);
-            return r.bills ? text + "; " + bills_text(seen.changing) : text;
+            return r.bills ? text + "; " + bills_changed(r, seen) : text;
         }
         case action::remove:
             return std::string(r.dry_run ? "would remove " : "removed ") + shown(c.name) +

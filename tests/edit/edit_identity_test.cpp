@@ -135,7 +135,7 @@ const unwritable_case unwritable_cases[] = {
      0660,
      {three_customers[0], {"Jon Smith", 2, 7.25f}, three_customers[2]},
      {"rename", "2", "Jon Smith"},
-     "customer 2: name already \"Jon Smith\"; 3 bills\n",
+     "customer 2: name already \"Jon Smith\"; renamed 3 bills\n",
      {three_customers[0], {"Jon Smith", 2, 7.25f}, three_customers[2]},
      renamed_bills("Jon Smith")},
 };

@@ -129,9 +129,11 @@ const std::vector<correction_case> corrections = {
          f.write("cust.txt",
                  support::encode_all(customers_with([](auto& c) { c[1].name = "Jon Smith"; })));
      },
-     "customer 2: name already \"Jon Smith\"; 3 bills\n",
+     "customer 2: name already \"Jon Smith\"; renamed 3 bills\n",
      customers_with([](auto& c) { c[1].name = "Jon Smith"; }),
-     bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })},
+     bills_with([](auto& b) { rename_bills(b, "Jon Smith"); }),
+     "3",
+     "customer 2: name already \"Jon Smith\"; would rename 3 bills (dry run: nothing changed)\n"},
     {"rename: a partial record at the end of cust.txt is dropped",
      {"rename", "3", "Cy Day"},
      [](const scratch_folder& f) { f.append("cust.txt", std::string("Eve\0\0\0\0\0\0", 9)); },
@@ -165,9 +167,11 @@ const std::vector<correction_case> corrections = {
      [](const scratch_folder& f) {
          f.write("bill1.txt", support::encode_all(bills_with([](auto& b) { b[1].price = 9.0f; })));
      },
-     "customer 1: price already 2.500000; 1 bill\n",
+     "customer 1: price already 2.500000; repriced 1 bill\n",
      three_customers,
-     four_bills},
+     four_bills,
+     "3",
+     "customer 1: price already 2.500000; would reprice 1 bill (dry run: nothing changed)\n"},
     {"remove: a customer without bills; the counter keeps its number",
      {"remove", "3"},
      nothing,
@@ -690,13 +694,13 @@ const std::vector<marked_case> marked = {
     {"a rename marked after cust.txt",
      rename_marked,
      {"rename", "2", "Jon Smith"},
-     "customer 2: name already \"Jon Smith\"; 3 bills\n",
+     "customer 2: name already \"Jon Smith\"; renamed 3 bills\n",
      customers_with([](auto& c) { c[1].name = "Jon Smith"; }),
      bills_with([](auto& b) { rename_bills(b, "Jon Smith"); })},
     {"a new price marked after cust.txt",
      reprice_marked,
      {"reprice", "--bills", "2", "8.5"},
-     "customer 2: price already 8.500000; 3 bills\n",
+     "customer 2: price already 8.500000; repriced 3 bills\n",
      customers_with([](auto& c) { c[1].price = 8.5f; }),
      bills_with([](auto& b) {
          for (bill_rec& r : b) {
@@ -851,7 +855,7 @@ TEST(EditCutShort, SaysTheCustomerChangedAndHowToFinish) {
 
     support::run_result again = run_edit({"rename", "2", "Jon Smith"}, folder.path());
     ASSERT_TRUE(again.clean_exit()) << again.errors;
-    EXPECT_EQ(again.output, "customer 2: name already \"Jon Smith\"; 3 bills\n");
+    EXPECT_EQ(again.output, "customer 2: name already \"Jon Smith\"; renamed 3 bills\n");
     EXPECT_EQ(support::bills_in(folder.contents("bill1.txt")),
               bills_with([](auto& b) { rename_bills(b, "Jon Smith"); }));
     EXPECT_FALSE(folder.exists("edit.txt"));
@@ -1037,7 +1041,7 @@ TEST(EditCutShort, AFileSizeLimitBetweenTheTwoFilesIsSaidAndFinishedLater) {
 
     support::run_result again = run_edit({"rename", "2", "Jon Smith"}, folder.path());
     ASSERT_TRUE(again.clean_exit()) << again.errors;
-    EXPECT_EQ(again.output, "customer 2: name already \"Jon Smith\"; 11 bills\n");
+    EXPECT_EQ(again.output, "customer 2: name already \"Jon Smith\"; renamed 11 bills\n");
     support::run_result check = run_check(folder.path());
     EXPECT_TRUE(check.clean_exit()) << check.output;
 }
