@@ -1,6 +1,7 @@
 #include "report/formats/table.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "console/screen_name.hpp"
 #include "report/formats/json_text.hpp"
@@ -98,9 +99,21 @@ void table_writer::put_txt(std::string_view shown, std::size_t characters) {
     const column& c = columns_[cell_];
     const std::size_t pad = characters < c.width ? c.width - characters : 0;
     const bool last = cell_ + 1 == columns_.size();
-    if (c.side == align::right) put_blanks(pad);
-    out_.write(shown);
-    if (c.side == align::left && !last) put_blanks(pad);
+    const std::size_t before = c.side == align::right ? pad : 0;
+    const std::size_t after = c.side == align::left && !last ? pad : 0;
+    const std::size_t size = before + shown.size() + after;
+    if (size > output_stream::capacity) {
+        put_blanks(before);
+        out_.write(shown);
+        put_blanks(after);
+        return;
+    }
+    // One cell in one piece: a listing is many of them.
+    char* dst = out_.room(size);
+    std::memset(dst, ' ', before);
+    std::memcpy(dst + before, shown.data(), shown.size());
+    std::memset(dst + before + shown.size(), ' ', after);
+    out_.done(dst + size);
 }
 
 void table_writer::put_csv(std::string_view field) {
