@@ -228,10 +228,10 @@ void make_records(const request& r, const customer_lookup& found, outcome& o) {
 
 // What the look for the sheet in the file compares: nothing for a restore,
 // whose numbers already keep it from being made twice, or with --again.
-standing_sheet look_for(const request& r, const outcome& o) {
+standing_sheet look_for(const request& r, std::span<const unsigned char> images) {
     if (r.rows.numbered || r.again) return standing_sheet::of_bills({});
-    return r.kind == sheet_kind::customers ? standing_sheet::of_customers(o.customers)
-                                           : standing_sheet::of_bills(o.bills);
+    return r.kind == sheet_kind::customers ? standing_sheet::of_customers(images)
+                                           : standing_sheet::of_bills(images);
 }
 
 // The numbers the records take: their own, or the next ones in row order.
@@ -249,25 +249,25 @@ std::optional<std::int32_t> number_records(std::vector<Record>& made, bool numbe
     return highest;
 }
 
-// The new records, encoded a block at a time: one write for many records.
+// The images were made before the numbers were known: each takes its record's.
 template <class Record>
-storage::status write_records(const std::vector<Record>& made, storage::record_rewrite& copy) {
-    constexpr std::size_t block_bytes = storage::record_reader::block_bytes;
-    std::vector<unsigned char> block;
-    block.reserve(block_bytes);
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        const auto image = storage::encode(made[i]);
-        block.insert(block.end(), image.begin(), image.end());
-        if (block.size() + image.size() <= block_bytes && i + 1 < made.size()) continue;
-        if (storage::status s = copy.append(block.data(), block.size()); !s.ok()) return s;
-        block.clear();
-    }
-    return storage::status::success();
+void number_images(const std::vector<Record>& made, const target& t,
+                   std::vector<unsigned char>& images) {
+    for (std::size_t i = 0; i < made.size(); ++i)
+        storage::encode_fixed32(images.data() + i * t.record_size + t.number_at,
+                                static_cast<std::uint32_t>(made[i].number));
 }
 
-storage::status write_new(const outcome& o, storage::record_rewrite& copy) {
-    if (storage::status s = write_records(o.customers, copy); !s.ok()) return s;
-    return write_records(o.bills, copy);
+// A block at a time: one write for many records.
+storage::status write_images(const std::vector<unsigned char>& images, const target& t,
+                             storage::record_rewrite& copy) {
+    const std::size_t block_bytes =
+        storage::record_reader::block_bytes / t.record_size * t.record_size;
+    for (std::size_t at = 0; at < images.size(); at += block_bytes) {
+        const std::size_t n = std::min(block_bytes, images.size() - at);
+        if (storage::status s = copy.append(images.data() + at, n); !s.ok()) return s;
+    }
+    return storage::status::success();
 }
 
 void import_locked(const request& r, outcome& o) {
@@ -280,7 +280,10 @@ void import_locked(const request& r, outcome& o) {
         }
     }
     make_records(r, found, o);
-    standing_sheet look = look_for(r, o);
+    // Made once: the look compares them and the copy writes them.
+    std::vector<unsigned char> images =
+        r.kind == sheet_kind::customers ? record_images(o.customers) : record_images(o.bills);
+    standing_sheet look = look_for(r, images);
     storage::record_rewrite copy;
     std::int32_t highest_old = 0;
     if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look, highest_old); !s.ok()) {
@@ -310,7 +313,12 @@ void import_locked(const request& r, outcome& o) {
     o.error = storage::record_last_issued(t.sequence, *highest);
     if (!o.error.ok()) return;
     o.counter_raised = true;
-    o.error = write_new(o, copy);
+    if (r.kind == sheet_kind::customers) {
+        number_images(o.customers, t, images);
+    } else {
+        number_images(o.bills, t, images);
+    }
+    o.error = write_images(images, t, copy);
     if (o.error.ok()) o.error = copy.commit();
     o.replaced = copy.replaced();
 }

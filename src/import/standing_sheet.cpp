@@ -28,30 +28,38 @@ bool same_bill(const unsigned char* a, const unsigned char* b) {
 
 template <class Record>
 std::vector<unsigned char> images_of(std::span<const Record> made) {
-    std::vector<unsigned char> images;
-    images.reserve(made.size() * std::tuple_size_v<decltype(storage::encode(made[0]))>);
-    for (const Record& r : made) {
-        const auto image = storage::encode(r);
-        images.insert(images.end(), image.begin(), image.end());
+    constexpr std::size_t size = std::tuple_size_v<decltype(storage::encode(made[0]))>;
+    std::vector<unsigned char> images(made.size() * size);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const auto image = storage::encode(made[i]);
+        std::memcpy(images.data() + i * size, image.data(), size);
     }
     return images;
 }
 
 }  // namespace
 
-standing_sheet standing_sheet::of_customers(std::span<const storage::customer> made) {
+std::vector<unsigned char> record_images(std::span<const storage::customer> made) {
+    return images_of(made);
+}
+
+std::vector<unsigned char> record_images(std::span<const storage::bill> made) {
+    return images_of(made);
+}
+
+standing_sheet standing_sheet::of_customers(std::span<const unsigned char> images) {
     using namespace storage::customer_layout;
-    return standing_sheet(images_of(made), size, same_customer, number, price);
+    return standing_sheet(images, size, same_customer, number, price);
 }
 
-standing_sheet standing_sheet::of_bills(std::span<const storage::bill> made) {
+standing_sheet standing_sheet::of_bills(std::span<const unsigned char> images) {
     using namespace storage::bill_layout;
-    return standing_sheet(images_of(made), size, same_bill, number, customer_number);
+    return standing_sheet(images, size, same_bill, number, customer_number);
 }
 
-standing_sheet::standing_sheet(std::vector<unsigned char> images, std::size_t record_size,
+standing_sheet::standing_sheet(std::span<const unsigned char> images, std::size_t record_size,
                                same_fn same, std::size_t number_at, std::size_t key_at)
-    : images_(std::move(images)),
+    : images_(images),
       size_(record_size),
       rows_(images_.size() / record_size),
       same_(same),

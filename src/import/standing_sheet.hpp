@@ -24,10 +24,16 @@ struct standing_run {
     std::int32_t last = 0;
 };
 
+// The records' images one after another, as a record file holds them.
+std::vector<unsigned char> record_images(std::span<const storage::customer> made);
+std::vector<unsigned char> record_images(std::span<const storage::bill> made);
+
+// The images are the caller's and must outlive the look: the same images
+// are written once the look is done.
 class standing_sheet {
   public:
-    static standing_sheet of_customers(std::span<const storage::customer> made);
-    static standing_sheet of_bills(std::span<const storage::bill> made);
+    static standing_sheet of_customers(std::span<const unsigned char> images);
+    static standing_sheet of_bills(std::span<const unsigned char> images);
 
     // The file's next count records, in file order.
     void feed(const unsigned char* records, std::size_t count);
@@ -40,12 +46,12 @@ class standing_sheet {
   private:
     using same_fn = bool (*)(const unsigned char*, const unsigned char*);
 
-    standing_sheet(std::vector<unsigned char> images, std::size_t record_size, same_fn same,
+    standing_sheet(std::span<const unsigned char> images, std::size_t record_size, same_fn same,
                    std::size_t number_at, std::size_t key_at);
     const unsigned char* row(std::size_t i) const { return images_.data() + i * size_; }
     void feed_one(const unsigned char* record);
 
-    std::vector<unsigned char> images_;  // the sheet's records, one after another
+    std::span<const unsigned char> images_;  // the sheet's records, one after another
     std::size_t size_;
     std::size_t rows_;
     same_fn same_;

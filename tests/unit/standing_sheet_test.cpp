@@ -42,7 +42,8 @@ std::optional<import::standing_run> look(const std::string& sheet_letters,
                                          std::size_t block_records) {
     std::vector<storage::bill> sheet;
     for (char c : sheet_letters) sheet.push_back(reading(c));
-    import::standing_sheet s = import::standing_sheet::of_bills(sheet);
+    const std::vector<unsigned char> images = import::record_images(sheet);
+    import::standing_sheet s = import::standing_sheet::of_bills(images);
     const std::size_t records = file.size() / storage::bill_layout::size;
     for (std::size_t at = 0; at < records; at += block_records) {
         s.feed(file.data() + at * storage::bill_layout::size,
@@ -125,7 +126,8 @@ TEST_P(StandingRecord, IsTheSameButForItsNumber) {
     const storage::bill_image image = storage::encode(stored);
     file.insert(file.end(), image.begin(), image.end());
     const std::vector<storage::bill> sheet = {reading('a'), reading('b')};
-    import::standing_sheet s = import::standing_sheet::of_bills(sheet);
+    const std::vector<unsigned char> images = import::record_images(sheet);
+    import::standing_sheet s = import::standing_sheet::of_bills(images);
     s.feed(file.data(), 2);
     EXPECT_EQ(s.found().has_value(), c.still_the_same);
 }
@@ -143,14 +145,16 @@ TEST(StandingCustomers, StandByTheirNamesAndPrices) {
     }
     const std::vector<storage::customer> same = {{storage::make_name("Ann"), 0, 2.5f},
                                                  {storage::make_name("Bob"), 0, 1.0f}};
-    import::standing_sheet found = import::standing_sheet::of_customers(same);
+    const std::vector<unsigned char> same_images = import::record_images(same);
+    import::standing_sheet found = import::standing_sheet::of_customers(same_images);
     found.feed(file.data(), 2);
     ASSERT_TRUE(found.found());
     EXPECT_EQ(found.found()->first, 6);
     EXPECT_EQ(found.found()->last, 7);
     std::vector<storage::customer> other_price = same;
     other_price[1].price = 1.5f;
-    import::standing_sheet not_found = import::standing_sheet::of_customers(other_price);
+    const std::vector<unsigned char> other_images = import::record_images(other_price);
+    import::standing_sheet not_found = import::standing_sheet::of_customers(other_images);
     not_found.feed(file.data(), 2);
     EXPECT_FALSE(not_found.found());
 }
