@@ -16,6 +16,21 @@ namespace {
 // with ties to even as printf does; any other value returns nullptr.
 constexpr int max_fraction_bits = 44;  // so that fraction * 10^6 < 2^64
 
+// Six digits, leading zeros kept, two at a time: every price and total of
+// a listing ends so.
+char* put_six_digits(char* dst, std::uint64_t value) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const std::uint64_t parts[3] = {value / 10000, value / 100 % 100, value % 100};
+    for (std::uint64_t part : parts) {
+        std::memcpy(dst, pairs + 2 * part, 2);
+        dst += 2;
+    }
+    return dst;
+}
+
 char* put_fixed6_in_integers(char* dst, double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const auto biased_exponent = static_cast<int>(bits >> 52 & 0x7FF);
@@ -50,11 +65,7 @@ char* put_fixed6_in_integers(char* dst, double value) {
     if ((bits >> 63) != 0) *dst++ = '-';
     dst = std::to_chars(dst, dst + number_text_room, whole).ptr;
     *dst++ = '.';
-    for (int i = 5; i >= 0; --i) {
-        dst[i] = static_cast<char>('0' + millionths % 10);
-        millionths /= 10;
-    }
-    return dst + 6;
+    return put_six_digits(dst, millionths);
 }
 
 __extension__ using unsigned_millionths = unsigned __int128;
@@ -124,11 +135,7 @@ char* put_millionths(char* dst, millionths amount) {
         fraction = static_cast<std::uint64_t>(magnitude % million);
     }
     *dst++ = '.';
-    for (int i = 5; i >= 0; --i) {
-        dst[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    return dst + 6;
+    return put_six_digits(dst, fraction);
 }
 
 char* put_fixed6(char* dst, double value) {

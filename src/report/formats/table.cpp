@@ -11,7 +11,8 @@ namespace report {
 namespace {
 
 constexpr std::string_view txt_gap = "  ";
-constexpr std::string_view blanks = "                                ";
+constexpr std::string_view blanks =
+    "                                                                ";
 
 // The characters a terminal shows for UTF-8 text: every byte but the
 // continuation bytes (a stray byte shows as one replacement character).
@@ -87,7 +88,8 @@ void table_writer::begin() {
 
 void table_writer::start_cell() {
     if (cell_ == 0 && format_ == format::json) out_.write(any_row_ ? ",\n" : "[\n");
-    out_.write(leads_[cell_]);
+    // A txt lead is blanks: put_txt writes them with the cell's own.
+    if (format_ != format::txt) out_.write(leads_[cell_]);
 }
 
 void table_writer::put_blanks(std::size_t n) {
@@ -99,20 +101,22 @@ void table_writer::put_txt(std::string_view shown, std::size_t characters) {
     const column& c = columns_[cell_];
     const std::size_t pad = characters < c.width ? c.width - characters : 0;
     const bool last = cell_ + 1 == columns_.size();
-    const std::size_t before = c.side == align::right ? pad : 0;
+    const std::size_t before = leads_[cell_].size() + (c.side == align::right ? pad : 0);
     const std::size_t after = c.side == align::left && !last ? pad : 0;
     const std::size_t size = before + shown.size() + after;
-    if (size > output_stream::capacity) {
+    constexpr std::size_t run = blanks.size();
+    if (before > run || after > run || size + run > output_stream::capacity) {
         put_blanks(before);
         out_.write(shown);
         put_blanks(after);
         return;
     }
-    // One cell in one piece: a listing is many of them.
-    char* dst = out_.room(size);
-    std::memset(dst, ' ', before);
+    // One cell in one piece, its blanks a whole run each (copies of a fixed
+    // size need no call); the text and the next cell write over the rest.
+    char* dst = out_.room(size + run);
+    std::memcpy(dst, blanks.data(), run);
     std::memcpy(dst + before, shown.data(), shown.size());
-    std::memset(dst + before + shown.size(), ' ', after);
+    std::memcpy(dst + before + shown.size(), blanks.data(), run);
     out_.done(dst + size);
 }
 
