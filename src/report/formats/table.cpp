@@ -1,5 +1,6 @@
 #include "report/formats/table.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,10 @@ std::size_t characters_in(std::string_view text) {
     std::size_t n = 0;
     for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
+}
+
+bool plain_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 // Comma, quote, CR and LF are all below 64: one mask holds them.
@@ -196,6 +201,11 @@ void table_writer::name(std::string_view stored) {
     start_cell();
     switch (format_) {
         case format::txt:
+            // Printable ASCII, most names, shows as it is: a byte a character.
+            if (plain_ascii(stored)) {
+                put_txt(stored, stored.size());
+                break;
+            }
             scratch_.clear();
             console::append_screen_name(scratch_, stored);
             put_txt(scratch_, characters_in(scratch_));
