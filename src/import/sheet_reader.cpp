@@ -1,6 +1,7 @@
 #include "import/sheet_reader.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace import {
 namespace {
@@ -99,19 +100,29 @@ class reader {
     bool read_field(std::string_view& field) {
         if (!at_end() && bytes_[at_] == '"') return read_quoted(field);
         const std::size_t start = at_;
-        for (; !at_end(); ++at_) {
+        for (;; ++at_) {
+            // One look a byte for the many that are plain text.
+            while (!at_end() && !ends_or_refuses[static_cast<unsigned char>(bytes_[at_])]) ++at_;
+            if (at_end()) break;
             const char c = bytes_[at_];
             if (c == ',' || c == '\n') break;
             if (c == '\r') {
                 if (line_end_length() == 2) break;
                 return refuse(line_, "a CR that does not end the line");
             }
-            if (c == '"')
-                return refuse(line_, "a quote inside a field that does not begin with one");
+            return refuse(line_, "a quote inside a field that does not begin with one");
         }
         field = bytes_.substr(start, at_ - start);
         return true;
     }
+
+    // The bytes an unquoted field stops at.
+    static constexpr std::array<bool, 256> ends_or_refuses = [] {
+        std::array<bool, 256> table{};
+        for (const char c : std::string_view(",\n\r\""))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
 
     bool read_quoted(std::string_view& field) {
         const std::size_t opened = line_;
