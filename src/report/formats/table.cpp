@@ -1,6 +1,7 @@
 #include "report/formats/table.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -82,6 +83,7 @@ table_writer::table_writer(format f, std::span<const column> columns, output_str
                            int decimals)
     : format_(f), columns_(columns), out_(out), row_end_(row_end_of(f)), decimals_(decimals) {
     for (std::size_t i = 0; i < columns.size(); ++i) leads_.push_back(lead_of(f, i, columns[i]));
+    last_reals_.resize(columns.size());
 }
 
 void table_writer::begin() {
@@ -174,9 +176,15 @@ char* table_writer::put_real(char* dst, double value) const {
 void table_writer::real(double value) {
     start_cell();
     if (format_ == format::txt) {
-        char digits[number_text_room];
-        const std::string_view shown(digits, put_real(digits, value));
-        put_txt(shown, shown.size());
+        shown_real& last = last_reals_[cell_];
+        if (const auto bits = std::bit_cast<std::uint64_t>(value);
+            !last.known || last.bits != bits) {
+            char digits[number_text_room];
+            last.text.assign(digits, put_real(digits, value));
+            last.known = true;
+            last.bits = bits;
+        }
+        put_txt(last.text, last.text.size());
     } else if (format_ == format::json && !std::isfinite(value)) {
         out_.write("null");
     } else {

@@ -76,6 +76,13 @@ class table_writer {
     std::size_t cell_ = 0;
     bool any_row_ = false;
     int decimals_;
+    // A txt column's last real as shown: many rows share a price.
+    struct shown_real {
+        bool known = false;
+        std::uint64_t bits = 0;
+        std::string text;
+    };
+    std::vector<shown_real> last_reals_;
 };
 
 }  // namespace report
