@@ -21,13 +21,13 @@ struct getopt_tables {
     std::vector<struct option> long_options;
 };
 
-getopt_tables tables_for(std::span<const option_spec> options) {
+getopt_tables tables_for(std::span<const option_entry> options) {
     // "-" first: words that are no option come back in their place (code
     // 1), whatever POSIXLY_CORRECT says; ":" next: a missing value is told
     // apart from an unknown option.
     getopt_tables t{"-:", {}};
     for (std::size_t i = 0; i < options.size(); ++i) {
-        const option_spec& o = options[i];
+        const option_entry& o = options[i];
         if (o.letter != 0) {
             t.letters += o.letter;
             if (o.takes_value) t.letters += ':';
@@ -42,14 +42,14 @@ getopt_tables tables_for(std::span<const option_spec> options) {
 }
 
 // The option a getopt_long code stands for, and how it was written.
-const option_spec* spec_of(int code, std::span<const option_spec> options, std::string& typed) {
+const option_entry* entry_of(int code, std::span<const option_entry> options, std::string& typed) {
     if (code >= first_long_code) {
         const auto index = static_cast<std::size_t>(code - first_long_code);
         if (index >= options.size()) return nullptr;
         typed = std::string("--") + options[index].word;
         return &options[index];
     }
-    for (const option_spec& o : options) {
+    for (const option_entry& o : options) {
         if (o.letter != 0 && o.letter == code) {
             typed = std::string("-") + o.letter;
             return &o;
@@ -60,11 +60,11 @@ const option_spec* spec_of(int code, std::span<const option_spec> options, std::
 
 // "unknown option --bogus", or "option --o is ambiguous (--one, --other)"
 // when what was typed starts more than one long option.
-std::string long_option_trouble(std::string_view word, std::span<const option_spec> options) {
+std::string long_option_trouble(std::string_view word, std::span<const option_entry> options) {
     const std::string_view typed = word.substr(0, word.find('='));
     const std::string_view start = typed.substr(std::min<std::size_t>(2, typed.size()));
     std::vector<std::string> names;
-    for (const option_spec& o : options) {
+    for (const option_entry& o : options) {
         if (o.word != nullptr && std::string_view(o.word).starts_with(start))
             names.push_back(std::string("--") + o.word);
     }
@@ -77,10 +77,10 @@ std::string long_option_trouble(std::string_view word, std::span<const option_sp
 // What getopt_long could not take: word is the argument it stopped at,
 // code its optopt. A short option is named by its letter, which may stand
 // inside "-xyz".
-std::string not_taken(std::string_view word, int code, std::span<const option_spec> options,
+std::string not_taken(std::string_view word, int code, std::span<const option_entry> options,
                       const char* negative_number_goes) {
     std::string typed;
-    if (code >= first_long_code && spec_of(code, options, typed) != nullptr)
+    if (code >= first_long_code && entry_of(code, options, typed) != nullptr)
         return typed + " takes no value";
     if (negative_number_goes != nullptr && is_negative_number(word)) {
         return "unknown option " + std::string(word) + " (a number that begins with a dash goes " +
@@ -91,15 +91,15 @@ std::string not_taken(std::string_view word, int code, std::span<const option_sp
 }
 
 // Adds one option taken by getopt_long; the complaint if it cannot be.
-std::optional<std::string> take(const option_spec& spec, std::string typed, const char* value,
+std::optional<std::string> take(const option_entry& entry, std::string typed, const char* value,
                                 command_words& out) {
-    if (!spec.takes_value) {
-        if (!out.has(spec.key)) out.options.push_back({&spec, std::move(typed), {}});
+    if (!entry.takes_value) {
+        if (!out.has(entry.key)) out.options.push_back({&entry, std::move(typed), {}});
         return std::nullopt;
     }
-    if (*value == '\0' && !spec.may_be_empty) return typed + " needs a value";
-    if (out.has(spec.key)) return typed + " given more than once";
-    out.options.push_back({&spec, std::move(typed), value});
+    if (*value == '\0' && !entry.may_be_empty) return typed + " needs a value";
+    if (out.has(entry.key)) return typed + " given more than once";
+    out.options.push_back({&entry, std::move(typed), value});
     return std::nullopt;
 }
 
@@ -112,13 +112,13 @@ int answer_or_refuse(parse_outcome outcome, const std::string& text) {
 
 const given_option* command_words::find(int key) const {
     for (const given_option& g : options) {
-        if (g.spec->key == key) return &g;
+        if (g.entry->key == key) return &g;
     }
     return nullptr;
 }
 
 std::optional<std::string> read_command_line(int argc, char** argv,
-                                             std::span<const option_spec> options,
+                                             std::span<const option_entry> options,
                                              command_words& out, const char* negative_number_goes) {
     const getopt_tables t = tables_for(options);
     optind = 0;  // a fresh scan, also when called more than once
@@ -134,12 +134,12 @@ std::optional<std::string> read_command_line(int argc, char** argv,
         }
         std::string typed;
         if (code == ':') {
-            (void)spec_of(optopt, options, typed);
+            (void)entry_of(optopt, options, typed);
             return typed + " needs a value";
         }
-        const option_spec* spec = code == '?' ? nullptr : spec_of(code, options, typed);
-        if (spec == nullptr) return not_taken(argv[at], optopt, options, negative_number_goes);
-        if (auto complaint = take(*spec, std::move(typed), optarg, out)) return complaint;
+        const option_entry* entry = code == '?' ? nullptr : entry_of(code, options, typed);
+        if (entry == nullptr) return not_taken(argv[at], optopt, options, negative_number_goes);
+        if (auto complaint = take(*entry, std::move(typed), optarg, out)) return complaint;
     }
     for (int i = optind; i < argc; ++i) out.words.emplace_back(argv[i]);
     return std::nullopt;

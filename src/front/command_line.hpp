@@ -16,7 +16,7 @@
 
 namespace front {
 
-struct option_spec {
+struct option_entry {
     int key;                     // the program's own name for the option
     char letter = 0;             // written -x; 0 for none
     const char* word = nullptr;  // written --word; none when null
@@ -25,7 +25,7 @@ struct option_spec {
 };
 
 struct given_option {
-    const option_spec* spec = nullptr;
+    const option_entry* entry = nullptr;
     std::string typed;  // "-O", or the long name whole ("--output-format")
     std::string value;
 };
@@ -57,7 +57,7 @@ int answer_or_refuse(parse_outcome outcome, const std::string& text);
 // that begins with a dash goes after --, as in -- -5)" for "after --, as
 // in --").
 std::optional<std::string> read_command_line(int argc, char** argv,
-                                             std::span<const option_spec> options,
+                                             std::span<const option_entry> options,
                                              command_words& out,
                                              const char* negative_number_goes = nullptr);
 

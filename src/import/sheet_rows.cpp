@@ -14,20 +14,20 @@ namespace {
 
 enum class column { number, name, price, customer, units, bill, total };
 
-struct column_spec {
+struct column_entry {
     const char* title;
     column which;
     bool required;
 };
 
 // In the order of the exports' columns.
-constexpr std::array<column_spec, 3> customer_columns = {{
+constexpr std::array<column_entry, 3> customer_columns = {{
     {"number", column::number, false},
     {"name", column::name, true},
     {"price", column::price, true},
 }};
 
-constexpr std::array<column_spec, 6> bill_columns = {{
+constexpr std::array<column_entry, 6> bill_columns = {{
     {"bill", column::bill, false},
     {"customer", column::customer, true},
     {"name", column::name, false},
@@ -38,7 +38,7 @@ constexpr std::array<column_spec, 6> bill_columns = {{
 
 constexpr std::size_t column_count = 7;
 
-std::span<const column_spec> columns_of(sheet_kind kind) {
+std::span<const column_entry> columns_of(sheet_kind kind) {
     if (kind == sheet_kind::customers) return customer_columns;
     return bill_columns;
 }
@@ -59,7 +59,7 @@ bool same_title(std::string_view typed, std::string_view title) {
 
 std::string title_list(sheet_kind kind) {
     std::string text;
-    for (const column_spec& c : columns_of(kind)) {
+    for (const column_entry& c : columns_of(kind)) {
         if (!text.empty()) text += ", ";
         text += c.title;
     }
@@ -80,8 +80,8 @@ class column_places {
     std::array<std::size_t, column_count> places_;
 };
 
-const column_spec* spec_of(sheet_kind kind, std::string_view typed) {
-    for (const column_spec& c : columns_of(kind)) {
+const column_entry* entry_of(sheet_kind kind, std::string_view typed) {
+    for (const column_entry& c : columns_of(kind)) {
         if (same_title(typed, c.title)) return &c;
     }
     return nullptr;
@@ -95,7 +95,7 @@ column_places find_columns(sheet_kind kind, const sheet_row& header,
     };
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         const std::string_view typed = header.fields[i];
-        const column_spec* c = spec_of(kind, typed);
+        const column_entry* c = entry_of(kind, typed);
         if (c == nullptr) {
             say("the column " + quoted(typed) + " is none of " + kind_name(kind) + "' (" +
                 title_list(kind) + ")");
@@ -105,7 +105,7 @@ column_places find_columns(sheet_kind kind, const sheet_row& header,
             places[c->which] = i;
         }
     }
-    for (const column_spec& c : columns_of(kind)) {
+    for (const column_entry& c : columns_of(kind)) {
         if (c.required && !places.has(c.which)) say(std::string("no column ") + c.title);
     }
     return places;

@@ -34,7 +34,7 @@ enum : int { folder, format, dry_run, name, customer, help };
 
 // Much as a program's own table: letters alone, words alone, both; values,
 // one that may be empty, and flags.
-constexpr front::option_spec options[] = {
+constexpr front::option_entry options[] = {
     {.key = key::folder, .letter = 'C', .takes_value = true},
     {.key = key::format, .letter = 'O', .word = "output-format", .takes_value = true},
     {.key = key::dry_run, .letter = 'n', .word = "dry-run"},
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Front, CommandLineRefused, ::testing::ValuesIn(refused_
                          support::named_by_what{});
 
 TEST(CommandLine, AWordThatStartsTwoLongOptionsIsAmbiguous) {
-    static constexpr front::option_spec two[] = {
+    static constexpr front::option_entry two[] = {
         {.key = 0, .word = "output-format", .takes_value = true},
         {.key = 1, .word = "output-file", .takes_value = true},
     };

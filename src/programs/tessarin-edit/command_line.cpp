@@ -18,7 +18,7 @@ namespace key {
 enum : int { folder, dry_run, bills, help, version };
 }
 
-constexpr front::option_spec options[] = {
+constexpr front::option_entry options[] = {
     {.key = key::folder, .letter = 'C', .takes_value = true},
     {.key = key::dry_run, .letter = 'n', .word = "dry-run"},
     {.key = key::bills, .word = "bills"},

@@ -11,7 +11,7 @@ namespace key {
 enum : int { folder, dry_run, format, again, new_register, help, version };
 }
 
-constexpr front::option_spec options[] = {
+constexpr front::option_entry options[] = {
     {.key = key::folder, .letter = 'C', .takes_value = true},
     {.key = key::dry_run, .letter = 'n', .word = "dry-run"},
     {.key = key::format, .letter = 'O', .word = "output-format", .takes_value = true},

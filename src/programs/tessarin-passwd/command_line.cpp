@@ -9,7 +9,7 @@ namespace key {
 enum : int { output, folder, help, version };
 }
 
-constexpr front::option_spec options[] = {
+constexpr front::option_entry options[] = {
     {.key = key::output, .letter = 'o', .word = "output", .takes_value = true},
     {.key = key::folder, .word = "folder", .takes_value = true},
     {.key = key::help, .letter = 'h', .word = "help"},

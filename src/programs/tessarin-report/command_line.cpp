@@ -16,7 +16,7 @@ namespace key {
 enum : int { folder, format, file, help, version, name, customer, bill, from, to, decimals };
 }
 
-constexpr front::option_spec options[] = {
+constexpr front::option_entry options[] = {
     {.key = key::folder, .letter = 'C', .takes_value = true},
     {.key = key::format, .letter = 'O', .word = "output-format", .takes_value = true},
     {.key = key::file, .letter = 'o', .word = "output-file", .takes_value = true},
@@ -112,7 +112,7 @@ std::optional<std::string> read_format(const front::given_option& g, format& out
 // Puts one option's value where it belongs; a complaint if it is no good.
 std::optional<std::string> take(const front::given_option& g, invocation& inv) {
     std::int32_t number = 0;
-    switch (g.spec->key) {
+    switch (g.entry->key) {
         case key::folder:
             inv.folder = g.value;
             break;
@@ -181,7 +181,7 @@ front::parse_outcome parse_command_line(int argc, char** argv, invocation& inv,
     }
     inv.what = *command_of(r.words[0]);
     for (const front::given_option& g : r.options) {
-        if (!applies_to(g.spec->key, inv.what)) {
+        if (!applies_to(g.entry->key, inv.what)) {
             answer = g.typed + " is not an option of " + word_of(inv.what);
             return front::parse_outcome::misused;
         }
