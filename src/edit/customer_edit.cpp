@@ -7,13 +7,12 @@
 #include <cstring>
 #include <optional>
 
-#include "process/signal_guard.hpp"
 #include "storage/coding.hpp"
 #include "storage/counter_content.hpp"
 #include "storage/counters.hpp"
 #include "storage/edit_mark.hpp"
 #include "storage/file.hpp"
-#include "storage/folder_lock.hpp"
+#include "storage/locked_run.hpp"
 #include "storage/plain_file.hpp"
 #include "storage/record_rewrite.hpp"
 #include "storage/record_scan.hpp"
@@ -431,19 +430,8 @@ void correct_locked(const request& r, outcome& o) {
 }  // namespace
 
 void correct_customer(const request& r, const std::function<void(const outcome&)>& tell) {
-    outcome o;
-    storage::folder_lock lock;
-    o.error = lock.acquire(".", r.dry_run ? storage::folder_lock::kind::shared
-                                          : storage::folder_lock::kind::exclusive);
-    if (!o.error.ok()) {
-        tell(o);
-        return;
-    }
-    // Held once the lock is, so that a wait for it ends at Ctrl-C.
-    process::signal_guard held;
-    correct_locked(r, o);
-    lock.release();
-    tell(o);
+    storage::run_locked<outcome>(
+        r.dry_run, [&r](outcome& o) { correct_locked(r, o); }, tell);
 }
 
 }  // namespace edit

@@ -7,10 +7,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "process/signal_guard.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
-#include "storage/folder_lock.hpp"
+#include "storage/locked_run.hpp"
 #include "storage/record_rewrite.hpp"
 #include "storage/record_scan.hpp"
 
@@ -326,19 +325,8 @@ void import_locked(const request& r, outcome& o) {
 }  // namespace
 
 void import_rows(const request& r, const std::function<void(const outcome&)>& tell) {
-    outcome o;
-    storage::folder_lock lock;
-    o.error = lock.acquire(".", r.dry_run ? storage::folder_lock::kind::shared
-                                          : storage::folder_lock::kind::exclusive);
-    if (!o.error.ok()) {
-        tell(o);
-        return;
-    }
-    // Held once the lock is, so that a wait for it ends at Ctrl-C.
-    process::signal_guard held;
-    import_locked(r, o);
-    lock.release();
-    tell(o);
+    storage::run_locked<outcome>(
+        r.dry_run, [&r](outcome& o) { import_locked(r, o); }, tell);
 }
 
 }  // namespace import
