@@ -76,11 +76,12 @@ section "Memory: peak resident memory of the program"
 section "Start-up and login"
 "$bin_dir/startup_probe" "$tessarin" "$bin_dir/crypt_timer" | tee "$results/startup.txt"
 
-section "tessarin-report: exports beside the least writer and sqlite3, check, memory of its listings and check"
+section "tessarin-report: exports beside the least writer and sqlite3, listings in the process, check, memory of its listings and check"
 {
   sqlite=()
   if command -v sqlite3 >/dev/null; then sqlite=(--sqlite3 "$(command -v sqlite3)"); fi
   "$bin_dir/export_bench" --report "$report" --minimal "$bin_dir/export_minimal" "${sqlite[@]}"
+  "$bin_dir/listing_bench"
   bash "$here/report_times.sh" "$bin_dir/make_records" "$report" "$work/report"
   "$bin_dir/report_memory_probe" "$report"
 } | tee "$results/report.txt"
