@@ -6,8 +6,10 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "report/formats/output_stream.hpp"
@@ -134,6 +136,166 @@ TEST(TableWriter, WritesEachFormatsSeparatorsKeysAndPadding) {
         EXPECT_EQ(support::quoted(table_of(c.f, c.with_rows)), support::quoted(c.expected))
             << static_cast<int>(c.f) << (c.with_rows ? " with rows" : " empty");
     }
+}
+
+// txt alone: the cells that fill their column, that push the rest of their
+// line, and the values that take the writer's longer ways.
+constexpr std::array<report::column, 4> narrow = {{
+    {"n", 4, report::align::right},
+    {"name", 5, report::align::left},
+    {"r", 9, report::align::right},
+    {"k", 3, report::align::right},
+}};
+constexpr std::array<report::column, 2> wide = {{
+    {"w", 100, report::align::right},
+    {"v", 3, report::align::left},
+}};
+
+struct txt_row_values {
+    std::int64_t n;
+    std::string name;
+    double r;
+    std::int64_t k;
+};
+
+std::function<void(report::table_writer&)> narrow_rows(std::vector<txt_row_values> rows) {
+    return [rows = std::move(rows)](report::table_writer& table) {
+        for (const txt_row_values& v : rows) {
+            table.integer(v.n);
+            table.name(v.name);
+            table.real(v.r);
+            table.integer(v.k);
+            table.end_row();
+        }
+    };
+}
+
+struct txt_case {
+    const char* what;
+    std::span<const report::column> columns;
+    std::function<void(report::table_writer&)> rows;
+    std::string expected;  // after the header
+    int decimals = report::shown_decimals;
+};
+
+std::string txt_of(const txt_case& c) {
+    return written_by([&](report::output_stream& out) {
+        report::table_writer table(report::format::txt, c.columns, out, c.decimals);
+        table.begin();
+        c.rows(table);
+        table.finish();
+    });
+}
+
+const std::string narrow_header = "   n  name           r    k\n";
+const std::string wide_header = std::string(99, ' ') + "w  v\n";
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
+
+const txt_case txt_cases[] = {
+    {"integers that fill their column, then one digit more", narrow,
+     narrow_rows({{9999, "ab", 2.5, 999}, {10000, "ab", 2.5, 1000}, {7, "ab", 2.5, 7}}),
+     "9999  ab      2.500000  999\n"
+     "10000  ab      2.500000  1000\n"
+     "   7  ab      2.500000    7\n"},
+    {"zero and negative integers", narrow, narrow_rows({{0, "", 0.0, -12}, {-1, "", -0.0, -123}}),
+     "   0          0.000000  -12\n"
+     "  -1         -0.000000  -123\n"},
+    {"the ends of 64 bits", narrow, narrow_rows({{int64_min, "a", 1, int64_max}}),
+     "-9223372036854775808  a       1.000000  9223372036854775807\n"},
+    {"a wide name pushes what follows it, a wide real pushes it on", narrow,
+     narrow_rows({{1, "abcdefg", 2.5, 7}, {2, "abcdef", 12345678.5, 7}, {3, "abcde", 2.5, 7}}),
+     "   1  abcdefg   2.500000    7\n"
+     "   2  abcdef  12345678.500000    7\n"
+     "   3  abcde   2.500000    7\n"},
+    {"names of more bytes than characters, and with a control byte", narrow,
+     narrow_rows({{1, "Zo\xc3\xab", 2.5, 7},
+                  {2, "\xc3\xab\xc3\xab\xc3\xab\xc3\xab\xc3\xab", 2.5, 7},
+                  {3, "\xc3\xab\xc3\xab\xc3\xab\xc3\xab\xc3\xab\xc3\xab", 2.5, 7},
+                  {4, "a\tb", 2.5, 7}}),
+     "   1  Zo\xc3\xab     2.500000    7\n"
+     "   2  \xc3\xab\xc3\xab\xc3\xab\xc3\xab\xc3\xab   2.500000    7\n"
+     "   3  \xc3\xab\xc3\xab\xc3\xab\xc3\xab\xc3\xab\xc3\xab   2.500000    7\n"
+     "   4  a?b     2.500000    7\n"},
+    {"reals that are not finite", narrow,
+     narrow_rows({{1, "a", nan, 7}, {2, "a", -inf, 7}, {3, "a", inf, 7}}),
+     "   1  a            nan    7\n"
+     "   2  a           -inf    7\n"
+     "   3  a            inf    7\n"},
+    {"a real as on the row before, then others", narrow,
+     narrow_rows({{1, "a", 2.5, 7},
+                  {2, "a", 2.5, 7},
+                  {3, "a", 0.0, 7},
+                  {4, "a", -0.0, 7},
+                  {5, "a", 2.5, 7}}),
+     "   1  a       2.500000    7\n"
+     "   2  a       2.500000    7\n"
+     "   3  a       0.000000    7\n"
+     "   4  a      -0.000000    7\n"
+     "   5  a       2.500000    7\n"},
+    {"reals and an amount with two decimals", narrow,
+     [](report::table_writer& table) {
+         narrow_rows({{1, "a", 2.5, 7}, {2, "a", 1.005, 7}, {3, "a", -0.001, 7}})(table);
+         table.integer(4);
+         table.name("a");
+         table.amount(report::round_millionths(-1234567, 2));
+         table.integer(7);
+         table.end_row();
+     },
+     "   1  a           2.50    7\n"
+     "   2  a           1.01    7\n"
+     "   3  a           0.00    7\n"
+     "   4  a          -1.23    7\n",
+     2},
+    {"pads longer than a run of blanks, and a cell longer than the stream's buffer", wide,
+     [](report::table_writer& table) {
+         table.name("\xc3\xab");
+         table.text("");
+         table.end_row();
+         table.text(std::string(report::output_stream::capacity + 10, 'x'));
+         table.text("ab");
+         table.end_row();
+         table.integer(5);
+         table.name("abcd");
+         table.end_row();
+     },
+     std::string(99, ' ') + "\xc3\xab  \n" +
+         std::string(report::output_stream::capacity + 10, 'x') + "  ab\n" + std::string(99, ' ') +
+         "5  abcd\n"},
+};
+
+TEST(TableWriter, TxtCellsFillTheirColumnsOrPushTheirLine) {
+    for (const txt_case& c : txt_cases) {
+        const std::string& header = c.columns.size() == narrow.size() ? narrow_header : wide_header;
+        EXPECT_EQ(support::quoted(txt_of(c)), support::quoted(header + c.expected)) << c.what;
+    }
+}
+
+// Rows enough to fill the stream's buffer several times, each row's line
+// made here from its values.
+TEST(TableWriter, TxtRowsPastTheStreamsBufferKeepTheirColumns) {
+    std::vector<txt_row_values> rows;
+    std::string expected = narrow_header;
+    auto right = [](std::string text, std::size_t width) {
+        return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+    };
+    for (int i = 0; i < 10000; ++i) {
+        const double r = i % 7 == 0 ? 0.5 : 0.25;
+        rows.push_back({i, std::string(static_cast<std::size_t>(i % 7), 'a'), r, i % 1000});
+        const std::string name = std::string(static_cast<std::size_t>(i % 7), 'a');
+        expected += right(std::to_string(i), 4) + "  " + name +
+                    std::string(name.size() < 5 ? 5 - name.size() : 0, ' ') + "  " +
+                    right(r == 0.5 ? "0.500000" : "0.250000", 9) + "  " +
+                    right(std::to_string(i % 1000), 3) + "\n";
+    }
+    const std::string got = txt_of({"many rows", narrow, narrow_rows(rows), ""});
+    ASSERT_GT(got.size(), 4 * report::output_stream::capacity);
+    EXPECT_TRUE(got == expected)
+        << "the listings differ from byte "
+        << std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first -
+               got.begin();
 }
 
 }  // namespace

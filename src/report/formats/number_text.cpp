@@ -19,13 +19,9 @@ constexpr int max_fraction_bits = 44;  // so that fraction * 10^6 < 2^64
 // Six digits, leading zeros kept, two at a time: every price and total of
 // a listing ends so.
 char* put_six_digits(char* dst, std::uint64_t value) {
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     const std::uint64_t parts[3] = {value / 10000, value / 100 % 100, value % 100};
     for (std::uint64_t part : parts) {
-        std::memcpy(dst, pairs + 2 * part, 2);
+        std::memcpy(dst, digit_pairs + 2 * part, 2);
         dst += 2;
     }
     return dst;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace report {
 
@@ -19,6 +20,27 @@ inline constexpr std::size_t number_text_room = 320;
 inline char* put_integer(char* dst, std::int64_t value) {
     return std::to_chars(dst, dst + number_text_room, value).ptr;
 }
+
+// The two digits of each number below 100, in order.
+inline constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of value written from the right, two at a time, so that they
+// end at end: for a right-aligned column, in place.
+inline void put_digits_ending_at(char* end, std::uint64_t value) {
+    for (; value >= 100; value /= 100) {
+        end -= 2;
+        std::memcpy(end, digit_pairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+        std::memcpy(end - 2, digit_pairs + 2 * value, 2);
+    } else {
+        end[-1] = static_cast<char>('0' + value);
+    }
+}
+
 // "%f" of value: "nan", "-nan", "inf" or "-inf" when it is not finite.
 char* put_fixed6(char* dst, double value);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "console/screen_name.hpp"
 #include "report/formats/json_text.hpp"
@@ -11,10 +10,6 @@
 
 namespace report {
 namespace {
-
-constexpr std::string_view txt_gap = "  ";
-constexpr std::string_view blanks =
-    "                                                                ";
 
 // The characters a terminal shows for UTF-8 text: every byte but the
 // continuation bytes (a stray byte shows as one replacement character).
@@ -42,10 +37,11 @@ bool csv_needs_quotes(std::string_view field) {
     return false;
 }
 
+// A txt row places its own blanks.
 std::string lead_of(format f, std::size_t cell, const column& c) {
     switch (f) {
         case format::txt:
-            return cell == 0 ? "" : std::string(txt_gap);
+            return "";
         case format::csv:
             return cell == 0 ? "" : ",";
         case format::json:
@@ -81,7 +77,12 @@ std::optional<format> format_named(std::string_view name) {
 
 table_writer::table_writer(format f, std::span<const column> columns, output_stream& out,
                            int decimals)
-    : format_(f), columns_(columns), out_(out), row_end_(row_end_of(f)), decimals_(decimals) {
+    : format_(f),
+      columns_(columns),
+      out_(out),
+      txt_(columns, out),
+      row_end_(row_end_of(f)),
+      decimals_(decimals) {
     for (std::size_t i = 0; i < columns.size(); ++i) leads_.push_back(lead_of(f, i, columns[i]));
     last_reals_.resize(columns.size());
 }
@@ -93,38 +94,10 @@ void table_writer::begin() {
     any_row_ = false;
 }
 
+// In csv and json; in txt the row does it all.
 void table_writer::start_cell() {
     if (cell_ == 0 && format_ == format::json) out_.write(any_row_ ? ",\n" : "[\n");
-    // A txt lead is blanks: put_txt writes them with the cell's own.
-    if (format_ != format::txt) out_.write(leads_[cell_]);
-}
-
-void table_writer::put_blanks(std::size_t n) {
-    for (; n > blanks.size(); n -= blanks.size()) out_.write(blanks);
-    out_.write(blanks.substr(0, n));
-}
-
-void table_writer::put_txt(std::string_view shown, std::size_t characters) {
-    const column& c = columns_[cell_];
-    const std::size_t pad = characters < c.width ? c.width - characters : 0;
-    const bool last = cell_ + 1 == columns_.size();
-    const std::size_t before = leads_[cell_].size() + (c.side == align::right ? pad : 0);
-    const std::size_t after = c.side == align::left && !last ? pad : 0;
-    const std::size_t size = before + shown.size() + after;
-    constexpr std::size_t run = blanks.size();
-    if (before > run || after > run || size + run > output_stream::capacity) {
-        put_blanks(before);
-        out_.write(shown);
-        put_blanks(after);
-        return;
-    }
-    // One cell in one piece, its blanks a whole run each (copies of a fixed
-    // size need no call); the text and the next cell write over the rest.
-    char* dst = out_.room(size + run);
-    std::memcpy(dst, blanks.data(), run);
-    std::memcpy(dst + before, shown.data(), shown.size());
-    std::memcpy(dst + before + shown.size(), blanks.data(), run);
-    out_.done(dst + size);
+    out_.write(leads_[cell_]);
 }
 
 void table_writer::put_csv(std::string_view field) {
@@ -155,12 +128,10 @@ void table_writer::put_json(std::string_view bytes) {
 
 // In csv and json a number goes straight into the stream's buffer.
 void table_writer::integer(std::int64_t value) {
-    start_cell();
     if (format_ == format::txt) {
-        char digits[number_text_room];
-        const std::string_view shown(digits, put_integer(digits, value));
-        put_txt(shown, shown.size());
+        txt_.put_whole(cell_, value);
     } else {
+        start_cell();
         out_.done(put_integer(out_.room(number_text_room), value));
     }
     ++cell_;
@@ -174,7 +145,6 @@ char* table_writer::put_real(char* dst, double value) const {
 }
 
 void table_writer::real(double value) {
-    start_cell();
     if (format_ == format::txt) {
         shown_real& last = last_reals_[cell_];
         if (const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -184,39 +154,42 @@ void table_writer::real(double value) {
             last.known = true;
             last.bits = bits;
         }
-        put_txt(last.text, last.text.size());
-    } else if (format_ == format::json && !std::isfinite(value)) {
-        out_.write("null");
+        txt_.put(cell_, last.text, last.text.size());
     } else {
-        out_.done(put_real(out_.room(number_text_room), value));
+        start_cell();
+        if (format_ == format::json && !std::isfinite(value)) {
+            out_.write("null");
+        } else {
+            out_.done(put_real(out_.room(number_text_room), value));
+        }
     }
     ++cell_;
 }
 
 void table_writer::amount(millionths value) {
-    start_cell();
     if (format_ == format::txt) {
         char digits[number_text_room];
         const std::string_view shown(digits, put_amount(digits, value, decimals_));
-        put_txt(shown, shown.size());
+        txt_.put(cell_, shown, shown.size());
     } else {
+        start_cell();
         out_.done(put_amount(out_.room(number_text_room), value, decimals_));
     }
     ++cell_;
 }
 
 void table_writer::name(std::string_view stored) {
-    start_cell();
+    if (format_ != format::txt) start_cell();
     switch (format_) {
         case format::txt:
             // Printable ASCII, most names, shows as it is: a byte a character.
             if (plain_ascii(stored)) {
-                put_txt(stored, stored.size());
+                txt_.put(cell_, stored, stored.size());
                 break;
             }
             scratch_.clear();
             console::append_screen_name(scratch_, stored);
-            put_txt(scratch_, characters_in(scratch_));
+            txt_.put(cell_, scratch_, characters_in(scratch_));
             break;
         case format::csv:
             put_csv(stored);
@@ -229,10 +202,10 @@ void table_writer::name(std::string_view stored) {
 }
 
 void table_writer::text(std::string_view plain) {
-    start_cell();
+    if (format_ != format::txt) start_cell();
     switch (format_) {
         case format::txt:
-            put_txt(plain, characters_in(plain));
+            txt_.put(cell_, plain, characters_in(plain));
             break;
         case format::csv:
             put_csv(plain);
@@ -245,12 +218,17 @@ void table_writer::text(std::string_view plain) {
 }
 
 void table_writer::end_row() {
-    out_.write(row_end_);
+    if (format_ == format::txt) {
+        txt_.end();
+    } else {
+        out_.write(row_end_);
+    }
     cell_ = 0;
     any_row_ = true;
 }
 
 void table_writer::finish() {
+    if (format_ == format::txt) txt_.close();
     if (format_ == format::json) out_.write(any_row_ ? "\n]\n" : "[]\n");
 }
 

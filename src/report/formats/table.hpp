@@ -18,8 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "report/formats/column.hpp"
 #include "report/formats/number_text.hpp"
 #include "report/formats/output_stream.hpp"
+#include "report/formats/txt_row.hpp"
 
 namespace report {
 
@@ -28,14 +30,6 @@ enum class format { txt, csv, json };
 // A format by its name, in any case; what the names are, for a refusal.
 std::optional<format> format_named(std::string_view name);
 inline constexpr const char* format_names = "txt, csv or json";
-
-enum class align { left, right };
-
-struct column {
-    const char* title;  // the header, and the key of a JSON object
-    std::size_t width;  // characters in txt
-    align side;
-};
 
 class table_writer {
   public:
@@ -46,6 +40,8 @@ class table_writer {
     // The header, or the opening of the array.
     void begin();
     // The cells of one row, in the order of the columns, then end_row().
+    // In txt a row is made in the stream's buffer: nothing else writes to
+    // the stream from a row's first cell to its end_row().
     void integer(std::int64_t value);
     void real(double value);
     // An exact amount (one that round_millionths gave when decimals are
@@ -54,22 +50,21 @@ class table_writer {
     void name(std::string_view stored);
     void text(std::string_view plain);
     void end_row();
-    // The closing of the array.
+    // The closing of the array (in txt, what there is of a row not ended).
     void finish();
 
   private:
     void start_cell();
-    void put_txt(std::string_view shown, std::size_t characters);
     void put_csv(std::string_view field);
     void put_json(std::string_view bytes);
-    void put_blanks(std::size_t n);
     char* put_real(char* dst, double value) const;
 
     format format_;
     std::span<const column> columns_;
     output_stream& out_;
-    // What goes before each cell: the separator, and in JSON the key. Made
-    // once, as the keys are the same on every row.
+    txt_row txt_;
+    // What goes before each cell in csv and json: the separator, and in
+    // JSON the key. Made once, as the keys are the same on every row.
     std::vector<std::string> leads_;
     std::string_view row_end_;
     std::string scratch_;
