@@ -177,11 +177,12 @@ void check_bills(const request& r, const customer_lookup& found, std::int32_t la
         if (!c) {
             problems.push_back(
                 {problem_kind::not_registered, b.line, who() + " is not registered"});
-        } else if (!r.rows.numbered && b.name && *b.name != storage::name_text(c->name)) {
+        } else if (const std::optional<std::string_view> name = r.rows.name_of(b);
+                   !r.rows.numbered && name && *name != storage::name_text(c->name)) {
             // A reading on the wrong line names another customer than its number.
             problems.push_back({problem_kind::other_name, b.line,
-                                "the name " + quoted(*b.name) + " is not " + who() + "'s, " +
-                                    quoted(std::string(storage::name_text(c->name)))});
+                                "the name " + quoted(*name) + " is not " + who() + "'s, " +
+                                    quoted(storage::name_text(c->name))});
         }
         if (b.number) numbers.emplace_back(b.line, *b.number);
     }
@@ -202,26 +203,27 @@ void check_customers(const request& r, std::int32_t last_issued, std::vector<pro
 // The records the rows make, each with its own number or none yet; a
 // bill takes its customer's name and price unless the row gives them.
 // Nothing when a bill's customer is not registered (a problem said apart).
-void make_records(const request& r, const customer_lookup& found, outcome& o) {
+void make_records(const request& r, const customer_lookup& found, made_records& made) {
     if (r.kind == sheet_kind::customers) {
-        o.customers.reserve(r.rows.customers.size());
+        made.reserve(r.rows.customers.size());
         for (const customer_row& c : r.rows.customers)
-            o.customers.push_back({c.name, c.number.value_or(0), c.price});
+            made.add(storage::customer{c.name, c.number.value_or(0), c.price});
         return;
     }
-    o.bills.reserve(r.rows.bills.size());
+    made.reserve(r.rows.bills.size());
     for (const bill_row& b : r.rows.bills) {
         const std::optional<storage::customer>& registered = found.of(b.customer);
         if (!registered) {
-            o.bills.clear();
+            made.clear();
             return;
         }
         const storage::customer& c = *registered;
-        storage::bill made{.number = b.number.value_or(0), .customer_number = b.customer};
-        made.name = b.name ? storage::make_name(*b.name) : c.name;
-        made.price = b.price.value_or(c.price);
-        made.units = b.units;
-        o.bills.push_back(made);
+        storage::bill bill{.number = b.number.value_or(0), .customer_number = b.customer};
+        const std::optional<std::string_view> name = r.rows.name_of(b);
+        bill.name = name ? storage::make_name(*name) : c.name;
+        bill.price = b.price.value_or(c.price);
+        bill.units = b.units;
+        made.add(bill);
     }
 }
 
@@ -235,30 +237,20 @@ standing_sheet look_for(const request& r, std::span<const unsigned char> images)
 
 // The numbers the records take: their own, or the next ones in row order.
 // The last number issued afterwards, or nothing when too few are left.
-template <class Record>
-std::optional<std::int32_t> number_records(std::vector<Record>& made, bool numbered,
+std::optional<std::int32_t> number_records(made_records& made, bool numbered,
                                            std::int32_t last_issued) {
-    if (!numbered && made.size() > static_cast<std::size_t>(INT32_MAX - last_issued))
-        return std::nullopt;
+    const std::size_t n = made.count();
+    if (!numbered && n > static_cast<std::size_t>(INT32_MAX - last_issued)) return std::nullopt;
     std::int32_t highest = last_issued;
-    for (Record& m : made) {
-        if (!numbered) m.number = ++highest;
-        highest = std::max(highest, m.number);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!numbered) made.set_number(i, highest + 1);
+        highest = std::max(highest, made.number(i));
     }
     return highest;
 }
 
-// The images were made before the numbers were known: each takes its record's.
-template <class Record>
-void number_images(const std::vector<Record>& made, const target& t,
-                   std::vector<unsigned char>& images) {
-    for (std::size_t i = 0; i < made.size(); ++i)
-        storage::encode_fixed32(images.data() + i * t.record_size + t.number_at,
-                                static_cast<std::uint32_t>(made[i].number));
-}
-
 // A block at a time: one write for many records.
-storage::status write_images(const std::vector<unsigned char>& images, const target& t,
+storage::status write_images(std::span<const unsigned char> images, const target& t,
                              storage::record_rewrite& copy) {
     const std::size_t block_bytes =
         storage::record_reader::block_bytes / t.record_size * t.record_size;
@@ -278,11 +270,9 @@ void import_locked(const request& r, outcome& o) {
             return;
         }
     }
-    make_records(r, found, o);
-    // Made once: the look compares them and the copy writes them.
-    std::vector<unsigned char> images =
-        r.kind == sheet_kind::customers ? record_images(o.customers) : record_images(o.bills);
-    standing_sheet look = look_for(r, images);
+    o.made = made_records(r.kind);
+    make_records(r, found, o.made);
+    standing_sheet look = look_for(r, o.made.images());
     storage::record_rewrite copy;
     std::int32_t highest_old = 0;
     if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look, highest_old); !s.ok()) {
@@ -301,9 +291,7 @@ void import_locked(const request& r, outcome& o) {
     // Before the counter is raised: a refusal leaves every file as it was.
     o.standing = look.found();
     if (o.standing) return;
-    const std::optional<std::int32_t> highest =
-        r.kind == sheet_kind::customers ? number_records(o.customers, r.rows.numbered, last.value)
-                                        : number_records(o.bills, r.rows.numbered, last.value);
+    const std::optional<std::int32_t> highest = number_records(o.made, r.rows.numbered, last.value);
     if (!highest) {
         o.error = storage::status::failure("no numbers left for these rows after", t.path, 0);
         return;
@@ -312,12 +300,7 @@ void import_locked(const request& r, outcome& o) {
     o.error = storage::record_last_issued(t.sequence, *highest);
     if (!o.error.ok()) return;
     o.counter_raised = true;
-    if (r.kind == sheet_kind::customers) {
-        number_images(o.customers, t, images);
-    } else {
-        number_images(o.bills, t, images);
-    }
-    o.error = write_images(images, t, copy);
+    o.error = write_images(o.made.images(), t, copy);
     if (o.error.ok()) o.error = copy.commit();
     o.replaced = copy.replaced();
 }

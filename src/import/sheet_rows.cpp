@@ -1,5 +1,6 @@
 #include "import/sheet_rows.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -225,7 +226,7 @@ void read_customer(row_reader& r, customer_row& out) {
     out.price = r.price();
 }
 
-void read_bill(row_reader& r, bill_row& out) {
+void read_bill(row_reader& r, bill_row& out, std::string& names) {
     out.number = r.restore_number(column::bill, "bill");
     out.customer = r.number(column::customer, "customer");
     out.units = r.number(column::units, "units");
@@ -235,10 +236,14 @@ void read_bill(row_reader& r, bill_row& out) {
         const std::string_view text = r.field(column::name);
         // A restore's name is kept as the menu keeps one; a sheet's is only
         // compared with its customer's.
-        out.name =
+        const std::string_view kept =
             r.has(column::bill)
-                ? std::string(text.substr(0, console::cut_length(text, storage::max_name_length)))
-                : std::string(text);
+                ? text.substr(0, console::cut_length(text, storage::max_name_length))
+                : text;
+        // Longer than any name a register holds, it is never its customer's.
+        const std::size_t size = std::min<std::size_t>(kept.size(), name_place::not_given - 1);
+        out.name = {.at = names.size(), .size = static_cast<std::uint32_t>(size)};
+        names.append(kept.substr(0, size));
     }
     if (r.has(column::price) && !r.field(column::price).empty()) out.price = r.price();
 }
@@ -258,18 +263,27 @@ std::string quoted(std::string_view text) {
     return report::quoted_bytes(text);
 }
 
-sheet_rows read_rows(sheet_kind kind, const sheet& s, std::vector<problem>& problems) {
+sheet_rows read_rows(sheet_kind kind, sheet_cursor& cursor, std::vector<problem>& problems) {
     sheet_rows out;
-    const column_places places = find_columns(kind, s.header, problems);
-    if (!problems.empty()) return out;
+    sheet_row row;
+    if (!cursor.next(row)) return out;
+    const std::size_t width = row.fields.size();
+    const column_places places = find_columns(kind, row, problems);
+    if (!problems.empty()) {
+        // The rest is only looked at for its shape.
+        while (cursor.next(row)) {
+        }
+        return out;
+    }
     out.numbered = places.has(kind == sheet_kind::customers ? column::number : column::bill);
     if (kind == sheet_kind::customers) {
-        out.customers.reserve(s.rows.size());
+        out.customers.reserve(cursor.rows_at_most());
     } else {
-        out.bills.reserve(s.rows.size());
+        out.bills.reserve(cursor.rows_at_most());
     }
-    for (const sheet_row& row : s.rows) {
-        if (!right_width(row, s.header.fields.size(), problems)) continue;
+    while (cursor.next(row)) {
+        ++out.rows_read;
+        if (!right_width(row, width, problems)) continue;
         row_reader r(row, places, out.numbered, problems);
         if (kind == sheet_kind::customers) {
             customer_row c;
@@ -279,8 +293,13 @@ sheet_rows read_rows(sheet_kind kind, const sheet& s, std::vector<problem>& prob
         } else {
             bill_row b;
             b.line = row.line;
-            read_bill(r, b);
-            if (r.sound()) out.bills.push_back(std::move(b));
+            const std::size_t names_before = out.names.size();
+            read_bill(r, b, out.names);
+            if (r.sound()) {
+                out.bills.push_back(b);
+            } else {
+                out.names.resize(names_before);
+            }
         }
     }
     return out;

@@ -1,0 +1,40 @@
+#include "import/made_records.hpp"
+
+#include "storage/coding.hpp"
+
+namespace import {
+
+made_records::made_records(sheet_kind kind)
+    : kind_(kind),
+      record_size_(kind == sheet_kind::customers ? storage::customer_layout::size
+                                                 : storage::bill_layout::size),
+      number_at_(kind == sheet_kind::customers ? storage::customer_layout::number
+                                               : storage::bill_layout::number) {}
+
+// Room was reserved: the images are copied in, never zeroed first.
+void made_records::append(std::span<const unsigned char> image) {
+    images_.insert(images_.end(), image.begin(), image.end());
+}
+
+void made_records::add(const storage::customer& c) {
+    append(storage::encode(c));
+}
+
+void made_records::add(const storage::bill& b) {
+    append(storage::encode(b));
+}
+
+std::int32_t made_records::number(std::size_t i) const {
+    return storage::decode_int32(image(i) + number_at_);
+}
+
+void made_records::set_number(std::size_t i, std::int32_t number) {
+    storage::encode_fixed32(images_.data() + i * record_size_ + number_at_,
+                            static_cast<std::uint32_t>(number));
+}
+
+storage::bill made_records::bill(std::size_t i) const {
+    return storage::decode_bill(image(i));
+}
+
+}  // namespace import
