@@ -170,26 +170,29 @@ void check_twice(const std::vector<bill_row>& rows, const customer_lookup& found
 void check_bills(const request& r, const customer_lookup& found, std::int32_t last_issued,
                  std::vector<problem>& problems) {
     std::vector<std::pair<std::size_t, std::int32_t>> numbers;
-    for (const bill_row& b : r.rows.bills) {
+    const std::vector<bill_row>& bills = r.rows.bills;
+    for (std::size_t i = 0; i < bills.size(); ++i) {
+        const bill_row& b = bills[i];
         const std::optional<storage::customer>& c = found.of(b.customer);
         // Only a problem's text needs it: a sheet of many rows has few.
         const auto who = [&] { return "customer " + std::to_string(b.customer); };
         if (!c) {
             problems.push_back(
                 {problem_kind::not_registered, b.line, who() + " is not registered"});
-        } else if (const std::optional<std::string_view> name = r.rows.name_of(b);
+        } else if (const std::optional<std::string_view> name = r.rows.name_of(i);
                    !r.rows.numbered && name && *name != storage::name_text(c->name)) {
             // A reading on the wrong line names another customer than its number.
             problems.push_back({problem_kind::other_name, b.line,
                                 "the name " + quoted(*name) + " is not " + who() + "'s, " +
                                     quoted(storage::name_text(c->name))});
         }
-        if (b.number) numbers.emplace_back(b.line, *b.number);
+        if (const std::optional<std::int32_t> n = r.rows.extras_of(i).number)
+            numbers.emplace_back(b.line, *n);
     }
     if (r.rows.numbered) {
         check_numbers(numbers, last_issued, "bill", problems);
     } else {
-        check_twice(r.rows.bills, found, problems);
+        check_twice(bills, found, problems);
     }
 }
 
@@ -210,18 +213,21 @@ void make_records(const request& r, const customer_lookup& found, made_records& 
             made.add(storage::customer{c.name, c.number.value_or(0), c.price});
         return;
     }
-    made.reserve(r.rows.bills.size());
-    for (const bill_row& b : r.rows.bills) {
+    const std::vector<bill_row>& bills = r.rows.bills;
+    made.reserve(bills.size());
+    for (std::size_t i = 0; i < bills.size(); ++i) {
+        const bill_row& b = bills[i];
         const std::optional<storage::customer>& registered = found.of(b.customer);
         if (!registered) {
             made.clear();
             return;
         }
         const storage::customer& c = *registered;
-        storage::bill bill{.number = b.number.value_or(0), .customer_number = b.customer};
-        const std::optional<std::string_view> name = r.rows.name_of(b);
+        const bill_extras& extras = r.rows.extras_of(i);
+        storage::bill bill{.number = extras.number.value_or(0), .customer_number = b.customer};
+        const std::optional<std::string_view> name = r.rows.name_of(i);
         bill.name = name ? storage::make_name(*name) : c.name;
-        bill.price = b.price.value_or(c.price);
+        bill.price = extras.price.value_or(c.price);
         bill.units = b.units;
         made.add(bill);
     }

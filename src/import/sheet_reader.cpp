@@ -29,11 +29,14 @@ std::size_t sheet_cursor::rows_at_most() const {
 
 bool sheet_cursor::next(sheet_row& row) {
     if (fault_) return false;
-    if (only_line_ends_left()) {
+    // Most lines start with a field: only one that starts with a line end
+    // can be blank, or the blank lines at the end.
+    const bool field_first = !at_end() && bytes_[at_] != '\n' && bytes_[at_] != '\r';
+    if (!field_first && only_line_ends_left()) {
         if (!header_read_) fault_ = sheet_fault{line_, "no header line"};
         return false;
     }
-    if (line_end_length() > 0) return refuse(line_, "an empty line among the rows");
+    if (!field_first && line_end_length() > 0) return refuse(line_, "an empty line among the rows");
     fields_.clear();
     if (!unquoted_.empty()) unquoted_.clear();
     row.line = line_;
@@ -71,12 +74,15 @@ bool sheet_cursor::read_row() {
         if (!read_field(field)) return false;
         fields_.push_back(field);
         if (at_end()) return true;
-        if (const std::size_t n = line_end_length(); n > 0) {
-            at_ += n;
-            ++line_;
-            return true;
+        // A field that was read ends at a comma or a line end, LF or CR LF.
+        const char c = bytes_[at_];
+        if (c == ',') {
+            ++at_;
+            continue;
         }
-        ++at_;  // the comma: read_field stops only there otherwise
+        at_ += c == '\r' ? 2 : 1;
+        ++line_;
+        return true;
     }
 }
 

@@ -226,10 +226,16 @@ void read_customer(row_reader& r, customer_row& out) {
     out.price = r.price();
 }
 
-void read_bill(row_reader& r, bill_row& out, std::string& names) {
-    out.number = r.restore_number(column::bill, "bill");
+bool has_extras(const column_places& places) {
+    return places.has(column::bill) || places.has(column::name) || places.has(column::price);
+}
+
+void read_bill(row_reader& r, bill_row& out) {
     out.customer = r.number(column::customer, "customer");
     out.units = r.number(column::units, "units");
+}
+
+void read_name_and_price(row_reader& r, bill_extras& out, std::string& names) {
     // An empty name or price on a sheet's row is one not given; a restore
     // keeps an empty name as the menu stores one.
     if (r.has(column::name) && (!r.field(column::name).empty() || r.has(column::bill))) {
@@ -276,10 +282,13 @@ sheet_rows read_rows(sheet_kind kind, sheet_cursor& cursor, std::vector<problem>
         return out;
     }
     out.numbered = places.has(kind == sheet_kind::customers ? column::number : column::bill);
+    const bool with_extras = kind == sheet_kind::bills && has_extras(places);
+    const std::size_t most = cursor.rows_at_most();
     if (kind == sheet_kind::customers) {
-        out.customers.reserve(cursor.rows_at_most());
+        out.customers.reserve(most);
     } else {
-        out.bills.reserve(cursor.rows_at_most());
+        out.bills.reserve(most);
+        if (with_extras) out.extras.reserve(most);
     }
     while (cursor.next(row)) {
         ++out.rows_read;
@@ -293,13 +302,17 @@ sheet_rows read_rows(sheet_kind kind, sheet_cursor& cursor, std::vector<problem>
         } else {
             bill_row b;
             b.line = row.line;
+            bill_extras extras;
+            if (with_extras) extras.number = r.restore_number(column::bill, "bill");
+            read_bill(r, b);
             const std::size_t names_before = out.names.size();
-            read_bill(r, b, out.names);
-            if (r.sound()) {
-                out.bills.push_back(b);
-            } else {
+            if (with_extras) read_name_and_price(r, extras, out.names);
+            if (!r.sound()) {
                 out.names.resize(names_before);
+                continue;
             }
+            out.bills.push_back(b);
+            if (with_extras) out.extras.push_back(extras);
         }
     }
     return out;

@@ -27,19 +27,23 @@ struct customer_row {
     float price = 0;
 };
 
-// Where a row's name is in its sheet's names. Most sheets of readings
-// have no names: a row holds no string of its own.
+// Where a row's name is in its sheet's names.
 struct name_place {
     static constexpr std::uint32_t not_given = UINT32_MAX;
     std::size_t at = 0;
     std::uint32_t size = not_given;
 };
 
+// A month's reading: all that most sheets of bills give.
 struct bill_row {
     std::size_t line = 0;
-    std::optional<std::int32_t> number;  // a restore's
     std::int32_t customer = 0;
     std::int32_t units = 0;
+};
+
+// What a bill row's other columns give, where the sheet has any.
+struct bill_extras {
+    std::optional<std::int32_t> number;  // a restore's
     std::optional<float> price;
     name_place name;  // as given
 };
@@ -50,12 +54,20 @@ struct sheet_rows {
     bool numbered = false;
     std::vector<customer_row> customers;
     std::vector<bill_row> bills;
+    // Beside each of the bills when the sheet has a bill, name or price
+    // column, else none: a sheet of readings holds 16 bytes a row.
+    std::vector<bill_extras> extras;
     std::string names;          // the bills' names, one after another
     std::size_t rows_read = 0;  // below the header, with problems or not
 
-    std::optional<std::string_view> name_of(const bill_row& b) const {
-        if (b.name.size == name_place::not_given) return std::nullopt;
-        return std::string_view(names).substr(b.name.at, b.name.size);
+    const bill_extras& extras_of(std::size_t bill) const {
+        static const bill_extras none;
+        return extras.empty() ? none : extras[bill];
+    }
+    std::optional<std::string_view> name_of(std::size_t bill) const {
+        const name_place& at = extras_of(bill).name;
+        if (at.size == name_place::not_given) return std::nullopt;
+        return std::string_view(names).substr(at.at, at.size);
     }
 };
 

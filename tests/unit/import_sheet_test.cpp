@@ -129,8 +129,8 @@ TEST(SheetRows, ColumnsAreFoundByNameInAnyOrderAndCase) {
     EXPECT_FALSE(rows.numbered);
     EXPECT_EQ(rows.bills[0].customer, 7);
     EXPECT_EQ(rows.bills[0].units, 120);
-    EXPECT_EQ(rows.name_of(rows.bills[0]), "Ann Lee");
-    EXPECT_FALSE(rows.bills[0].price);
+    EXPECT_EQ(rows.name_of(0), "Ann Lee");
+    EXPECT_FALSE(rows.extras_of(0).price);
     EXPECT_EQ(rows.bills[0].line, 2u);
 }
 
@@ -157,9 +157,9 @@ TEST(SheetRows, ARestoredBillsNameIsCutAsTheMenuCutsOne) {
                 "bill,customer,name,units\n3,1,Jonathan Smithsons\xc3\xb8,5\n4,1,,6\n", problems);
     ASSERT_TRUE(problems.empty()) << problems.front().what;
     ASSERT_EQ(rows.bills.size(), 2u);
-    EXPECT_EQ(rows.name_of(rows.bills[0]), "Jonathan Smithsons");
+    EXPECT_EQ(rows.name_of(0), "Jonathan Smithsons");
     // An empty name on a restore is an empty name, not one left out.
-    EXPECT_EQ(rows.name_of(rows.bills[1]), "");
+    EXPECT_EQ(rows.name_of(1), "");
 }
 
 struct rows_case {
