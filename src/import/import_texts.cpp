@@ -1,6 +1,8 @@
 #include "import/import_texts.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <optional>
 
 #include "report/formats/number_text.hpp"
 #include "report/listings.hpp"
@@ -31,14 +33,20 @@ std::string bill_sums(const made_records& bills) {
     report::millionths total = 0;
     bool exact = true;
     double approximate = 0;
+    // Many bills of a month come to the same total: it is worked out once.
+    std::optional<std::uint64_t> last_bits;
+    bool last_exact = false;
+    report::millionths last = 0;
     for (std::size_t i = 0; i < bills.count(); ++i) {
-        const storage::bill b = bills.bill(i);
-        units += b.units;
-        const double amount = storage::bill_total(b);
+        const std::int32_t bill_units = bills.units(i);
+        units += bill_units;
+        const double amount = storage::bill_total(bills.price(i), bill_units);
         approximate += amount;
-        report::millionths m = 0;
-        if (!report::to_millionths(amount, m) || __builtin_add_overflow(total, m, &total))
-            exact = false;
+        if (const auto bits = std::bit_cast<std::uint64_t>(amount); bits != last_bits) {
+            last_exact = report::to_millionths(amount, last);
+            last_bits = bits;
+        }
+        if (!last_exact || __builtin_add_overflow(total, last, &total)) exact = false;
     }
     char text[64];
     char* end = text;

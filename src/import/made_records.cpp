@@ -33,8 +33,12 @@ void made_records::set_number(std::size_t i, std::int32_t number) {
                             static_cast<std::uint32_t>(number));
 }
 
-storage::bill made_records::bill(std::size_t i) const {
-    return storage::decode_bill(image(i));
+float made_records::price(std::size_t i) const {
+    return storage::decode_float(image(i) + storage::bill_layout::price);
+}
+
+std::int32_t made_records::units(std::size_t i) const {
+    return storage::decode_int32(image(i) + storage::bill_layout::units);
 }
 
 }  // namespace import

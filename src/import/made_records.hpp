@@ -32,7 +32,9 @@ class made_records {
 
     std::int32_t number(std::size_t i) const;
     void set_number(std::size_t i, std::int32_t number);
-    storage::bill bill(std::size_t i) const;
+    // Of a bill.
+    float price(std::size_t i) const;
+    std::int32_t units(std::size_t i) const;
 
   private:
     const unsigned char* image(std::size_t i) const { return images_.data() + i * record_size_; }

@@ -115,14 +115,16 @@ column_places find_columns(sheet_kind kind, const sheet_row& header,
 // The whole field as the menu reads a number: an optional sign and digits,
 // within 32 bits.
 std::optional<std::int32_t> whole_number(std::string_view text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    if (at != end && (*at == '+' || *at == '-')) ++at;
+    if (at == end) return std::nullopt;
     std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        magnitude = magnitude * 10 + (text[i] - '0');
+    for (; at != end; ++at) {
+        const auto digit = static_cast<unsigned char>(*at - '0');
+        if (digit > 9) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
         if (magnitude > (std::int64_t{1} << 31)) return std::nullopt;
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
@@ -158,14 +160,12 @@ class row_reader {
 
     std::int32_t number(column c, const char* title) {
         const std::optional<std::int32_t> n = whole_number(field(c));
-        if (!n) {
-            say(problem_kind::not_a_number,
-                std::string(title) + " " + quoted(field(c)) + " is not a number");
+        if (!n) [[unlikely]] {
+            say_not_a_number(c, title);
             return 0;
         }
-        if (!numbered_ && *n < 0)
-            say(problem_kind::negative,
-                std::string(title) + " " + std::string(field(c)) + " is below 0");
+        if (!numbered_ && *n < 0) [[unlikely]]
+            say_below_zero(c, title);
         return *n;
     }
 
@@ -213,6 +213,16 @@ class row_reader {
     }
 
   private:
+    // Apart from number, which every row calls and few rows need them.
+    [[gnu::noinline]] void say_not_a_number(column c, const char* title) {
+        say(problem_kind::not_a_number,
+            std::string(title) + " " + quoted(field(c)) + " is not a number");
+    }
+    [[gnu::noinline]] void say_below_zero(column c, const char* title) {
+        say(problem_kind::negative,
+            std::string(title) + " " + std::string(field(c)) + " is below 0");
+    }
+
     const sheet_row& row_;
     const column_places& places_;
     bool numbered_;
