@@ -23,8 +23,10 @@ sheet_cursor::sheet_cursor(std::string_view bytes) : bytes_(bytes) {
 }
 
 std::size_t sheet_cursor::rows_at_most() const {
-    const std::string_view rest = bytes_.substr(at_);
-    return static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
+    // A plain sum, which the compiler turns into wide compares.
+    std::size_t lines = 1;
+    for (const char c : bytes_.substr(at_)) lines += c == '\n' ? 1 : 0;
+    return lines;
 }
 
 bool sheet_cursor::next(sheet_row& row) {
