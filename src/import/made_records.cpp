@@ -1,5 +1,9 @@
 #include "import/made_records.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "storage/coding.hpp"
 
 namespace import {
@@ -31,6 +35,18 @@ std::int32_t made_records::number(std::size_t i) const {
 void made_records::set_number(std::size_t i, std::int32_t number) {
     storage::encode_fixed32(images_.data() + i * record_size_ + number_at_,
                             static_cast<std::uint32_t>(number));
+}
+
+// As encode_name writes one: the bytes after the name are zeros.
+void made_records::set_name(std::size_t i, std::string_view name) {
+    unsigned char* field = images_.data() + i * record_size_ + storage::bill_layout::name;
+    std::memset(field, 0, storage::name_field_size);
+    std::memcpy(field, name.data(), std::min(name.size(), storage::max_name_length));
+}
+
+void made_records::set_price(std::size_t i, float price) {
+    storage::encode_fixed32(images_.data() + i * record_size_ + storage::bill_layout::price,
+                            std::bit_cast<std::uint32_t>(price));
 }
 
 float made_records::price(std::size_t i) const {

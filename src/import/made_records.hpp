@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "import/sheet_rows.hpp"
@@ -32,7 +33,9 @@ class made_records {
 
     std::int32_t number(std::size_t i) const;
     void set_number(std::size_t i, std::int32_t number);
-    // Of a bill.
+    // Of a bill: a name is cut as a record holds one.
+    void set_name(std::size_t i, std::string_view name);
+    void set_price(std::size_t i, float price);
     float price(std::size_t i) const;
     std::int32_t units(std::size_t i) const;
 
