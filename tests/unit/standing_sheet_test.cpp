@@ -10,8 +10,10 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "import/made_records.hpp"
 #include "storage/coding.hpp"
 #include "support/case_name.hpp"
 
@@ -37,13 +39,23 @@ std::vector<unsigned char> bill_file(const std::string& letters) {
     return bytes;
 }
 
+// The records a sheet would make, as the import holds them.
+template <class Record>
+import::made_records made_of(const std::vector<Record>& records) {
+    constexpr bool bills = std::is_same_v<Record, storage::bill>;
+    import::made_records made(bills ? import::sheet_kind::bills : import::sheet_kind::customers);
+    made.reserve(records.size());
+    for (const Record& r : records) made.add(r);
+    return made;
+}
+
 std::optional<import::standing_run> look(const std::string& sheet_letters,
                                          const std::vector<unsigned char>& file,
                                          std::size_t block_records) {
     std::vector<storage::bill> sheet;
     for (char c : sheet_letters) sheet.push_back(reading(c));
-    const std::vector<unsigned char> images = import::record_images(sheet);
-    import::standing_sheet s = import::standing_sheet::of_bills(images);
+    const import::made_records made = made_of(sheet);
+    import::standing_sheet s = import::standing_sheet::of_bills(made.images());
     const std::size_t records = file.size() / storage::bill_layout::size;
     for (std::size_t at = 0; at < records; at += block_records) {
         s.feed(file.data() + at * storage::bill_layout::size,
@@ -126,8 +138,8 @@ TEST_P(StandingRecord, IsTheSameButForItsNumber) {
     const storage::bill_image image = storage::encode(stored);
     file.insert(file.end(), image.begin(), image.end());
     const std::vector<storage::bill> sheet = {reading('a'), reading('b')};
-    const std::vector<unsigned char> images = import::record_images(sheet);
-    import::standing_sheet s = import::standing_sheet::of_bills(images);
+    const import::made_records made = made_of(sheet);
+    import::standing_sheet s = import::standing_sheet::of_bills(made.images());
     s.feed(file.data(), 2);
     EXPECT_EQ(s.found().has_value(), c.still_the_same);
 }
@@ -145,16 +157,16 @@ TEST(StandingCustomers, StandByTheirNamesAndPrices) {
     }
     const std::vector<storage::customer> same = {{storage::make_name("Ann"), 0, 2.5f},
                                                  {storage::make_name("Bob"), 0, 1.0f}};
-    const std::vector<unsigned char> same_images = import::record_images(same);
-    import::standing_sheet found = import::standing_sheet::of_customers(same_images);
+    const import::made_records same_made = made_of(same);
+    import::standing_sheet found = import::standing_sheet::of_customers(same_made.images());
     found.feed(file.data(), 2);
     ASSERT_TRUE(found.found());
     EXPECT_EQ(found.found()->first, 6);
     EXPECT_EQ(found.found()->last, 7);
     std::vector<storage::customer> other_price = same;
     other_price[1].price = 1.5f;
-    const std::vector<unsigned char> other_images = import::record_images(other_price);
-    import::standing_sheet not_found = import::standing_sheet::of_customers(other_images);
+    const import::made_records other_made = made_of(other_price);
+    import::standing_sheet not_found = import::standing_sheet::of_customers(other_made.images());
     not_found.feed(file.data(), 2);
     EXPECT_FALSE(not_found.found());
 }
