@@ -28,11 +28,12 @@ constexpr long rows = 100000;
 
 // Bills as an import makes them: numbers after a register's million, one
 // for each customer in turn, 120 units; the price is one for all or a
-// different one every row.
-std::vector<storage::bill> made_bills(bool one_price) {
-    std::vector<storage::bill> bills(static_cast<std::size_t>(rows));
+// different one every row. As the import holds them: record images.
+std::vector<unsigned char> made_bills(bool one_price) {
+    std::vector<unsigned char> images;
+    images.reserve(static_cast<std::size_t>(rows) * storage::bill_layout::size);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(rows); ++i) {
-        storage::bill& b = bills[static_cast<std::size_t>(i)];
+        storage::bill b;
         b.number = 1000001 + i;
         b.customer_number = i + 1;
         char name[storage::name_field_size];
@@ -40,8 +41,10 @@ std::vector<storage::bill> made_bills(bool one_price) {
         b.name = storage::make_name({name, static_cast<std::size_t>(n)});
         b.price = one_price ? 2.5f : 0.5f + static_cast<float>(i % 997) * 0.01f;
         b.units = 120;
+        const storage::bill_image image = storage::encode(b);
+        images.insert(images.end(), image.begin(), image.end());
     }
-    return bills;
+    return images;
 }
 
 storage::file dev_null() {
@@ -52,7 +55,7 @@ storage::file dev_null() {
 
 struct listing {
     const char* name;
-    std::vector<storage::bill> bills;
+    std::vector<unsigned char> bills;
     report::format kind;
 };
 
@@ -66,7 +69,7 @@ void list_rows(benchmark::State& state, const listing* l) {
     storage::file null = dev_null();
     for (auto _ : state) {
         report::output_stream out(null);
-        report::list_bill_records(l->bills, {.kind = l->kind}, out);
+        report::list_bill_images(l->bills, {.kind = l->kind}, out);
         if (!out.finish().ok()) state.SkipWithError("cannot write to /dev/null");
     }
     count_rows(state);
@@ -91,7 +94,7 @@ std::vector<std::string> lines_of(const listing& l) {
             storage::file::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (!f.ok()) support::fail("cannot make " + dir.file("out"));
         report::output_stream out(f.value);
-        report::list_bill_records(l.bills, {.kind = l.kind}, out);
+        report::list_bill_images(l.bills, {.kind = l.kind}, out);
         if (!out.finish().ok() || !f.value.close().ok()) support::fail("cannot keep a listing");
     }
     const std::string text = dir.contents("out");
@@ -115,7 +118,8 @@ void set_up(benchmark::internal::Benchmark* b) {
 
 int run(int argc, char** argv) {
     static std::vector<std::string> defaults = {
-        "--benchmark_repetitions=15",
+        "--benchmark_repetitions=9",
+        "--benchmark_min_time=0.2",
         "--benchmark_enable_random_interleaving=true",
     };
     std::vector<char*> args = bench::default_flags(argc, argv, defaults);
