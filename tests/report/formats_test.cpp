@@ -150,6 +150,10 @@ constexpr std::array<report::column, 2> wide = {{
     {"w", 100, report::align::right},
     {"v", 3, report::align::left},
 }};
+constexpr std::array<report::column, 2> none_wide = {{
+    {"", 0, report::align::right},
+    {"", 0, report::align::left},
+}};
 
 struct txt_row_values {
     std::int64_t n;
@@ -189,6 +193,7 @@ std::string txt_of(const txt_case& c) {
 
 const std::string narrow_header = "   n  name           r    k\n";
 const std::string wide_header = std::string(99, ' ') + "w  v\n";
+const std::string none_wide_header = "  \n";
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
@@ -264,11 +269,24 @@ const txt_case txt_cases[] = {
      std::string(99, ' ') + "\xc3\xab  \n" +
          std::string(report::output_stream::capacity + 10, 'x') + "  ab\n" + std::string(99, ' ') +
          "5  abcd\n"},
+    {"columns of no width, pushed by every character", none_wide,
+     [](report::table_writer& table) {
+         table.integer(0);
+         table.integer(12);
+         table.end_row();
+         table.integer(-3);
+         table.text("");
+         table.end_row();
+     },
+     "0  12\n"
+     "-3  \n"},
 };
 
 TEST(TableWriter, TxtCellsFillTheirColumnsOrPushTheirLine) {
     for (const txt_case& c : txt_cases) {
-        const std::string& header = c.columns.size() == narrow.size() ? narrow_header : wide_header;
+        const std::string& header = c.columns.data() == narrow.data() ? narrow_header
+                                    : c.columns.data() == wide.data() ? wide_header
+                                                                      : none_wide_header;
         EXPECT_EQ(support::quoted(txt_of(c)), support::quoted(header + c.expected)) << c.what;
     }
 }

@@ -33,6 +33,7 @@ txt_row::txt_row(std::span<const column> columns, output_stream& out)
         p.rest = rest;
         p.widest = widest_in(c.width);
         p.right = c.side == align::right;
+        p.digits_in_place = p.right && c.width > 0;
         p.pads_after = c.side == align::left && i + 1 < columns.size();
     }
     assert(rest < output_stream::capacity);

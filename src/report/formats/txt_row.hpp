@@ -43,7 +43,7 @@ class txt_row {
         const place& p = places_[cell];
         // A negative value is beyond every column's widest here.
         const auto magnitude = static_cast<std::uint64_t>(value);
-        if (!p.right || magnitude > p.widest) {
+        if (!p.digits_in_place || magnitude > p.widest) {
             put_whole_text(cell, value);
             return;
         }
@@ -72,7 +72,8 @@ class txt_row {
         std::size_t rest;      // the blanks from its lead to the row's end, no cell pushed
         std::uint64_t widest;  // the largest integer it shows without pushing its line
         bool right;
-        bool pads_after;  // left-aligned and not the last: blanks after its text
+        bool digits_in_place;  // right-aligned and of some width
+        bool pads_after;       // left-aligned and not the last: blanks after its text
     };
 
     // Where the cell's own characters go, after its lead. While a row is
