@@ -108,15 +108,10 @@ storage::status find_customers(customer_lookup& found) {
 }
 
 // The old records, read once for their highest number and for the sheet
-// among them, and (but for a dry run) copied into the new file on the way.
-storage::status read_old(const target& t, storage::record_rewrite* copy, standing_sheet& look,
-                         std::int32_t& highest) {
-    const auto note = [&](const unsigned char* records, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            highest =
-                std::max(highest, storage::decode_int32(records + i * t.record_size + t.number_at));
-        look.feed(records, n);
-    };
+// among them (the look finds both), and (but for a dry run) copied into
+// the new file on the way.
+storage::status read_old(const target& t, storage::record_rewrite* copy, standing_sheet& look) {
+    const auto note = [&](const unsigned char* records, std::size_t n) { look.feed(records, n); };
     if (copy) {
         // Opened for writing too: a file this process may not write is
         // refused before anything changes.
@@ -226,11 +221,13 @@ void make_records(const request& r, const customer_lookup& found, outcome& o) {
 }
 
 // What the look for the sheet in the file compares: nothing for a restore,
-// whose numbers already keep it from being made twice, or with --again.
+// whose numbers already keep it from being made twice, or with --again. It
+// finds the file's highest number either way.
 standing_sheet look_for(const request& r, std::span<const unsigned char> images) {
-    if (r.rows.numbered || r.again) return standing_sheet::of_bills({});
-    return r.kind == sheet_kind::customers ? standing_sheet::of_customers(images)
-                                           : standing_sheet::of_bills(images);
+    const std::span<const unsigned char> compared =
+        r.rows.numbered || r.again ? std::span<const unsigned char>() : images;
+    return r.kind == sheet_kind::customers ? standing_sheet::of_customers(compared)
+                                           : standing_sheet::of_bills(compared);
 }
 
 // The numbers the records take: their own, or the next ones in row order.
@@ -284,12 +281,12 @@ void import_locked(const request& r, outcome& o) {
         r.kind == sheet_kind::customers ? record_images(o.customers) : record_images(o.bills);
     standing_sheet look = look_for(r, images);
     storage::record_rewrite copy;
-    std::int32_t highest_old = 0;
-    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look, highest_old); !s.ok()) {
+    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look); !s.ok()) {
         o.error = s;
         return;
     }
-    storage::result<std::int32_t> last = storage::last_number_issued(t.sequence, highest_old);
+    storage::result<std::int32_t> last =
+        storage::last_number_issued(t.sequence, look.highest_number());
     if (!last.ok()) {
         o.error = last.error;
         return;
