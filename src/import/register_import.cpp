@@ -258,7 +258,7 @@ void number_images(const std::vector<Record>& made, const target& t,
 storage::status write_images(const std::vector<unsigned char>& images, const target& t,
                              storage::record_rewrite& copy) {
     const std::size_t block_bytes =
-        storage::record_reader::block_bytes / t.record_size * t.record_size;
+        storage::record_reader::copy_block_bytes / t.record_size * t.record_size;
     for (std::size_t at = 0; at < images.size(); at += block_bytes) {
         const std::size_t n = std::min(block_bytes, images.size() - at);
         if (storage::status s = copy.append(images.data() + at, n); !s.ok()) return s;
@@ -280,7 +280,7 @@ void import_locked(const request& r, outcome& o) {
     std::vector<unsigned char> images =
         r.kind == sheet_kind::customers ? record_images(o.customers) : record_images(o.bills);
     standing_sheet look = look_for(r, images);
-    storage::record_rewrite copy;
+    storage::record_rewrite copy(storage::record_reader::copy_block_bytes);
     if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look); !s.ok()) {
         o.error = s;
         return;
