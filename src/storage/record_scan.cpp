@@ -12,8 +12,9 @@ namespace storage {
 
 record_reader::held_buffer record_reader::spare_;
 
+// The larger of two is kept: a copy's buffer serves a later scan too.
 record_reader::~record_reader() {
-    if (!spare_.bytes) spare_ = std::move(buf_);
+    if (buf_.block_bytes > spare_.block_bytes) spare_ = std::move(buf_);
 }
 
 status record_reader::open(const char* path, std::size_t record_size, int flags) {
