@@ -145,7 +145,9 @@ void standing_sheet::feed_one(const unsigned char* record) {
 void standing_sheet::feed(const unsigned char* records, std::size_t count) {
     const fields f{size_, number_at_, key_at_};
     for (std::size_t i = 0; i < count; ++i) {
-        if (matched_ == 0) {
+        // Where many records hold the key (a price most customers pay), the
+        // next one is looked at before a walk is started for others.
+        if (matched_ == 0 && storage::decode_fixed32(records + i * size_ + key_at_) != key_) {
             const std::size_t others =
                 others_first(records + i * size_, count - i, f, key_, highest_);
             fed_ += others;
