@@ -46,6 +46,8 @@ status record_reader::take_buffer(const char* path) {
         buf_ = std::exchange(spare_, {});
         return status::success();
     }
+    // A smaller spare would give way to this buffer at its end: it goes now.
+    spare_ = {};
     buf_.bytes.reset(
         static_cast<unsigned char*>(std::aligned_alloc(carry_space, carry_space + block_bytes_)));
     if (!buf_.bytes) return status::failure("allocate a buffer for", path, ENOMEM);
