@@ -1,6 +1,8 @@
 #include "import/import_texts.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <optional>
 
 #include "report/formats/number_text.hpp"
 #include "report/listings.hpp"
@@ -15,11 +17,10 @@ struct made_numbers {
     std::int32_t high = 0;
 };
 
-template <class Record>
-made_numbers numbers_of(const std::vector<Record>& records) {
-    made_numbers m{records.size(), 0, 0};
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::int32_t n = records[i].number;
+made_numbers numbers_of(const made_records& made) {
+    made_numbers m{made.count(), 0, 0};
+    for (std::size_t i = 0; i < m.count; ++i) {
+        const std::int32_t n = made.number(i);
         m.low = i == 0 ? n : std::min(m.low, n);
         m.high = i == 0 ? n : std::max(m.high, n);
     }
@@ -27,18 +28,25 @@ made_numbers numbers_of(const std::vector<Record>& records) {
 }
 
 // The bills' totals as the display shows each, added exactly.
-std::string bill_sums(const std::vector<storage::bill>& bills) {
+std::string bill_sums(const made_records& bills) {
     std::int64_t units = 0;
     report::millionths total = 0;
     bool exact = true;
     double approximate = 0;
-    for (const storage::bill& b : bills) {
-        units += b.units;
-        const double amount = storage::bill_total(b);
+    // Many bills of a month come to the same total: it is worked out once.
+    std::optional<std::uint64_t> last_bits;
+    bool last_exact = false;
+    report::millionths last = 0;
+    for (std::size_t i = 0; i < bills.count(); ++i) {
+        const std::int32_t bill_units = bills.units(i);
+        units += bill_units;
+        const double amount = storage::bill_total(bills.price(i), bill_units);
         approximate += amount;
-        report::millionths m = 0;
-        if (!report::to_millionths(amount, m) || __builtin_add_overflow(total, m, &total))
-            exact = false;
+        if (const auto bits = std::bit_cast<std::uint64_t>(amount); bits != last_bits) {
+            last_exact = report::to_millionths(amount, last);
+            last_bits = bits;
+        }
+        if (!last_exact || __builtin_add_overflow(total, last, &total)) exact = false;
     }
     char text[64];
     char* end = text;
@@ -53,8 +61,8 @@ std::string bill_sums(const std::vector<storage::bill>& bills) {
 }  // namespace
 
 std::string summary_line(const outcome& o, bool dry_run) {
-    const bool bills = !o.bills.empty();
-    const made_numbers m = bills ? numbers_of(o.bills) : numbers_of(o.customers);
+    const bool bills = o.made.kind() == sheet_kind::bills;
+    const made_numbers m = numbers_of(o.made);
     std::string text = dry_run ? "would make " : "made ";
     text += std::to_string(m.count);
     text +=
@@ -64,15 +72,15 @@ std::string summary_line(const outcome& o, bool dry_run) {
     } else {
         text += ", numbers " + std::to_string(m.low) + " to " + std::to_string(m.high);
     }
-    if (bills) text += ": " + bill_sums(o.bills);
+    if (bills) text += ": " + bill_sums(o.made);
     return text;
 }
 
 void write_made(const outcome& o, bool dry_run, report::format f, report::output_stream& out) {
-    if (!o.bills.empty()) {
-        report::list_bill_records(o.bills, {.kind = f}, out);
+    if (o.made.kind() == sheet_kind::bills) {
+        report::list_bill_images(o.made.images(), {.kind = f}, out);
     } else {
-        report::list_customer_records(o.customers, {.kind = f}, out);
+        report::list_customer_images(o.made.images(), {.kind = f}, out);
     }
     if (f == report::format::txt) out.write(summary_line(o, dry_run) + "\n");
 }
@@ -104,8 +112,8 @@ std::string standing_refusal(sheet_kind kind, const standing_run& run) {
 std::string failure_left(const outcome& o) {
     if (o.replaced) return summary_line(o, false) + ", but it may not survive a power cut";
     if (!o.counter_raised) return nothing_made;
-    const bool bills = !o.bills.empty();
-    const made_numbers m = bills ? numbers_of(o.bills) : numbers_of(o.customers);
+    const bool bills = o.made.kind() == sheet_kind::bills;
+    const made_numbers m = numbers_of(o.made);
     return std::string(nothing_made) + " (" + (bills ? "bill" : "customer") + " numbers " +
            std::to_string(m.low) + " to " + std::to_string(m.high) + " are used up)";
 }

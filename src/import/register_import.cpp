@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "import/customer_lookup.hpp"
 #include "storage/coding.hpp"
 #include "storage/counters.hpp"
 #include "storage/locked_run.hpp"
@@ -36,75 +37,30 @@ const target& target_of(sheet_kind kind) {
     return kind == sheet_kind::customers ? customer_target : bill_target;
 }
 
-// The first record of each customer the bills name, as the menu finds it.
-// Numbers within a span a few times the sheet's rows are found by their
-// distance from the lowest, one look each; others by halving. Memory grows
-// with the rows either way.
-class customer_lookup {
-  public:
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
-
-    explicit customer_lookup(const std::vector<bill_row>& rows) {
-        if (rows.empty()) return;
-        const auto [lowest, highest] = std::minmax_element(
-            rows.begin(), rows.end(),
-            [](const bill_row& a, const bill_row& b) { return a.customer < b.customer; });
-        low_ = lowest->customer;
-        high_ = highest->customer;
-        const auto span = static_cast<std::uint64_t>(std::int64_t{high_} - low_) + 1;
-        if (span <= 4 * static_cast<std::uint64_t>(rows.size())) {
-            by_distance_.assign(span, 0);
-            for (const bill_row& b : rows) by_distance_[distance(b.customer)] = 1;
-            std::uint32_t places = 0;
-            for (std::uint32_t& p : by_distance_)
-                if (p != 0) p = ++places;
-            found_.resize(places);
-            return;
-        }
-        for (const bill_row& b : rows) wanted_.push_back(b.customer);
-        std::sort(wanted_.begin(), wanted_.end());
-        wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
-        found_.resize(wanted_.size());
-    }
-
-    std::size_t size() const { return found_.size(); }
-
-    // Where a customer the bills name is kept, or none.
-    std::size_t place_of(std::int32_t number) const {
-        if (found_.empty() || number < low_ || number > high_) return none;
-        if (!by_distance_.empty()) return std::size_t{by_distance_[distance(number)]} - 1;
-        const auto at = std::lower_bound(wanted_.begin(), wanted_.end(), number);
-        return at != wanted_.end() && *at == number ? static_cast<std::size_t>(at - wanted_.begin())
-                                                    : none;
-    }
-
-    std::optional<storage::customer>& at(std::size_t place) { return found_[place]; }
-    // A customer the bills name: its record, or none when not registered.
-    const std::optional<storage::customer>& of(std::int32_t number) const {
-        return found_[place_of(number)];
-    }
-
-  private:
-    std::size_t distance(std::int32_t number) const {
-        return static_cast<std::size_t>(std::int64_t{number} - low_);
-    }
-
-    std::int32_t low_ = 0;
-    std::int32_t high_ = 0;
-    std::vector<std::uint32_t> by_distance_;  // a place + 1, or 0 for a number not named
-    std::vector<std::int32_t> wanted_;        // else the numbers named, rising
-    std::vector<std::optional<storage::customer>> found_;
+// A sheet's row whose name is not its customer's: a reading on the wrong
+// line, or a number mistyped.
+struct other_name {
+    std::size_t row = 0;
+    std::string registered;
 };
 
-storage::status find_customers(customer_lookup& found) {
-    std::size_t missing = found.size();
-    return storage::scan_records(
-        storage::customer_file, storage::customer_layout::size, [&](const unsigned char* image) {
-            const std::size_t place = found.place_of(storage::customer_number_of(image));
-            if (place == customer_lookup::none || found.at(place)) return false;
-            found.at(place) = storage::decode_customer(image);
-            return --missing == 0;
-        });
+// Each bill takes its customer's name and price unless its row gives them.
+storage::status take_customers(const request& r, customer_lookup& found, made_records& made,
+                               std::vector<other_name>& others) {
+    using namespace storage::customer_layout;
+    storage::status s = found.scan([&](std::size_t row, const unsigned char* customer) {
+        const std::string_view registered = storage::name_text(customer + name);
+        if (const std::optional<std::string_view> given = r.rows.name_of(row); !given) {
+            made.set_name(row, registered);
+        } else if (!r.rows.numbered && *given != registered) {
+            others.push_back({row, std::string(registered)});
+        }
+        if (!r.rows.extras_of(row).price)
+            made.set_price(row, storage::decode_float(customer + price));
+    });
+    std::sort(others.begin(), others.end(),
+              [](const other_name& a, const other_name& b) { return a.row < b.row; });
+    return s;
 }
 
 // The old records, read once for their highest number and for the sheet
@@ -148,42 +104,41 @@ void check_numbers(const std::vector<std::pair<std::size_t, std::int32_t>>& give
 // A customer on more than one row of a sheet: each row after its first.
 void check_twice(const std::vector<bill_row>& rows, const customer_lookup& found,
                  std::vector<problem>& problems) {
-    constexpr std::size_t unseen = 0;  // lines start at 1
-    std::vector<std::size_t> first_line(found.size(), unseen);
-    for (const bill_row& b : rows) {
-        std::size_t& first = first_line[found.place_of(b.customer)];
-        if (first == unseen) {
-            first = b.line;
-            continue;
-        }
-        problems.push_back({problem_kind::twice, b.line,
-                            "customer " + std::to_string(b.customer) + " again (also on line " +
-                                std::to_string(first) + ")"});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t first = found.first_row_of(rows[i].customer);
+        if (first == i) continue;
+        problems.push_back({problem_kind::twice, rows[i].line,
+                            "customer " + std::to_string(rows[i].customer) +
+                                " again (also on line " + std::to_string(rows[first].line) + ")"});
     }
 }
 
-void check_bills(const request& r, const customer_lookup& found, std::int32_t last_issued,
+void check_bills(const request& r, const customer_lookup& found,
+                 const std::vector<other_name>& others, std::int32_t last_issued,
                  std::vector<problem>& problems) {
     std::vector<std::pair<std::size_t, std::int32_t>> numbers;
-    for (const bill_row& b : r.rows.bills) {
-        const std::optional<storage::customer>& c = found.of(b.customer);
+    const std::vector<bill_row>& bills = r.rows.bills;
+    auto other = others.begin();
+    for (std::size_t i = 0; i < bills.size(); ++i) {
+        const bill_row& b = bills[i];
         // Only a problem's text needs it: a sheet of many rows has few.
         const auto who = [&] { return "customer " + std::to_string(b.customer); };
-        if (!c) {
+        if (!found.registered(b.customer)) {
             problems.push_back(
                 {problem_kind::not_registered, b.line, who() + " is not registered"});
-        } else if (!r.rows.numbered && b.name && *b.name != storage::name_text(c->name)) {
-            // A reading on the wrong line names another customer than its number.
+        } else if (other != others.end() && other->row == i) {
             problems.push_back({problem_kind::other_name, b.line,
-                                "the name " + quoted(*b.name) + " is not " + who() + "'s, " +
-                                    quoted(std::string(storage::name_text(c->name)))});
+                                "the name " + quoted(*r.rows.name_of(i)) + " is not " + who() +
+                                    "'s, " + quoted(other->registered)});
+            ++other;
         }
-        if (b.number) numbers.emplace_back(b.line, *b.number);
+        if (const std::optional<std::int32_t> n = r.rows.extras_of(i).number)
+            numbers.emplace_back(b.line, *n);
     }
     if (r.rows.numbered) {
         check_numbers(numbers, last_issued, "bill", problems);
     } else {
-        check_twice(r.rows.bills, found, problems);
+        check_twice(bills, found, problems);
     }
 }
 
@@ -194,30 +149,37 @@ void check_customers(const request& r, std::int32_t last_issued, std::vector<pro
     check_numbers(numbers, last_issued, "customer", problems);
 }
 
-// The records the rows make, each with its own number or none yet; a
-// bill takes its customer's name and price unless the row gives them.
-// Nothing when a bill's customer is not registered (a problem said apart).
-void make_records(const request& r, const customer_lookup& found, outcome& o) {
+// The records the rows make, each with its own number or none yet. A
+// bill's name and price are its row's, or its customer's once found.
+void make_records(const request& r, made_records& made) {
     if (r.kind == sheet_kind::customers) {
-        o.customers.reserve(r.rows.customers.size());
+        made.reserve(r.rows.customers.size());
         for (const customer_row& c : r.rows.customers)
-            o.customers.push_back({c.name, c.number.value_or(0), c.price});
+            made.add(storage::customer{c.name, c.number.value_or(0), c.price});
         return;
     }
-    o.bills.reserve(r.rows.bills.size());
-    for (const bill_row& b : r.rows.bills) {
-        const std::optional<storage::customer>& registered = found.of(b.customer);
-        if (!registered) {
-            o.bills.clear();
-            return;
-        }
-        const storage::customer& c = *registered;
-        storage::bill made{.number = b.number.value_or(0), .customer_number = b.customer};
-        made.name = b.name ? storage::make_name(*b.name) : c.name;
-        made.price = b.price.value_or(c.price);
-        made.units = b.units;
-        o.bills.push_back(made);
+    const std::vector<bill_row>& bills = r.rows.bills;
+    made.reserve(bills.size());
+    for (std::size_t i = 0; i < bills.size(); ++i) {
+        const bill_extras& extras = r.rows.extras_of(i);
+        storage::bill bill{.number = extras.number.value_or(0),
+                           .customer_number = bills[i].customer};
+        if (const std::optional<std::string_view> name = r.rows.name_of(i))
+            bill.name = storage::make_name(*name);
+        bill.price = extras.price.value_or(0);
+        bill.units = bills[i].units;
+        made.add(bill);
     }
+}
+
+// The bills, made and given what their customers hold; none when one of
+// them is not registered (a problem said apart).
+storage::status make_bills(const request& r, customer_lookup& found, made_records& made,
+                           std::vector<other_name>& others) {
+    make_records(r, made);
+    if (storage::status s = take_customers(r, found, made, others); !s.ok()) return s;
+    if (!found.all_registered()) made.clear();
+    return storage::status::success();
 }
 
 // What the look for the sheet in the file compares: nothing for a restore,
@@ -232,30 +194,20 @@ standing_sheet look_for(const request& r, std::span<const unsigned char> images)
 
 // The numbers the records take: their own, or the next ones in row order.
 // The last number issued afterwards, or nothing when too few are left.
-template <class Record>
-std::optional<std::int32_t> number_records(std::vector<Record>& made, bool numbered,
+std::optional<std::int32_t> number_records(made_records& made, bool numbered,
                                            std::int32_t last_issued) {
-    if (!numbered && made.size() > static_cast<std::size_t>(INT32_MAX - last_issued))
-        return std::nullopt;
+    const std::size_t n = made.count();
+    if (!numbered && n > static_cast<std::size_t>(INT32_MAX - last_issued)) return std::nullopt;
     std::int32_t highest = last_issued;
-    for (Record& m : made) {
-        if (!numbered) m.number = ++highest;
-        highest = std::max(highest, m.number);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!numbered) made.set_number(i, highest + 1);
+        highest = std::max(highest, made.number(i));
     }
     return highest;
 }
 
-// The images were made before the numbers were known: each takes its record's.
-template <class Record>
-void number_images(const std::vector<Record>& made, const target& t,
-                   std::vector<unsigned char>& images) {
-    for (std::size_t i = 0; i < made.size(); ++i)
-        storage::encode_fixed32(images.data() + i * t.record_size + t.number_at,
-                                static_cast<std::uint32_t>(made[i].number));
-}
-
 // A block at a time: one write for many records.
-storage::status write_images(const std::vector<unsigned char>& images, const target& t,
+storage::status write_images(std::span<const unsigned char> images, const target& t,
                              storage::record_rewrite& copy) {
     const std::size_t block_bytes =
         storage::record_reader::copy_block_bytes / t.record_size * t.record_size;
@@ -269,17 +221,17 @@ storage::status write_images(const std::vector<unsigned char>& images, const tar
 void import_locked(const request& r, outcome& o) {
     const target& t = target_of(r.kind);
     customer_lookup found(r.rows.bills);
+    std::vector<other_name> others;
+    o.made = made_records(r.kind);
     if (r.kind == sheet_kind::bills) {
-        if (storage::status s = find_customers(found); !s.ok()) {
+        if (storage::status s = make_bills(r, found, o.made, others); !s.ok()) {
             o.error = s;
             return;
         }
+    } else {
+        make_records(r, o.made);
     }
-    make_records(r, found, o);
-    // Made once: the look compares them and the copy writes them.
-    std::vector<unsigned char> images =
-        r.kind == sheet_kind::customers ? record_images(o.customers) : record_images(o.bills);
-    standing_sheet look = look_for(r, images);
+    standing_sheet look = look_for(r, o.made.images());
     storage::record_rewrite copy(storage::record_reader::copy_block_bytes);
     if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look); !s.ok()) {
         o.error = s;
@@ -291,16 +243,14 @@ void import_locked(const request& r, outcome& o) {
         o.error = last.error;
         return;
     }
-    if (r.kind == sheet_kind::bills) check_bills(r, found, last.value, o.problems);
+    if (r.kind == sheet_kind::bills) check_bills(r, found, others, last.value, o.problems);
     if (r.kind == sheet_kind::customers) check_customers(r, last.value, o.problems);
     o.problems.insert(o.problems.end(), r.field_problems.begin(), r.field_problems.end());
     if (!o.problems.empty()) return;
     // Before the counter is raised: a refusal leaves every file as it was.
     o.standing = look.found();
     if (o.standing) return;
-    const std::optional<std::int32_t> highest =
-        r.kind == sheet_kind::customers ? number_records(o.customers, r.rows.numbered, last.value)
-                                        : number_records(o.bills, r.rows.numbered, last.value);
+    const std::optional<std::int32_t> highest = number_records(o.made, r.rows.numbered, last.value);
     if (!highest) {
         o.error = storage::status::failure("no numbers left for these rows after", t.path, 0);
         return;
@@ -309,12 +259,7 @@ void import_locked(const request& r, outcome& o) {
     o.error = storage::record_last_issued(t.sequence, *highest);
     if (!o.error.ok()) return;
     o.counter_raised = true;
-    if (r.kind == sheet_kind::customers) {
-        number_images(o.customers, t, images);
-    } else {
-        number_images(o.bills, t, images);
-    }
-    o.error = write_images(images, t, copy);
+    o.error = write_images(o.made.images(), t, copy);
     if (o.error.ok()) o.error = copy.commit();
     o.replaced = copy.replaced();
 }

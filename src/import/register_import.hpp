@@ -12,11 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include "import/made_records.hpp"
 #include "import/problems.hpp"
 #include "import/sheet_rows.hpp"
 #include "import/standing_sheet.hpp"
-#include "report/formats/number_text.hpp"
-#include "storage/records.hpp"
 #include "storage/status.hpp"
 
 namespace import {
@@ -38,8 +37,7 @@ struct outcome {
     bool counter_raised = false;  // numbers were used up
     bool replaced = false;        // the record file is the new one
     // What was made, or would be: in the sheet's order.
-    std::vector<storage::customer> customers;
-    std::vector<storage::bill> bills;
+    made_records made;
 
     bool done() const { return problems.empty() && !standing && error.ok(); }
 };

@@ -26,9 +26,43 @@ struct sheet_fault {
     std::string what;  // "an open quote", ...
 };
 
-// Fields are views, not copies: a row costs no allocation of its own. They
-// view the bytes read, which must outlive the sheet, or for a quoted field
-// with doubled quotes its text in unquoted. A sheet moves but is not copied.
+// The rows of a sheet one at a time, the header first: a row's fields are
+// views of the bytes (or, for a quoted field with doubled quotes, of its
+// text unquoted) and last until the next row is read. A sheet of any size
+// is read in memory of its widest row.
+class sheet_cursor {
+  public:
+    explicit sheet_cursor(std::string_view bytes);
+    sheet_cursor(const sheet_cursor&) = delete;
+    sheet_cursor& operator=(const sheet_cursor&) = delete;
+
+    // The next row; false at the end, or where the sheet is out of shape.
+    bool next(sheet_row& row);
+    // Where it is out of shape, once next has said false.
+    const std::optional<sheet_fault>& fault() const { return fault_; }
+    // At most this many rows are still to come: room for them can be made.
+    std::size_t rows_at_most() const;
+
+  private:
+    bool at_end() const { return at_ >= bytes_.size(); }
+    std::size_t line_end_length() const;
+    bool only_line_ends_left() const;
+    bool refuse(std::size_t line, const char* what);
+    bool read_row();
+    bool read_field(std::string_view& field);
+    bool read_quoted(std::string_view& field);
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    std::size_t line_ = 1;
+    bool header_read_ = false;
+    std::vector<std::string_view> fields_;  // the row's
+    std::deque<std::string> unquoted_;      // never moved as more are added
+    std::optional<sheet_fault> fault_;
+};
+
+// A whole sheet in memory, for a caller that wants every row at once. It
+// moves but is not copied: the rows' fields view its own storage.
 struct sheet {
     sheet() = default;
     sheet(sheet&&) = default;

@@ -1,5 +1,6 @@
 #include "import/sheet_rows.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -114,14 +115,16 @@ column_places find_columns(sheet_kind kind, const sheet_row& header,
 // The whole field as the menu reads a number: an optional sign and digits,
 // within 32 bits.
 std::optional<std::int32_t> whole_number(std::string_view text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    if (at != end && (*at == '+' || *at == '-')) ++at;
+    if (at == end) return std::nullopt;
     std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        magnitude = magnitude * 10 + (text[i] - '0');
+    for (; at != end; ++at) {
+        const auto digit = static_cast<unsigned char>(*at - '0');
+        if (digit > 9) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
         if (magnitude > (std::int64_t{1} << 31)) return std::nullopt;
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
@@ -157,14 +160,12 @@ class row_reader {
 
     std::int32_t number(column c, const char* title) {
         const std::optional<std::int32_t> n = whole_number(field(c));
-        if (!n) {
-            say(problem_kind::not_a_number,
-                std::string(title) + " " + quoted(field(c)) + " is not a number");
+        if (!n) [[unlikely]] {
+            say_not_a_number(c, title);
             return 0;
         }
-        if (!numbered_ && *n < 0)
-            say(problem_kind::negative,
-                std::string(title) + " " + std::string(field(c)) + " is below 0");
+        if (!numbered_ && *n < 0) [[unlikely]]
+            say_below_zero(c, title);
         return *n;
     }
 
@@ -212,6 +213,16 @@ class row_reader {
     }
 
   private:
+    // Apart from number, which every row calls and few rows need them.
+    [[gnu::noinline]] void say_not_a_number(column c, const char* title) {
+        say(problem_kind::not_a_number,
+            std::string(title) + " " + quoted(field(c)) + " is not a number");
+    }
+    [[gnu::noinline]] void say_below_zero(column c, const char* title) {
+        say(problem_kind::negative,
+            std::string(title) + " " + std::string(field(c)) + " is below 0");
+    }
+
     const sheet_row& row_;
     const column_places& places_;
     bool numbered_;
@@ -225,20 +236,30 @@ void read_customer(row_reader& r, customer_row& out) {
     out.price = r.price();
 }
 
+bool has_extras(const column_places& places) {
+    return places.has(column::bill) || places.has(column::name) || places.has(column::price);
+}
+
 void read_bill(row_reader& r, bill_row& out) {
-    out.number = r.restore_number(column::bill, "bill");
     out.customer = r.number(column::customer, "customer");
     out.units = r.number(column::units, "units");
+}
+
+void read_name_and_price(row_reader& r, bill_extras& out, std::string& names) {
     // An empty name or price on a sheet's row is one not given; a restore
     // keeps an empty name as the menu stores one.
     if (r.has(column::name) && (!r.field(column::name).empty() || r.has(column::bill))) {
         const std::string_view text = r.field(column::name);
         // A restore's name is kept as the menu keeps one; a sheet's is only
         // compared with its customer's.
-        out.name =
+        const std::string_view kept =
             r.has(column::bill)
-                ? std::string(text.substr(0, console::cut_length(text, storage::max_name_length)))
-                : std::string(text);
+                ? text.substr(0, console::cut_length(text, storage::max_name_length))
+                : text;
+        // Longer than any name a register holds, it is never its customer's.
+        const std::size_t size = std::min<std::size_t>(kept.size(), name_place::not_given - 1);
+        out.name = {.at = names.size(), .size = static_cast<std::uint32_t>(size)};
+        names.append(kept.substr(0, size));
     }
     if (r.has(column::price) && !r.field(column::price).empty()) out.price = r.price();
 }
@@ -258,18 +279,30 @@ std::string quoted(std::string_view text) {
     return report::quoted_bytes(text);
 }
 
-sheet_rows read_rows(sheet_kind kind, const sheet& s, std::vector<problem>& problems) {
+sheet_rows read_rows(sheet_kind kind, sheet_cursor& cursor, std::vector<problem>& problems) {
     sheet_rows out;
-    const column_places places = find_columns(kind, s.header, problems);
-    if (!problems.empty()) return out;
-    out.numbered = places.has(kind == sheet_kind::customers ? column::number : column::bill);
-    if (kind == sheet_kind::customers) {
-        out.customers.reserve(s.rows.size());
-    } else {
-        out.bills.reserve(s.rows.size());
+    sheet_row row;
+    if (!cursor.next(row)) return out;
+    const std::size_t width = row.fields.size();
+    const column_places places = find_columns(kind, row, problems);
+    if (!problems.empty()) {
+        // The rest is only looked at for its shape.
+        while (cursor.next(row)) {
+        }
+        return out;
     }
-    for (const sheet_row& row : s.rows) {
-        if (!right_width(row, s.header.fields.size(), problems)) continue;
+    out.numbered = places.has(kind == sheet_kind::customers ? column::number : column::bill);
+    const bool with_extras = kind == sheet_kind::bills && has_extras(places);
+    const std::size_t most = cursor.rows_at_most();
+    if (kind == sheet_kind::customers) {
+        out.customers.reserve(most);
+    } else {
+        out.bills.reserve(most);
+        if (with_extras) out.extras.reserve(most);
+    }
+    while (cursor.next(row)) {
+        ++out.rows_read;
+        if (!right_width(row, width, problems)) continue;
         row_reader r(row, places, out.numbered, problems);
         if (kind == sheet_kind::customers) {
             customer_row c;
@@ -279,8 +312,17 @@ sheet_rows read_rows(sheet_kind kind, const sheet& s, std::vector<problem>& prob
         } else {
             bill_row b;
             b.line = row.line;
+            bill_extras extras;
+            if (with_extras) extras.number = r.restore_number(column::bill, "bill");
             read_bill(r, b);
-            if (r.sound()) out.bills.push_back(std::move(b));
+            const std::size_t names_before = out.names.size();
+            if (with_extras) read_name_and_price(r, extras, out.names);
+            if (!r.sound()) {
+                out.names.resize(names_before);
+                continue;
+            }
+            out.bills.push_back(b);
+            if (with_extras) out.extras.push_back(extras);
         }
     }
     return out;

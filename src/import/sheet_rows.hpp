@@ -5,6 +5,7 @@
 // checks' (row_checks.hpp).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,13 +27,25 @@ struct customer_row {
     float price = 0;
 };
 
+// Where a row's name is in its sheet's names.
+struct name_place {
+    static constexpr std::uint32_t not_given = UINT32_MAX;
+    std::size_t at = 0;
+    std::uint32_t size = not_given;
+};
+
+// A month's reading: all that most sheets of bills give.
 struct bill_row {
     std::size_t line = 0;
-    std::optional<std::int32_t> number;  // a restore's
     std::int32_t customer = 0;
     std::int32_t units = 0;
-    std::optional<std::string> name;  // as given
+};
+
+// What a bill row's other columns give, where the sheet has any.
+struct bill_extras {
+    std::optional<std::int32_t> number;  // a restore's
     std::optional<float> price;
+    name_place name;  // as given
 };
 
 // A sheet with a number or bill column is a restore from the exports: its
@@ -41,10 +54,27 @@ struct sheet_rows {
     bool numbered = false;
     std::vector<customer_row> customers;
     std::vector<bill_row> bills;
+    // Beside each of the bills when the sheet has a bill, name or price
+    // column, else none: a sheet of readings holds 16 bytes a row.
+    std::vector<bill_extras> extras;
+    std::string names;          // the bills' names, one after another
+    std::size_t rows_read = 0;  // below the header, with problems or not
+
+    const bill_extras& extras_of(std::size_t bill) const {
+        static const bill_extras none;
+        return extras.empty() ? none : extras[bill];
+    }
+    std::optional<std::string_view> name_of(std::size_t bill) const {
+        const name_place& at = extras_of(bill).name;
+        if (at.size == name_place::not_given) return std::nullopt;
+        return std::string_view(names).substr(at.at, at.size);
+    }
 };
 
-// The rows, and the problems found in their fields (none: every row read).
-sheet_rows read_rows(sheet_kind kind, const sheet& s, std::vector<problem>& problems);
+// The rows of the sheet the cursor reads, its header first, and the
+// problems found in their fields (none: every row read). The cursor is
+// read to its end or its fault, which holds over any problem.
+sheet_rows read_rows(sheet_kind kind, sheet_cursor& cursor, std::vector<problem>& problems);
 
 // text as check quotes bytes from a file: "Ann\x1b".
 std::string quoted(std::string_view text);

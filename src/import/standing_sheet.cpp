@@ -66,26 +66,7 @@ std::size_t others_first(const unsigned char* records, std::size_t count, const 
     return i;
 }
 
-template <class Record>
-std::vector<unsigned char> images_of(std::span<const Record> made) {
-    constexpr std::size_t size = std::tuple_size_v<decltype(storage::encode(made[0]))>;
-    std::vector<unsigned char> images(made.size() * size);
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        const auto image = storage::encode(made[i]);
-        std::memcpy(images.data() + i * size, image.data(), size);
-    }
-    return images;
-}
-
 }  // namespace
-
-std::vector<unsigned char> record_images(std::span<const storage::customer> made) {
-    return images_of(made);
-}
-
-std::vector<unsigned char> record_images(std::span<const storage::bill> made) {
-    return images_of(made);
-}
 
 standing_sheet standing_sheet::of_customers(std::span<const unsigned char> images) {
     using namespace storage::customer_layout;

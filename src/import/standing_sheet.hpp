@@ -25,10 +25,6 @@ struct standing_run {
     std::int32_t last = 0;
 };
 
-// The records' images one after another, as a record file holds them.
-std::vector<unsigned char> record_images(std::span<const storage::customer> made);
-std::vector<unsigned char> record_images(std::span<const storage::bill> made);
-
 // The images are the caller's and must outlive the look: the same images
 // are written once the look is done.
 class standing_sheet {

@@ -57,19 +57,20 @@ storage::status records_of(snapshot_file& source, std::size_t record_size,
     return reader.open(std::move(source.file), record_size, source.size);
 }
 
-void list_customer_records(std::span<const storage::customer> records, table_form form,
-                           output_stream& out) {
+void list_customer_images(std::span<const unsigned char> images, table_form form,
+                          output_stream& out) {
     table_writer table(form.kind, customer_columns, out, form.decimals);
     table.begin();
-    for (const storage::customer& c : records) put_customer(table, c);
+    for (std::size_t at = 0; at < images.size(); at += storage::customer_layout::size)
+        put_customer(table, images.data() + at);
     table.finish();
 }
 
-void list_bill_records(std::span<const storage::bill> records, table_form form,
-                       output_stream& out) {
+void list_bill_images(std::span<const unsigned char> images, table_form form, output_stream& out) {
     table_writer table(form.kind, bill_columns, out, form.decimals);
     table.begin();
-    for (const storage::bill& b : records) put_bill(table, b);
+    for (std::size_t at = 0; at < images.size(); at += storage::bill_layout::size)
+        put_bill(table, images.data() + at);
     table.finish();
 }
 

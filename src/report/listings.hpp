@@ -57,10 +57,11 @@ struct listing_result {
                                          table_form form, output_stream& out,
                                          listing_result& result);
 
-// Records held in memory (made, or about to be), listed as the files'.
-void list_customer_records(std::span<const storage::customer> records, table_form form,
-                           output_stream& out);
-void list_bill_records(std::span<const storage::bill> records, table_form form, output_stream& out);
+// Records held in memory (made, or about to be) as images one after
+// another, the way a record file holds them, listed as the files'.
+void list_customer_images(std::span<const unsigned char> images, table_form form,
+                          output_stream& out);
+void list_bill_images(std::span<const unsigned char> images, table_form form, output_stream& out);
 
 // A snapshot file as a record source: read up to the size it had when the
 // folder was locked (a file that is missing reads as empty).

@@ -125,6 +125,23 @@ TEST_F(ImportReadings, DryRunListsTheSameAndChangesNothing) {
     EXPECT_EQ(dry.output, would);
 }
 
+// A restore may hold many bills of one customer: each that gives no name
+// or price takes its customer's, one given keeps its own.
+TEST_F(ImportReadings, ARestoresBillsOfOneCustomerEachTakeItsNameAndPrice) {
+    data_.write("restore.csv",
+                "bill,customer,units,price\n7,2,10,\n5,1,20,\n8,2,30,9\n9,3,40,\n6,2,50,\n");
+    const support::run_result r = import({"bills", "restore.csv"}, data_.path());
+    ASSERT_TRUE(r.clean_exit()) << r.describe_end() << r.errors;
+    std::vector<bill_rec> expected = two_bills;
+    expected.push_back({7, 2, "Jon Smth", 7.25f, 10});
+    expected.push_back({5, 1, "Ann Lee", 2.5f, 20});
+    expected.push_back({8, 2, "Jon Smth", 9.0f, 30});
+    expected.push_back({9, 3, "Cy Dee", 0.5f, 40});
+    expected.push_back({6, 2, "Jon Smth", 7.25f, 50});
+    EXPECT_EQ(support::bills_in(data_.contents("bill1.txt")), expected);
+    EXPECT_EQ(data_.contents("bi.txt"), "9");
+}
+
 TEST_F(ImportReadings, NewCustomersTakeTheNextNumbersInRowOrder) {
     data_.write("new.csv", "price,name\n1.25,Dee Ng\n0.75,\"Eve, Jr.\"\n");
     const support::run_result r = import({"customers", "new.csv"}, data_.path());

@@ -16,6 +16,7 @@
 namespace {
 
 using import::sheet_kind;
+using import::sheet_rows;
 
 struct row_seen {
     std::size_t line;
@@ -111,12 +112,13 @@ TEST_P(SheetRefused, SaysWhatIsOutOfShapeAndItsLine) {
 INSTANTIATE_TEST_SUITE_P(Import, SheetRefused, ::testing::ValuesIn(fault_cases),
                          support::named_by_what{});
 
-import::sheet_rows rows_of(sheet_kind kind, const std::string& csv,
-                           std::vector<import::problem>& problems){
-    const import::sheet_reading r = import::read_sheet(csv);
-EXPECT_FALSE(r.fault);
-return import::read_rows(kind, r.read, problems);
-}  // namespace
+sheet_rows rows_of(sheet_kind kind, const std::string& csv,
+                   std::vector<import::problem>& problems) {
+    import::sheet_cursor cursor(csv);
+    import::sheet_rows rows = import::read_rows(kind, cursor, problems);
+    EXPECT_FALSE(cursor.fault());
+    return rows;
+}
 
 TEST(SheetRows, ColumnsAreFoundByNameInAnyOrderAndCase) {
     std::vector<import::problem> problems;
@@ -127,8 +129,8 @@ TEST(SheetRows, ColumnsAreFoundByNameInAnyOrderAndCase) {
     EXPECT_FALSE(rows.numbered);
     EXPECT_EQ(rows.bills[0].customer, 7);
     EXPECT_EQ(rows.bills[0].units, 120);
-    EXPECT_EQ(rows.bills[0].name, "Ann Lee");
-    EXPECT_FALSE(rows.bills[0].price);
+    EXPECT_EQ(rows.name_of(0), "Ann Lee");
+    EXPECT_FALSE(rows.extras_of(0).price);
     EXPECT_EQ(rows.bills[0].line, 2u);
 }
 
@@ -155,9 +157,9 @@ TEST(SheetRows, ARestoredBillsNameIsCutAsTheMenuCutsOne) {
                 "bill,customer,name,units\n3,1,Jonathan Smithsons\xc3\xb8,5\n4,1,,6\n", problems);
     ASSERT_TRUE(problems.empty()) << problems.front().what;
     ASSERT_EQ(rows.bills.size(), 2u);
-    EXPECT_EQ(rows.bills[0].name, "Jonathan Smithsons");
+    EXPECT_EQ(rows.name_of(0), "Jonathan Smithsons");
     // An empty name on a restore is an empty name, not one left out.
-    EXPECT_EQ(rows.bills[1].name, "");
+    EXPECT_EQ(rows.name_of(1), "");
 }
 
 struct rows_case {

@@ -11,8 +11,10 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "import/made_records.hpp"
 #include "storage/coding.hpp"
 #include "support/case_name.hpp"
 
@@ -40,19 +42,15 @@ std::vector<unsigned char> bill_file(const std::string& letters,
     return bytes;
 }
 
-// A look for the sheet's letters, fed the file block_records at a time.
-import::standing_sheet fed(const std::string& sheet_letters, const std::vector<unsigned char>& file,
-                           std::size_t block_records,
-                           std::vector<unsigned char>& images){std::vector<storage::bill> sheet;
-for (char c : sheet_letters) sheet.push_back(reading(c));
-images = import::record_images(sheet);
-import::standing_sheet s = import::standing_sheet::of_bills(images);
-const std::size_t records = file.size() / storage::bill_layout::size;
-for (std::size_t at = 0; at < records; at += block_records) {
-    s.feed(file.data() + at * storage::bill_layout::size, std::min(block_records, records - at));
+// The records a sheet would make, as the import holds them.
+template <class Record>
+import::made_records made_of(const std::vector<Record>& records) {
+    constexpr bool bills = std::is_same_v<Record, storage::bill>;
+    import::made_records made(bills ? import::sheet_kind::bills : import::sheet_kind::customers);
+    made.reserve(records.size());
+    for (const Record& r : records) made.add(r);
+    return made;
 }
-return s;
-}  // namespace
 
 // Blocks of one record, of a few, of a group the look passes over at once
 // and of one more, and the whole file.
@@ -60,11 +58,25 @@ std::vector<std::size_t> block_sizes(std::size_t records) {
     return {1, 2, 3, 8, 9, records + 1};
 }
 
-std::optional<import::standing_run> look(const std::string& sheet_letters,
-                                         const std::vector<unsigned char>& file,
-                                         std::size_t block_records) {
-    std::vector<unsigned char> images;
-    return fed(sheet_letters, file, block_records, images).found();
+// What a look for the sheet's letters finds, fed the file block_records
+// at a time.
+struct look_result {
+    std::optional<import::standing_run> run;
+    std::int32_t highest = 0;
+};
+
+look_result look(const std::string& sheet_letters, const std::vector<unsigned char>& file,
+                 std::size_t block_records) {
+    std::vector<storage::bill> sheet;
+    for (char c : sheet_letters) sheet.push_back(reading(c));
+    const import::made_records made = made_of(sheet);
+    import::standing_sheet s = import::standing_sheet::of_bills(made.images());
+    const std::size_t records = file.size() / storage::bill_layout::size;
+    for (std::size_t at = 0; at < records; at += block_records) {
+        s.feed(file.data() + at * storage::bill_layout::size,
+               std::min(block_records, records - at));
+    }
+    return {s.found(), s.highest_number()};
 }
 
 // n records no sheet below starts with.
@@ -112,7 +124,7 @@ TEST_P(StandingSheet, IsFoundWhereItsRecordsStandInOrder) {
     const std::vector<unsigned char> file = bill_file(c.file);
     for (std::size_t block : block_sizes(c.file.size())) {
         SCOPED_TRACE("blocks of " + std::to_string(block) + " records");
-        const std::optional<import::standing_run> run = look(c.sheet, file, block);
+        const std::optional<import::standing_run> run = look(c.sheet, file, block).run;
         if (c.first < 0) {
             EXPECT_FALSE(run) << "found at " << run->first;
             continue;
@@ -164,8 +176,7 @@ TEST_P(HighestNumber, IsTheHighestOfEveryRecordFed) {
     const std::vector<unsigned char> file = bill_file(c.file, c.numbers);
     for (std::size_t block : block_sizes(c.file.size())) {
         SCOPED_TRACE("blocks of " + std::to_string(block) + " records");
-        std::vector<unsigned char> images;
-        EXPECT_EQ(fed(c.sheet, file, block, images).highest_number(), c.highest);
+        EXPECT_EQ(look(c.sheet, file, block).highest, c.highest);
     }
 }
 
@@ -198,8 +209,8 @@ TEST_P(StandingRecord, IsTheSameButForItsNumber) {
     const storage::bill_image image = storage::encode(stored);
     file.insert(file.end(), image.begin(), image.end());
     const std::vector<storage::bill> sheet = {reading('a'), reading('b')};
-    const std::vector<unsigned char> images = import::record_images(sheet);
-    import::standing_sheet s = import::standing_sheet::of_bills(images);
+    const import::made_records made = made_of(sheet);
+    import::standing_sheet s = import::standing_sheet::of_bills(made.images());
     s.feed(file.data(), 2);
     EXPECT_EQ(s.found().has_value(), c.still_the_same);
 }
@@ -217,16 +228,16 @@ TEST(StandingCustomers, StandByTheirNamesAndPrices) {
     }
     const std::vector<storage::customer> same = {{storage::make_name("Ann"), 0, 2.5f},
                                                  {storage::make_name("Bob"), 0, 1.0f}};
-    const std::vector<unsigned char> same_images = import::record_images(same);
-    import::standing_sheet found = import::standing_sheet::of_customers(same_images);
+    const import::made_records same_made = made_of(same);
+    import::standing_sheet found = import::standing_sheet::of_customers(same_made.images());
     found.feed(file.data(), 2);
     ASSERT_TRUE(found.found());
     EXPECT_EQ(found.found()->first, 6);
     EXPECT_EQ(found.found()->last, 7);
     std::vector<storage::customer> other_price = same;
     other_price[1].price = 1.5f;
-    const std::vector<unsigned char> other_images = import::record_images(other_price);
-    import::standing_sheet not_found = import::standing_sheet::of_customers(other_images);
+    const import::made_records other_made = made_of(other_price);
+    import::standing_sheet not_found = import::standing_sheet::of_customers(other_made.images());
     not_found.feed(file.data(), 2);
     EXPECT_FALSE(not_found.found());
 }

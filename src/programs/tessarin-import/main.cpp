@@ -43,6 +43,20 @@ bool tell_made(const import::outcome& o, const import::invocation& inv) {
     return true;
 }
 
+// What became of the import, said once the files are whole: its status.
+int told(const import::outcome& o, const import::invocation& inv, const std::string& name) {
+    if (!o.problems.empty()) return refuse_sheet(name, o.problems);
+    if (o.standing) {
+        front::complain(import::standing_refusal(inv.kind, *o.standing));
+        return front::exit_failed;
+    }
+    if (!o.error.ok()) {
+        front::complain(front::in_folder(o.error, inv.folder), import::failure_left(o));
+        return front::exit_failed;
+    }
+    return tell_made(o, inv) ? front::exit_done : front::exit_failed;
+}
+
 int make_records(const import::invocation& inv, import::request& r, const std::string& name) {
     const std::string folder = inv.folder.empty() ? "." : inv.folder;
     if (!inv.folder.empty() && ::chdir(inv.folder.c_str()) != 0) {
@@ -59,29 +73,14 @@ int make_records(const import::invocation& inv, import::request& r, const std::s
         return front::exit_failed;
     }
     int status = front::exit_done;
-    import::import_rows(r, [&](const import::outcome& o) {
-        if (!o.problems.empty()) {
-            status = refuse_sheet(name, o.problems);
-}
-else if (o.standing) {
-    front::complain(import::standing_refusal(inv.kind, *o.standing));
-    status = front::exit_failed;
-}
-else if (!o.error.ok()) {
-    front::complain(front::in_folder(o.error, inv.folder), import::failure_left(o));
-    status = front::exit_failed;
-}
-else if (!tell_made(o, inv)) {
-    status = front::exit_failed;
-}
-}  // namespace
-);
-return status;
+    const auto tell = [&](const import::outcome& o) { status = told(o, inv, name); };
+    import::import_rows(r, tell);
+    return status;
 }
 
 // The sheet's rows as records to make, or the refusal of the sheet. The
-// bytes and fields are gone once the rows are read: their memory serves
-// what the import makes.
+// bytes are gone once the rows are read: their memory serves what the
+// import makes.
 std::optional<int> read_request(const import::invocation& inv, const std::string& name,
                                 import::request& r) {
     // Read whole before the lock, from where the program was started.
@@ -90,18 +89,16 @@ std::optional<int> read_request(const import::invocation& inv, const std::string
         front::complain(front::named(bytes.error, name), import::nothing_made);
         return front::exit_failed;
     }
-    const import::sheet_reading reading = import::read_sheet(bytes.value);
-    if (reading.fault) {
-        return refuse_sheet(
-            name, {{import::problem_kind::shape, reading.fault->line, reading.fault->what}});
-    }
+    import::sheet_cursor cursor(bytes.value);
     std::vector<import::problem> problems;
-    r.rows = import::read_rows(inv.kind, reading.read, problems);
+    r.rows = import::read_rows(inv.kind, cursor, problems);
+    if (const std::optional<import::sheet_fault>& fault = cursor.fault())
+        return refuse_sheet(name, {{import::problem_kind::shape, fault->line, fault->what}});
     // A header of other columns leaves no row to look at in the register.
     if (!problems.empty() && problems.front().kind == import::problem_kind::column)
         return refuse_sheet(name, problems);
     r.field_problems = std::move(problems);
-    if (reading.read.rows.empty()) {
+    if (r.rows.rows_read == 0) {
         front::complain(name + ": no rows below the header; " + import::nothing_made);
         return front::exit_failed;
     }
