@@ -303,7 +303,7 @@ storage::status check_files(const request& r, outcome& o, bool& bills_change) {
 // The bills' pass, replacing the bill file only when a bill changed.
 void rewrite_bills(const request& r, outcome& o) {
     o.bills_pending = true;
-    storage::record_rewrite bills;
+    storage::record_rewrite bills(storage::record_reader::copy_block_bytes);
     o.error = bills.begin(storage::bill_file, storage::bill_rewrite_file, bill_layout::size);
     if (!o.error.ok()) return;
     o.error = bills.copy_where(bill_layout::customer_number, r.customer, [&](unsigned char* image) {
@@ -329,7 +329,7 @@ void rewrite_bills(const request& r, outcome& o) {
 // the checks. False when the correction goes no further.
 bool correct_customers(const request& r, outcome& o, bool& bills_change, bool mark_ours,
                        bool& marked) {
-    storage::record_rewrite customers;
+    storage::record_rewrite customers(storage::record_reader::copy_block_bytes);
     if (storage::status s = rewrite_customers(r, customers, o.seen); !s.ok()) {
         o.error = s;
         return false;
@@ -393,7 +393,7 @@ void restore_locked(const request& r, outcome& o) {
     if (o.refused != refusal::none || !o.error.ok()) return;
     o.seen.customer_changes = true;
     if (r.dry_run) return;
-    storage::record_rewrite customers;
+    storage::record_rewrite customers(storage::record_reader::copy_block_bytes);
     const storage::customer_image restored = storage::encode(o.seen.found);
     // Opened for writing: a customer file this process may not write is
     // not replaced either.

@@ -64,15 +64,10 @@ storage::status take_customers(const request& r, customer_lookup& found, made_re
 }
 
 // The old records, read once for their highest number and for the sheet
-// among them, and (but for a dry run) copied into the new file on the way.
-storage::status read_old(const target& t, storage::record_rewrite* copy, standing_sheet& look,
-                         std::int32_t& highest) {
-    const auto note = [&](const unsigned char* records, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            highest =
-                std::max(highest, storage::decode_int32(records + i * t.record_size + t.number_at));
-        look.feed(records, n);
-    };
+// among them (the look finds both), and (but for a dry run) copied into
+// the new file on the way.
+storage::status read_old(const target& t, storage::record_rewrite* copy, standing_sheet& look) {
+    const auto note = [&](const unsigned char* records, std::size_t n) { look.feed(records, n); };
     if (copy) {
         // Opened for writing too: a file this process may not write is
         // refused before anything changes.
@@ -188,11 +183,13 @@ storage::status make_bills(const request& r, customer_lookup& found, made_record
 }
 
 // What the look for the sheet in the file compares: nothing for a restore,
-// whose numbers already keep it from being made twice, or with --again.
+// whose numbers already keep it from being made twice, or with --again. It
+// finds the file's highest number either way.
 standing_sheet look_for(const request& r, std::span<const unsigned char> images) {
-    if (r.rows.numbered || r.again) return standing_sheet::of_bills({});
-    return r.kind == sheet_kind::customers ? standing_sheet::of_customers(images)
-                                           : standing_sheet::of_bills(images);
+    const std::span<const unsigned char> compared =
+        r.rows.numbered || r.again ? std::span<const unsigned char>() : images;
+    return r.kind == sheet_kind::customers ? standing_sheet::of_customers(compared)
+                                           : standing_sheet::of_bills(compared);
 }
 
 // The numbers the records take: their own, or the next ones in row order.
@@ -213,7 +210,7 @@ std::optional<std::int32_t> number_records(made_records& made, bool numbered,
 storage::status write_images(std::span<const unsigned char> images, const target& t,
                              storage::record_rewrite& copy) {
     const std::size_t block_bytes =
-        storage::record_reader::block_bytes / t.record_size * t.record_size;
+        storage::record_reader::copy_block_bytes / t.record_size * t.record_size;
     for (std::size_t at = 0; at < images.size(); at += block_bytes) {
         const std::size_t n = std::min(block_bytes, images.size() - at);
         if (storage::status s = copy.append(images.data() + at, n); !s.ok()) return s;
@@ -235,13 +232,13 @@ void import_locked(const request& r, outcome& o) {
         make_records(r, o.made);
     }
     standing_sheet look = look_for(r, o.made.images());
-    storage::record_rewrite copy;
-    std::int32_t highest_old = 0;
-    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look, highest_old); !s.ok()) {
+    storage::record_rewrite copy(storage::record_reader::copy_block_bytes);
+    if (storage::status s = read_old(t, r.dry_run ? nullptr : &copy, look); !s.ok()) {
         o.error = s;
         return;
     }
-    storage::result<std::int32_t> last = storage::last_number_issued(t.sequence, highest_old);
+    storage::result<std::int32_t> last =
+        storage::last_number_issued(t.sequence, look.highest_number());
     if (!last.ok()) {
         o.error = last.error;
         return;

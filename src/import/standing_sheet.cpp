@@ -1,5 +1,7 @@
 #include "import/standing_sheet.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "storage/coding.hpp"
@@ -26,6 +28,44 @@ bool same_bill(const unsigned char* a, const unsigned char* b) {
            storage::name_text(a + name) == storage::name_text(b + name);
 }
 
+// Where the fields a walk reads stand in a record.
+struct fields {
+    std::size_t size;
+    std::size_t number_at;
+    std::size_t key_at;
+};
+
+// How many of the count records, from the first, hold another value than
+// key at key_at; highest is raised to the highest number among them. Most
+// records of a file are of this kind, so they go by in groups that cost one
+// branch each, and each place of a group keeps a highest of its own so that
+// no record waits for the one before. A group cut short by a record of key
+// may raise highest by the records from it on too: they are fed next.
+std::size_t others_first(const unsigned char* records, std::size_t count, const fields& f,
+                         std::uint32_t key, std::int32_t& highest) {
+    constexpr std::size_t group = 8;
+    std::array<std::int32_t, group> highs;
+    highs.fill(highest);
+    std::size_t i = 0;
+    for (; i + group <= count; i += group) {
+        const unsigned char* const first = records + i * f.size;
+        bool any = false;
+        for (std::size_t k = 0; k < group; ++k) {
+            const unsigned char* const record = first + k * f.size;
+            highs[k] = std::max(highs[k], storage::decode_int32(record + f.number_at));
+            any |= storage::decode_fixed32(record + f.key_at) == key;
+        }
+        if (any) break;
+    }
+    highest = *std::max_element(highs.begin(), highs.end());
+    for (; i < count; ++i) {
+        const unsigned char* const record = records + i * f.size;
+        if (storage::decode_fixed32(record + f.key_at) == key) break;
+        highest = std::max(highest, storage::decode_int32(record + f.number_at));
+    }
+    return i;
+}
+
 }  // namespace
 
 standing_sheet standing_sheet::of_customers(std::span<const unsigned char> images) {
@@ -48,6 +88,7 @@ standing_sheet::standing_sheet(std::span<const unsigned char> images, std::size_
       key_at_(key_at),
       fallback_(rows_, 0),
       numbers_(rows_, 0) {
+    if (rows_ > 0) key_ = storage::decode_fixed32(row(0) + key_at_);
     // Each row's longest run of rows that both starts the sheet and ends
     // at that row, shorter than the row's own prefix.
     std::size_t k = 0;
@@ -58,13 +99,15 @@ standing_sheet::standing_sheet(std::span<const unsigned char> images, std::size_
     }
 }
 
+// A record that may start a run, or goes on with one.
 void standing_sheet::feed_one(const unsigned char* record) {
+    const std::int32_t number = storage::decode_int32(record + number_at_);
+    highest_ = std::max(highest_, number);
+    ++fed_;
+    if (rows_ == 0) return;
     const std::size_t at = oldest_;
     oldest_ = oldest_ + 1 == rows_ ? 0 : oldest_ + 1;
-    ++fed_;
-    // Most records start no run and end none: their numbers are never asked for.
-    if (matched_ == 0 && std::memcmp(record + key_at_, row(0) + key_at_, 4) != 0) return;
-    numbers_[at] = storage::decode_int32(record + number_at_);
+    numbers_[at] = number;
     for (;;) {
         if (same_(record, row(matched_))) {
             ++matched_;
@@ -81,8 +124,19 @@ void standing_sheet::feed_one(const unsigned char* record) {
 }
 
 void standing_sheet::feed(const unsigned char* records, std::size_t count) {
-    if (rows_ == 0) return;
-    for (std::size_t i = 0; i < count; ++i) feed_one(records + i * size_);
+    const fields f{size_, number_at_, key_at_};
+    for (std::size_t i = 0; i < count; ++i) {
+        // Where many records hold the key (a price most customers pay), the
+        // next one is looked at before a walk is started for others.
+        if (matched_ == 0 && storage::decode_fixed32(records + i * size_ + key_at_) != key_) {
+            const std::size_t others =
+                others_first(records + i * size_, count - i, f, key_, highest_);
+            fed_ += others;
+            i += others;
+            if (i == count) return;
+        }
+        feed_one(records + i * size_);
+    }
 }
 
 std::optional<standing_run> standing_sheet::found() const {

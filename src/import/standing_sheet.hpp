@@ -4,7 +4,8 @@
 // that copies the file anyway, so the look costs no read of its own; the
 // sheet is matched as a string of records (each compared but for its
 // number), never going back in the file, in memory that grows with the
-// sheet's rows only.
+// sheet's rows only. The same walk finds the highest number fed, which the
+// import needs too: the records are looked at once.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,9 @@ class standing_sheet {
     // The file's next count records, in file order.
     void feed(const unsigned char* records, std::size_t count);
 
+    // The highest number among the records fed, or 0 when none is higher.
+    std::int32_t highest_number() const { return highest_; }
+
     // The last place where the sheet stands in what was fed. A sheet of one
     // row stands only as the file's last record: one reading equal to an
     // older bill is a customer's steady month.
@@ -55,16 +59,21 @@ class standing_sheet {
     // A 32-bit field most of the file's records differ in from the sheet's
     // first row: it turns them away before the whole record is compared.
     std::size_t key_at_;
+    std::uint32_t key_ = 0;  // the first row's
     // For each row, how many rows before it the sheet can start again with
     // when the record after them is not the next row.
     std::vector<std::size_t> fallback_;
-    // The numbers of the last records fed; the oldest, the next to go, at oldest_.
+    // The numbers of the last records fed one by one (those that start no
+    // run while none goes on are passed over, but a run's records are
+    // always fed one by one, one after another); the oldest, the next to
+    // go, at oldest_.
     std::vector<std::int32_t> numbers_;
     std::size_t oldest_ = 0;
     std::size_t matched_ = 0;  // rows matched by the last records fed
     std::size_t fed_ = 0;
     std::optional<standing_run> last_run_;
     std::size_t last_run_end_ = 0;  // records fed when it was found
+    std::int32_t highest_ = 0;
 };
 
 }  // namespace import

@@ -10,12 +10,19 @@ namespace storage {
 status record_rewrite::begin(const char* path, const char* temp, std::size_t record_size,
                              int flags) {
     if (status s = reader_.open(path, record_size, flags); !s.ok()) return s;
+    off_t old_size = 0;
     if (reader_.exists()) {
         result<file_identity> identity = reader_.handle().identity();
         if (!identity.ok()) return identity.error;
         old_ = identity.value;
+        result<off_t> size = reader_.handle().size();
+        if (!size.ok()) return size.error;
+        old_size = size.value;
     }
-    return out_.begin(path, temp);
+    if (status s = out_.begin(path, temp); !s.ok()) return s;
+    // The new file is about the old one's size: its blocks are taken at once.
+    out_.reserve(old_size);
+    return status::success();
 }
 
 status record_rewrite::copy_inserting(std::size_t offset, const unsigned char* image) {

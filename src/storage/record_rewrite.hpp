@@ -25,6 +25,9 @@ namespace storage {
 
 class record_rewrite {
   public:
+    // Copies blocks of block bytes (record_reader's).
+    explicit record_rewrite(std::size_t block = record_reader::block_bytes) : reader_(block) {}
+
     // Opens path and starts its new content under temp. flags O_RDWR: a
     // file this process may not write is refused rather than replaced.
     [[nodiscard]] status begin(const char* path, const char* temp, std::size_t record_size,

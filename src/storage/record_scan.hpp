@@ -30,8 +30,14 @@ class record_reader {
     // A whole number of pages, and small enough to stay in a core's cache
     // while its records are looked at.
     static constexpr std::size_t block_bytes = 256 * 1024;
+    // For a copy that writes each block it reads: every read and write
+    // costs the file system some work of its own, so a copy of a large file
+    // takes less time in fewer, larger ones. The buffer is held only while
+    // the copy lasts, whatever the file's size.
+    static constexpr std::size_t copy_block_bytes = 1024 * 1024;
 
-    record_reader() = default;
+    // Reads blocks of block bytes, a whole number of pages.
+    explicit record_reader(std::size_t block = block_bytes) : block_bytes_(block) {}
     record_reader(const record_reader&) = delete;
     record_reader& operator=(const record_reader&) = delete;
     // Gives the buffer back for the process's next reader.
@@ -56,7 +62,8 @@ class record_reader {
         void operator()(unsigned char* p) const { std::free(p); }
     };
 
-    unsigned char* block() const { return buf_.get() + carry_space; }
+    unsigned char* block() const { return buf_.bytes.get() + carry_space; }
+    [[nodiscard]] status take_buffer(const char* path);
 
     // A page before the block, for the part of a record cut by the last
     // read (records are far smaller).
@@ -64,12 +71,18 @@ class record_reader {
 
     file f_;
     std::size_t record_size_ = 0;
+    std::size_t block_bytes_;
     using buffer = std::unique_ptr<unsigned char[], free_deleter>;
+    // A buffer and the largest block it holds.
+    struct held_buffer {
+        buffer bytes;
+        std::size_t block_bytes = 0;
+    };
     // The process's buffer between two readers: fresh pages for every
     // search would cost a page fault each, many times the reading of a
     // small file. The programs read on one thread.
-    static buffer spare_;
-    buffer buf_;
+    static held_buffer spare_;
+    held_buffer buf_;
     // Bytes of a record cut by the last read, at block()[carried_from_];
     // they move to just before block() when the next block is read.
     std::size_t carried_ = 0;

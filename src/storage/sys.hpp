@@ -12,8 +12,9 @@
 // - chdir and fchdir into the register's folder: a failure there ends the
 //   run before any file of the register is opened, and the tests of the
 //   folder walk and of -C plant its causes;
-// - sync_file_range in whole_file: a hint to start writing back early,
-//   whose result nothing depends on;
+// - sync_file_range and fallocate in whole_file: hints to start writing
+//   back early and to set a new file's blocks aside at once, whose results
+//   nothing depends on;
 // - unlink in the handler that removes the temporary files on a signal:
 //   only async-signal-safe code may run there;
 // - the reads and writes of standard input and output (front/streams.cpp,

@@ -80,6 +80,15 @@ void start_writeback(const file& out, off_t from, off_t to) {
 
 constexpr off_t writeback_step = 1024 * 1024;
 
+// As start_writeback, a hint whose result does not matter.
+void set_aside(const file& out, off_t bytes) {
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (bytes > 0) (void)::fallocate(out.fd(), FALLOC_FL_KEEP_SIZE, 0, bytes);
+#else
+    (void)out, (void)bytes;
+#endif
+}
+
 }  // namespace
 
 whole_file::~whole_file() {
@@ -123,6 +132,10 @@ status whole_file::begin_beside(const std::string& target) {
     }
     if (err != 0) return status::failure("create a file beside it", target, err);
     return status::success();
+}
+
+void whole_file::reserve(off_t bytes) {
+    set_aside(out_, bytes);
 }
 
 status whole_file::write(const void* bytes, std::size_t n) {

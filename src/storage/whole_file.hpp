@@ -34,6 +34,11 @@ class whole_file {
     [[nodiscard]] status begin_beside(const std::string& target);
 
     file& out() { return out_; }
+    // Sets bytes aside on the disk for what is about to be written, at once
+    // rather than a few blocks at each write. Only a hint: where the file
+    // system cannot, or has no room (the writes then say so), nothing
+    // changes. The file's size stays what is written.
+    void reserve(off_t bytes);
     // Adds bytes to the new file. What is written is handed to the disk a
     // MiB at a time, so that it writes while a long copy goes on and the
     // flush in commit has less to wait for.

@@ -3,7 +3,8 @@
 // also where the sheet repeats itself and a first try fails partway; the
 // last place reported; a sheet of one row only as the last record; a
 // price or name that differs is another record, bytes after a name's zero
-// are not; the file fed in blocks of any size.
+// are not; the file fed in blocks of any size, the records that start no
+// run passed over many at a time; the highest number fed.
 #include "import/standing_sheet.hpp"
 
 #include <gtest/gtest.h>
@@ -28,12 +29,14 @@ storage::bill reading(char letter, std::int32_t number = 0) {
     return b;
 }
 
-// Bill i of the file is numbered 100 + i.
-std::vector<unsigned char> bill_file(const std::string& letters) {
+// Bill i of the file is numbered numbers[i], or 100 + i without them.
+std::vector<unsigned char> bill_file(const std::string& letters,
+                                     const std::vector<std::int32_t>& numbers = {}) {
     std::vector<unsigned char> bytes;
     for (std::size_t i = 0; i < letters.size(); ++i) {
-        const storage::bill_image image =
-            storage::encode(reading(letters[i], 100 + static_cast<std::int32_t>(i)));
+        const std::int32_t number =
+            numbers.empty() ? 100 + static_cast<std::int32_t>(i) : numbers.at(i);
+        const storage::bill_image image = storage::encode(reading(letters[i], number));
         bytes.insert(bytes.end(), image.begin(), image.end());
     }
     return bytes;
@@ -49,9 +52,21 @@ import::made_records made_of(const std::vector<Record>& records) {
     return made;
 }
 
-std::optional<import::standing_run> look(const std::string& sheet_letters,
-                                         const std::vector<unsigned char>& file,
-                                         std::size_t block_records) {
+// Blocks of one record, of a few, of a group the look passes over at once
+// and of one more, and the whole file.
+std::vector<std::size_t> block_sizes(std::size_t records) {
+    return {1, 2, 3, 8, 9, records + 1};
+}
+
+// What a look for the sheet's letters finds, fed the file block_records
+// at a time.
+struct look_result {
+    std::optional<import::standing_run> run;
+    std::int32_t highest = 0;
+};
+
+look_result look(const std::string& sheet_letters, const std::vector<unsigned char>& file,
+                 std::size_t block_records) {
     std::vector<storage::bill> sheet;
     for (char c : sheet_letters) sheet.push_back(reading(c));
     const import::made_records made = made_of(sheet);
@@ -61,7 +76,12 @@ std::optional<import::standing_run> look(const std::string& sheet_letters,
         s.feed(file.data() + at * storage::bill_layout::size,
                std::min(block_records, records - at));
     }
-    return s.found();
+    return {s.found(), s.highest_number()};
+}
+
+// n records no sheet below starts with.
+std::string others(std::size_t n) {
+    return std::string(n, 'x');
 }
 
 struct look_case {
@@ -72,6 +92,13 @@ struct look_case {
 };
 
 const std::vector<look_case> look_cases = {
+    {"after more others than a group", "abc", others(13) + "abc" + others(2), 13},
+    {"after others past the wrap of its rows", "ab", others(17) + "ab", 17},
+    {"after first rows among others that go no further", "abc",
+     others(9) + "a" + others(9) + "ab" + others(7) + "abc" + others(8), 28},
+    {"longer than a group, among others", "abcdefghij", others(11) + "abcdefghij" + others(9), 11},
+    {"one row, last after many others", "b", others(20) + "b", 20},
+    {"one row, first before many others", "b", "b" + others(20), -1},
     {"the sheet in the middle", "abc", "xxabcyy", 2},
     {"the sheet at the start", "abc", "abcx", 0},
     {"the sheet at the end", "abc", "xabc", 1},
@@ -95,9 +122,9 @@ class StandingSheet : public ::testing::TestWithParam<look_case> {};
 TEST_P(StandingSheet, IsFoundWhereItsRecordsStandInOrder) {
     const look_case& c = GetParam();
     const std::vector<unsigned char> file = bill_file(c.file);
-    for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, c.file.size() + 1}) {
+    for (std::size_t block : block_sizes(c.file.size())) {
         SCOPED_TRACE("blocks of " + std::to_string(block) + " records");
-        const std::optional<import::standing_run> run = look(c.sheet, file, block);
+        const std::optional<import::standing_run> run = look(c.sheet, file, block).run;
         if (c.first < 0) {
             EXPECT_FALSE(run) << "found at " << run->first;
             continue;
@@ -110,6 +137,50 @@ TEST_P(StandingSheet, IsFoundWhereItsRecordsStandInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StandingSheet, ::testing::ValuesIn(look_cases),
+                         support::named_by_what{});
+
+struct highest_case {
+    std::string what;
+    std::string sheet;
+    std::string file;
+    std::vector<std::int32_t> numbers;  // the file's, one a record
+    std::int32_t highest;
+};
+
+// Numbers 1 to n, but at where, which holds top.
+std::vector<std::int32_t> rising_but(std::size_t n, std::size_t where, std::int32_t top) {
+    std::vector<std::int32_t> numbers;
+    for (std::size_t i = 0; i < n; ++i) numbers.push_back(static_cast<std::int32_t>(i) + 1);
+    numbers.at(where) = top;
+    return numbers;
+}
+
+const std::vector<highest_case> highest_cases = {
+    {"an empty file", "ab", "", {}, 0},
+    {"the last of rising numbers", "ab", others(12), rising_but(12, 11, 12), 12},
+    {"in the middle of a group", "ab", others(20), rising_but(20, 5, 900), 900},
+    {"after the last whole group", "ab", others(19), rising_but(19, 18, 900), 900},
+    {"on a record that starts a run", "ab", others(9) + "a" + others(4), rising_but(14, 9, 900),
+     900},
+    {"inside a run", "abc", others(10) + "abc" + others(2), rising_but(15, 11, 900), 900},
+    {"on the first of many that start a run", "a", std::string(12, 'a'), rising_but(12, 0, 900),
+     900},
+    {"with no sheet to look for", "", others(20), rising_but(20, 13, 900), 900},
+    {"numbers below zero only", "ab", others(3), {-5, -2, -9}, 0},
+};
+
+class HighestNumber : public ::testing::TestWithParam<highest_case> {};
+
+TEST_P(HighestNumber, IsTheHighestOfEveryRecordFed) {
+    const highest_case& c = GetParam();
+    const std::vector<unsigned char> file = bill_file(c.file, c.numbers);
+    for (std::size_t block : block_sizes(c.file.size())) {
+        SCOPED_TRACE("blocks of " + std::to_string(block) + " records");
+        EXPECT_EQ(look(c.sheet, file, block).highest, c.highest);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HighestNumber, ::testing::ValuesIn(highest_cases),
                          support::named_by_what{});
 
 struct change_case {

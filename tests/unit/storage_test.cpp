@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -139,6 +140,37 @@ TEST_F(Scan, ReadersAtOnceKeepTheirOwnBlocksAndLaterOnesReuseABuffer) {
     }
     EXPECT_EQ(next_bill, n + 1);
     EXPECT_EQ(next_customer, 2 * n + 1);
+}
+
+// A copy reads larger blocks than a scan. Readers of either size, one
+// after another, hand the process's buffer on: each reads the whole file,
+// its blocks no larger than its own size, through a buffer that holds them.
+TEST_F(Scan, ReadersOfScanAndCopyBlocksOneAfterAnotherReadEveryRecordOnce) {
+    const int n = static_cast<int>(2 * record_reader::copy_block_bytes / bill_layout::size) + 5;
+    std::string all;
+    for (int i = 1; i <= n; ++i) all += bill_bytes(i);
+    folder_.write(bill_file, all + "xyz");
+    for (std::size_t block :
+         {record_reader::block_bytes, record_reader::copy_block_bytes, record_reader::block_bytes,
+          record_reader::block_bytes, record_reader::copy_block_bytes}) {
+        SCOPED_TRACE("blocks of " + std::to_string(block) + " bytes");
+        record_reader reader(block);
+        ASSERT_TRUE(reader.open(bill_file, bill_layout::size).ok());
+        std::int32_t next = 1;
+        std::size_t largest = 0;
+        for (;;) {
+            result<record_block> b = reader.next_block();
+            ASSERT_TRUE(b.ok());
+            if (b.value.count == 0) break;
+            largest = std::max(largest, b.value.count);
+            for (std::size_t i = 0; i < b.value.count; ++i)
+                ASSERT_EQ(bill_number_of(b.value.records + i * bill_layout::size), next++);
+        }
+        EXPECT_EQ(next, n + 1);
+        // A record cut by one read is whole in the next block.
+        EXPECT_LE(largest, block / bill_layout::size + 1);
+        EXPECT_GE(largest, block / bill_layout::size);
+    }
 }
 
 TEST_F(Scan, ReadFailureIsReported) {
