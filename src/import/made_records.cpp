@@ -1,6 +1,7 @@
 #include "import/made_records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -26,6 +27,23 @@ void made_records::add(const storage::customer& c) {
 
 void made_records::add(const storage::bill& b) {
     append(storage::encode(b));
+}
+
+// Written in place of encode's: a sheet's bill is mostly numbers, its name
+// none yet.
+void made_records::add_bill(std::int32_t number, std::int32_t customer, std::string_view name,
+                            float price, std::int32_t units) {
+    namespace layout = storage::bill_layout;
+    std::array<unsigned char, layout::size> image{};  // the name's bytes zeros past its end
+    storage::encode_fixed32(image.data() + layout::number, static_cast<std::uint32_t>(number));
+    storage::encode_fixed32(image.data() + layout::customer_number,
+                            static_cast<std::uint32_t>(customer));
+    if (!name.empty())
+        std::memcpy(image.data() + layout::name, name.data(),
+                    std::min(name.size(), storage::max_name_length));
+    storage::encode_fixed32(image.data() + layout::price, std::bit_cast<std::uint32_t>(price));
+    storage::encode_fixed32(image.data() + layout::units, static_cast<std::uint32_t>(units));
+    append(image);
 }
 
 std::int32_t made_records::number(std::size_t i) const {

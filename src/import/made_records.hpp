@@ -29,6 +29,9 @@ class made_records {
     // Of the kind made: a customer or a bill.
     void add(const storage::customer& c);
     void add(const storage::bill& b);
+    // A bill whose name is this text, cut as a record holds one.
+    void add_bill(std::int32_t number, std::int32_t customer, std::string_view name, float price,
+                  std::int32_t units);
     void clear() { images_.clear(); }
 
     std::int32_t number(std::size_t i) const;

@@ -162,13 +162,8 @@ void make_records(const request& r, made_records& made) {
     made.reserve(bills.size());
     for (std::size_t i = 0; i < bills.size(); ++i) {
         const bill_extras& extras = r.rows.extras_of(i);
-        storage::bill bill{.number = extras.number.value_or(0),
-                           .customer_number = bills[i].customer};
-        if (const std::optional<std::string_view> name = r.rows.name_of(i))
-            bill.name = storage::make_name(*name);
-        bill.price = extras.price.value_or(0);
-        bill.units = bills[i].units;
-        made.add(bill);
+        made.add_bill(extras.number.value_or(0), bills[i].customer, r.rows.name_of(i).value_or(""),
+                      extras.price.value_or(0), bills[i].units);
     }
 }
 
