@@ -86,9 +86,12 @@ standing_sheet::standing_sheet(std::span<const unsigned char> images, std::size_
       same_(same),
       number_at_(number_at),
       key_at_(key_at),
-      fallback_(rows_, 0),
-      numbers_(rows_, 0) {
-    if (rows_ > 0) key_ = storage::decode_fixed32(row(0) + key_at_);
+      fallback_(std::make_unique_for_overwrite<std::size_t[]>(rows_)),
+      numbers_(std::make_unique_for_overwrite<std::int32_t[]>(rows_)) {
+    if (rows_ > 0) {
+        key_ = storage::decode_fixed32(row(0) + key_at_);
+        fallback_[0] = 0;
+    }
     // Each row's longest run of rows that both starts the sheet and ends
     // at that row, shorter than the row's own prefix.
     std::size_t k = 0;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -62,12 +63,14 @@ class standing_sheet {
     std::uint32_t key_ = 0;  // the first row's
     // For each row, how many rows before it the sheet can start again with
     // when the record after them is not the next row.
-    std::vector<std::size_t> fallback_;
+    std::unique_ptr<std::size_t[]> fallback_;
     // The numbers of the last records fed one by one (those that start no
     // run while none goes on are passed over, but a run's records are
     // always fed one by one, one after another); the oldest, the next to
-    // go, at oldest_.
-    std::vector<std::int32_t> numbers_;
+    // go, at oldest_. A place is read only after a run wrote it: the
+    // memory is not cleared first, and the places no run reaches are never
+    // touched.
+    std::unique_ptr<std::int32_t[]> numbers_;
     std::size_t oldest_ = 0;
     std::size_t matched_ = 0;  // rows matched by the last records fed
     std::size_t fed_ = 0;
