@@ -19,10 +19,12 @@ void encode_int32(unsigned char* dst, std::int32_t v) {
 
 void encode_name(unsigned char* dst, const name_field& name) {
     // Bytes after the terminator are written as zeros, whatever the field held.
-    std::string_view text = name_text(name);
-    std::size_t n = std::min(text.size(), max_name_length);
+    encode_name(dst, name_text(name));
+}
+
+void encode_name(unsigned char* dst, std::string_view text) {
     std::memset(dst, 0, name_field_size);
-    std::memcpy(dst, text.data(), n);
+    if (!text.empty()) std::memcpy(dst, text.data(), std::min(text.size(), max_name_length));
 }
 
 void encode_float(unsigned char* dst, float v) {
@@ -38,12 +40,17 @@ customer_image encode(const customer& c) {
 }
 
 bill_image encode(const bill& b) {
+    return encode_bill(b.number, b.customer_number, name_text(b.name), b.price, b.units);
+}
+
+bill_image encode_bill(std::int32_t number, std::int32_t customer_number, std::string_view name,
+                       float price, std::int32_t units) {
     bill_image image{};
-    encode_int32(image.data() + bill_layout::number, b.number);
-    encode_int32(image.data() + bill_layout::customer_number, b.customer_number);
-    encode_name(image.data() + bill_layout::name, b.name);
-    encode_float(image.data() + bill_layout::price, b.price);
-    encode_int32(image.data() + bill_layout::units, b.units);
+    encode_int32(image.data() + bill_layout::number, number);
+    encode_int32(image.data() + bill_layout::customer_number, customer_number);
+    encode_name(image.data() + bill_layout::name, name);
+    encode_float(image.data() + bill_layout::price, price);
+    encode_int32(image.data() + bill_layout::units, units);
     return image;
 }
 

@@ -47,10 +47,15 @@ inline std::int32_t bill_customer_number_of(const unsigned char* image) {
 // One field in place, for a change that keeps the record's other bytes as
 // they are.
 void encode_name(unsigned char* field, const name_field& name);
+// A name given as text, cut as make_name cuts it.
+void encode_name(unsigned char* field, std::string_view text);
 void encode_float(unsigned char* field, float v);
 
 customer_image encode(const customer& c);
 bill_image encode(const bill& b);
+// A bill whose name is given as text, as encode(b) with make_name(name).
+bill_image encode_bill(std::int32_t number, std::int32_t customer_number, std::string_view name,
+                       float price, std::int32_t units);
 customer decode_customer(const unsigned char* image);
 bill decode_bill(const unsigned char* image);
 
